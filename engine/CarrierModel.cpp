@@ -1,0 +1,114 @@
+#include "CarrierModel.h"
+
+#include "Errors.h"
+#include "ExtendedExp.h"
+
+#include <cmath>
+
+namespace sc {
+
+TExpOverflowLimiter::TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown)
+    : shown_(shown), maxShown_(maxShown)
+{
+}
+
+void TExpOverflowLimiter::ExpOverflowed()
+{
+    ++total_;
+    if (total_ <= maxShown_)
+        shown_.ExpOverflowed();
+}
+
+double StoreDouble(long double value)
+{
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored))
+        throw FloatOverflowError();
+    return stored;
+}
+
+long double BoundedExp(double x, TExpOverflowSink& overflow)
+{
+    if (x >= ExpOverflowThreshold) {
+        overflow.ExpOverflowed();
+        return HUGE_VALL;
+    }
+    if (x <= ExpUnderflowThreshold)
+        return 0.0L;
+    return ExpExtended(x);
+}
+
+namespace {
+
+// k·T is formed afresh at every use and never stored.
+long double ThermalEnergy(double T)
+{
+    return static_cast<long double>(BoltzmannK) * T;
+}
+
+// (DosPrefactor · sqrt(ratio³)) rounded to a double, as both bands use it.
+double DensityOfStatesFactor(double massRatio)
+{
+    const double cube = static_cast<double>(static_cast<long double>(massRatio) * massRatio * massRatio);
+    return StoreDouble(static_cast<long double>(DosPrefactor) * std::sqrt(static_cast<long double>(cube)));
+}
+
+long double FermiDiracOccupancyComplement(long double exponentExtended, TExpOverflowSink& overflow)
+{
+    const double exponent = StoreDouble(exponentExtended);
+    return 1.0L / (BoundedExp(exponent, overflow) + 1.0L);
+}
+
+} // namespace
+
+TBandState EvaluateBandModel(double T, const TDopingParams& params)
+{
+    const long double t = T;
+    TBandState band;
+    band.T = T;
+    band.Eg = StoreDouble(static_cast<long double>(Eg0) -
+                          (static_cast<long double>(VarshniAlpha) * (t * t)) / (t + VarshniBeta));
+    band.Ev = 0.0;
+    band.Ec = StoreDouble(static_cast<long double>(band.Eg) + band.Ev);
+    band.Ed = StoreDouble(static_cast<long double>(band.Ec) - MeVToEV * params.DeltaEd1);
+    band.Ea = StoreDouble(MeVToEV * params.DeltaEa1 + band.Ev);
+    band.InvT = StoreDouble(1000.0L / t);
+    const long double rootT3 = std::sqrt(t * t * t);
+    band.Nc = StoreDouble(static_cast<long double>(DensityOfStatesFactor(ElectronMassRatio)) * rootT3);
+    band.Nv = StoreDouble(static_cast<long double>(DensityOfStatesFactor(HoleMassRatio)) * rootT3);
+    return band;
+}
+
+long double IonizedDonorFractionExtended(double Ed, double Ef, double T, TExpOverflowSink& overflow)
+{
+    return FermiDiracOccupancyComplement((static_cast<long double>(Ef) - Ed) / ThermalEnergy(T), overflow);
+}
+
+long double IonizedAcceptorFractionExtended(double Ea, double Ef, double T, TExpOverflowSink& overflow)
+{
+    return FermiDiracOccupancyComplement((static_cast<long double>(Ea) - Ef) / ThermalEnergy(T), overflow);
+}
+
+double IonizedDonorFraction(double Ed, double Ef, double T, TExpOverflowSink& overflow)
+{
+    return StoreDouble(IonizedDonorFractionExtended(Ed, Ef, T, overflow));
+}
+
+double IonizedAcceptorFraction(double Ea, double Ef, double T, TExpOverflowSink& overflow)
+{
+    return StoreDouble(IonizedAcceptorFractionExtended(Ea, Ef, T, overflow));
+}
+
+double ElectronDensity(const TBandState& band, double Ef, TExpOverflowSink& overflow)
+{
+    const double exponent = StoreDouble(-(static_cast<long double>(band.Ec) - Ef) / ThermalEnergy(band.T));
+    return StoreDouble(static_cast<long double>(band.Nc) * BoundedExp(exponent, overflow));
+}
+
+double HoleDensity(const TBandState& band, double Ef, TExpOverflowSink& overflow)
+{
+    const double exponent = StoreDouble(-(static_cast<long double>(Ef) - band.Ev) / ThermalEnergy(band.T));
+    return StoreDouble(static_cast<long double>(band.Nv) * BoundedExp(exponent, overflow));
+}
+
+} // namespace sc

@@ -1,0 +1,108 @@
+// Silicon with one donor and one acceptor species at one temperature: band
+// edges, impurity levels, effective densities of states and occupancies.
+// Expressions run in long double (x87 extended) and every stored quantity is
+// rounded to double explicitly.
+#pragma once
+
+#include <string_view>
+
+namespace sc {
+
+inline constexpr double BoltzmannK = 8.617e-5;        // eV/K
+inline constexpr double Eg0 = 1.17;                   // eV, band gap at 0 K
+inline constexpr double VarshniAlpha = 0.000473;      // eV/K
+inline constexpr double VarshniBeta = 636;            // K
+inline constexpr long double MeVToEV = 0.001L;        // eV per meV, kept extended
+inline constexpr double DosPrefactor = 4.83e15;       // cm^-3 K^-3/2
+inline constexpr double ElectronMassRatio = 0.33;
+inline constexpr double HoleMassRatio = 0.55;
+
+// The exponential's limits: from ExpOverflowThreshold up the result is +inf
+// and reported; from ExpUnderflowThreshold down it is exactly 0.
+inline constexpr double ExpOverflowThreshold = 709.7822265625;
+inline constexpr double ExpUnderflowThreshold = -708.39599609375;
+
+// The report text for an overflowing exponential ("%s: %s error").
+inline constexpr std::string_view ExpOverflowReportText = "exp: OVERFLOW error";
+
+// The four user parameters: ionization energies in meV, concentrations in cm^-3.
+struct TDopingParams {
+    double DeltaEd1 = 0.0;
+    double DeltaEa1 = 0.0;
+    double Nd1 = 0.0;
+    double Na1 = 0.0;
+};
+
+// Band quantities of one temperature; energies in eV above Ev (always 0).
+struct TBandState {
+    double T = 0.0;
+    double InvT = 0.0;
+    double Eg = 0.0;
+    double Ev = 0.0;
+    double Ec = 0.0;
+    double Ed = 0.0;
+    double Ea = 0.0;
+    double Nc = 0.0;
+    double Nv = 0.0;
+};
+
+// Told of every exponential whose argument reached ExpOverflowThreshold; the
+// computation goes on with +inf after the call returns.
+class TExpOverflowSink {
+public:
+    virtual ~TExpOverflowSink() = default;
+    virtual void ExpOverflowed() = 0;
+};
+
+// Forwards the first MaxShown overflows of a run and counts the rest, so a
+// mistyped energy cannot raise thousands of modal boxes.
+class TExpOverflowLimiter : public TExpOverflowSink {
+public:
+    static constexpr long long DefaultMaxShown = 10;
+
+    // Forwards at most maxShown reports to shown.
+    explicit TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown = DefaultMaxShown);
+    void ExpOverflowed() override;
+    // Overflows seen in all, and those not forwarded.
+    long long Total() const { return total_; }
+    long long Skipped() const { return total_ > maxShown_ ? total_ - maxShown_ : 0; }
+
+private:
+    TExpOverflowSink& shown_;
+    long long maxShown_;
+    long long total_ = 0;
+};
+
+// Counts overflows and shows nothing (probes and tests).
+class TExpOverflowCounter : public TExpOverflowSink {
+public:
+    void ExpOverflowed() override { ++count; }
+    long long count = 0;
+};
+
+// Rounds an extended value to the double that stores it; a value beyond the
+// double range raises FloatOverflowError.
+double StoreDouble(long double value);
+
+// e^x with the limits above, evaluated at extended precision.
+long double BoundedExp(double x, TExpOverflowSink& overflow);
+
+// Band edges, levels and densities of states at T kelvin for these parameters.
+TBandState EvaluateBandModel(double T, const TDopingParams& params);
+
+// 1 / (exp((Ef - Ed)/kT) + 1), unrounded; the solver multiplies it by Nd1.
+long double IonizedDonorFractionExtended(double Ed, double Ef, double T, TExpOverflowSink& overflow);
+// 1 / (exp((Ea - Ef)/kT) + 1), unrounded; the solver multiplies it by Na1.
+long double IonizedAcceptorFractionExtended(double Ea, double Ef, double T, TExpOverflowSink& overflow);
+
+// Fraction of donors ionized at Fermi level Ef (0..1), stored as a double.
+double IonizedDonorFraction(double Ed, double Ef, double T, TExpOverflowSink& overflow);
+// Fraction of acceptors ionized at Fermi level Ef (0..1), stored as a double.
+double IonizedAcceptorFraction(double Ea, double Ef, double T, TExpOverflowSink& overflow);
+
+// Free-electron density Nc * exp(-(Ec - Ef)/kT), stored as a double.
+double ElectronDensity(const TBandState& band, double Ef, TExpOverflowSink& overflow);
+// Free-hole density Nv * exp(-(Ef - Ev)/kT), stored as a double.
+double HoleDensity(const TBandState& band, double Ef, TExpOverflowSink& overflow);
+
+} // namespace sc

@@ -1,0 +1,21 @@
+#include "Errors.h"
+
+namespace sc {
+
+namespace {
+std::string ConversionMessage(std::string_view text)
+{
+    std::string message(ConversionErrorPrefix);
+    message += text;
+    message += ConversionErrorSuffix;
+    return message;
+}
+} // namespace
+
+ConversionError::ConversionError(std::string_view text) : PlatformError(ConversionMessage(text)) {}
+
+FloatOverflowError::FloatOverflowError() : PlatformError(std::string(FloatOverflowMessage)) {}
+
+FloatZeroDivideError::FloatZeroDivideError() : PlatformError(std::string(FloatZeroDivideMessage)) {}
+
+} // namespace sc

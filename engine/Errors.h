@@ -1,0 +1,48 @@
+// The errors the calculator raises. Each carries the exact message users
+// see; the front ends show it unchanged (the window's error box adds the
+// final period).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+// Base of every error a command can end with; what() is the user's message.
+class PlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A parameter text that is not a number.
+class ConversionError : public PlatformError {
+public:
+    // Builds "'<text>' は浮動小数点数ではありません" for the whole text.
+    explicit ConversionError(std::string_view text);
+};
+
+// A value that leaves the range of a double when it is stored.
+class FloatOverflowError : public PlatformError {
+public:
+    FloatOverflowError();
+};
+
+// A floating-point division by zero (a loaded row with T = 0).
+class FloatZeroDivideError : public PlatformError {
+public:
+    FloatZeroDivideError();
+};
+
+// A results file that cannot be written or read; the message names the file.
+class FileError : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+inline constexpr std::string_view ConversionErrorPrefix = "'";
+inline constexpr std::string_view ConversionErrorSuffix = "' は浮動小数点数ではありません";
+inline constexpr std::string_view FloatOverflowMessage = "浮動小数点数のオーバーフロー";
+inline constexpr std::string_view FloatZeroDivideMessage = "0 による浮動小数点数除算";
+
+} // namespace sc

@@ -1,0 +1,49 @@
+// Charge neutrality at one temperature: bisection for the Fermi level between
+// Ev and Ec until the net charge is below NeutralityTolerance.
+#pragma once
+
+#include "CarrierModel.h"
+
+namespace sc {
+
+inline constexpr double NeutralityTolerance = 1e5; // cm^-3, absolute
+
+// How a solve ended.
+enum class TSolverStatus {
+    Converged,              // a trial level met the tolerance
+    AboveConductionBand,    // still negative charge at Ec: neutral level above the gap
+    BelowValenceBand,       // still positive charge at Ev: neutral level below the gap
+    NoLevelWithinTolerance, // root inside the gap, but no double there meets the tolerance
+};
+
+// The densities at one trial Fermi level, each stored as a double.
+struct TTrialDensities {
+    double n = 0.0;
+    double p = 0.0;
+    double NdPlus = 0.0;
+    double NaMinus = 0.0;
+};
+
+// The solver's last trial level and its densities, with how it ended.
+struct TFermiSolution {
+    double Ef = 0.0;
+    double n = 0.0;
+    double p = 0.0;
+    double NdPlus = 0.0;
+    double NaMinus = 0.0;
+    int Passes = 0;
+    TSolverStatus Status = TSolverStatus::Converged;
+};
+
+// Densities at trial level Ef, computed in the solver's order (NaMinus, NdPlus, n, p).
+TTrialDensities EvaluateTrialLevel(const TBandState& band, const TDopingParams& params, double Ef,
+                                   TExpOverflowSink& overflow);
+
+// ((n + NaMinus) - p) - NdPlus at extended precision: positive means Ef is too high.
+long double ChargeBalance(const TTrialDensities& densities);
+
+// The neutral Fermi level at band.T. Always returns: a run whose bracket is
+// exhausted ends with the last midpoint and a status other than Converged.
+TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow);
+
+} // namespace sc

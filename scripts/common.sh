@@ -1,0 +1,31 @@
+# Shared by the set-up scripts: install the Debian packages that are missing.
+set -euo pipefail
+
+PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+BUILD_PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation)
+
+# ensure_packages PKG...: apt-get installs those not installed yet.
+ensure_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# build_preset NAME: configure and build one CMake preset.
+build_preset() {
+  cmake --preset "$1" -S "$PROJECT_ROOT" >/dev/null
+  cmake --build --preset "$1" -j "$(nproc)"
+}
