@@ -1,0 +1,85 @@
+// The parameter text rule: what is accepted and its value, what is rejected
+// and with which message.
+#include "Errors.h"
+#include "ParameterText.h"
+#include "TestSupport.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace sc {
+namespace {
+
+struct AcceptCase {
+    const char* name;
+    const char* text;
+    const char* separator;
+    double expected;
+};
+
+class AcceptedText : public ::testing::TestWithParam<AcceptCase> {};
+
+TEST_P(AcceptedText, HasTheValueItDenotes)
+{
+    const AcceptCase& c = GetParam();
+    const double value = ParseParameterText(c.text, c.separator);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, AcceptedText,
+    ::testing::Values(AcceptCase{"Integer", "39", ".", 39.0}, AcceptCase{"Blanks", " 45 ", ".", 45.0},
+                      AcceptCase{"Exponent", "1e16", ".", 1e16}, AcceptCase{"LongInteger", "10000000000000000", ".", 1e16},
+                      AcceptCase{"UpperExponentWithSign", "1E+16", ".", 1e16}, AcceptCase{"SeparatorAlone", ".", ".", 0.0},
+                      AcceptCase{"NegativeTrailingSeparator", "-5.", ".", -5.0},
+                      AcceptCase{"LeadingSeparator", ".5", ".", 0.5}, AcceptCase{"PlusSign", "+2.5", ".", 2.5},
+                      AcceptCase{"NegativeZero", "-0", ".", -0.0}, AcceptCase{"ExponentWithoutDigits", "1e", ".", 1.0},
+                      AcceptCase{"ExponentSignWithoutDigits", "1e-", ".", 1.0},
+                      AcceptCase{"TinyBecomesZero", "1e-400", ".", 0.0},
+                      AcceptCase{"Subnormal", "4.9406564584124654e-324", ".", 4.9406564584124654e-324},
+                      AcceptCase{"LeadingZerosInExponent", "1e0000000000016", ".", 1e16},
+                      AcceptCase{"LargestDouble", "1.7976931348623157e308", ".", DBL_MAX},
+                      AcceptCase{"CommaSeparator", "1,5", ",", 1.5},
+                      AcceptCase{"MultiByteSeparator", "1٫5", "٫", 1.5},
+                      AcceptCase{"ManyDigits", "0.1000000000000000055511151231257827", ".", 0.1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectCase {
+    const char* name;
+    const char* text;
+    const char* separator;
+};
+
+class RejectedText : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(RejectedText, IsTheConversionErrorQuotingTheWholeText)
+{
+    const RejectCase& c = GetParam();
+    EXPECT_THROW_MSG(ParseParameterText(c.text, c.separator), ConversionError,
+                     std::string("'") + c.text + "' は浮動小数点数ではありません");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, RejectedText,
+    ::testing::Values(RejectCase{"Empty", "", "."}, RejectCase{"BlanksOnly", "   ", "."},
+                      RejectCase{"InnerBlank", "4 5", "."}, RejectCase{"Unit", "45 meV", "."},
+                      RejectCase{"FullWidthDigits", "１２", "."}, RejectCase{"ExponentOnly", "e5", "."},
+                      RejectCase{"SignOnly", "-", "."}, RejectCase{"TwoSeparators", "1.2.3", "."},
+                      RejectCase{"Infinity", "INF", "."}, RejectCase{"Tab", "\t45", "."},
+                      RejectCase{"FullWidthBlank", "　45", "."}, RejectCase{"CommaWithPeriodLocale", "1,5", "."},
+                      RejectCase{"PeriodWithCommaLocale", "1.5", ","}, RejectCase{"TwoSigns", "+-5", "."},
+                      RejectCase{"BlankAfterSign", "- 5", "."}, RejectCase{"ExponentPast500", "1e5000", "."},
+                      RejectCase{"HexFloat", "0x1p3", "."}, RejectCase{"ThousandsSeparator", "1,000", "."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParameterText, NumbersBeyondDoubleRangeAreTheOverflowError)
+{
+    for (const char* text : {"1e309", "1e400", "1e499", "1e500", "-1e500", "1.8e308"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW_MSG(ParseParameterText(text, "."), FloatOverflowError, "浮動小数点数のオーバーフロー");
+    }
+}
+
+} // namespace
+} // namespace sc
