@@ -1,0 +1,173 @@
+#include "CarrierSweep.h"
+
+#include "CsvText.h"
+#include "ResultsFile.h"
+#include "SafeFileWrite.h"
+#include "Sweep.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace sc {
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr std::string_view DecimalSeparator = ".";
+constexpr std::string_view BoltzmannNote = "; Boltzmann statistics do not hold there";
+
+void PrintDiagnostic(const std::string& line)
+{
+    // Standard error is unbuffered: each line appears when it happens.
+    std::fputs((line + "\n").c_str(), stderr);
+}
+
+void PrintError(std::string_view message)
+{
+    PrintDiagnostic(std::string(ProgramName) + ": " + std::string(message));
+}
+
+// Shows nothing but the conductivity type, at the moment the run sets it.
+class TTypeReportingView : public TNullResultView {
+public:
+    void SetConductivityType(const std::string& text) override
+    {
+        const std::size_t start = text.find_first_not_of(' ');
+        PrintDiagnostic("conductivity type: " + (start == std::string::npos ? text : text.substr(start)));
+    }
+};
+
+void ReportSkippedOverflows(const TExpOverflowLimiter& limiter)
+{
+    if (limiter.Skipped() > 0)
+        PrintDiagnostic("exp: " + std::to_string(limiter.Skipped()) + " further OVERFLOW errors not shown");
+}
+
+// One line per side of the gap that the neutral level left at some temperature.
+void ReportOutsideGap(const TSweepDetails& details)
+{
+    std::vector<TTemperatureRange> above;
+    std::vector<TTemperatureRange> below;
+    for (const TTemperatureRange& range : OutsideGapRanges(details))
+        (range.Status == TSolverStatus::AboveConductionBand ? above : below).push_back(range);
+    if (!above.empty())
+        PrintDiagnostic("the neutral level lay above Ec at " + FormatTemperatureRanges(above) +
+                        std::string(BoltzmannNote));
+    if (!below.empty())
+        PrintDiagnostic("the neutral level lay below Ev at " + FormatTemperatureRanges(below) +
+                        std::string(BoltzmannNote));
+}
+
+// What a command has computed, ready to be written.
+struct TProducedTable {
+    TResultTable Table;
+    std::string Csv; // filled for --format csv only
+};
+
+TProducedTable RunSweepCommand(const TCommandLine& command)
+{
+    TProducedTable produced;
+    TResultRow currentRow;
+    TTypeReportingView view;
+    TStderrOverflowReporter reporter;
+    TExpOverflowLimiter limiter(reporter);
+    TSweepDetails details;
+    try {
+        details = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, limiter);
+    } catch (const PlatformError&) {
+        // A run that overflowed part-way still owes the count of reports it held back.
+        ReportSkippedOverflows(limiter);
+        throw;
+    }
+    ReportSkippedOverflows(limiter);
+    ReportOutsideGap(details);
+    if (command.Format == TOutputFormat::Csv)
+        produced.Csv = FormatSweepCsv(produced.Table, details);
+    return produced;
+}
+
+TProducedTable OpenCommand(const TCommandLine& command)
+{
+    TProducedTable produced;
+    TResultRow currentRow;
+    LoadResultsFile(*command.OpenFile, currentRow, produced.Table);
+    if (command.Format == TOutputFormat::Csv)
+        produced.Csv = FormatTableCsv(produced.Table);
+    return produced;
+}
+
+void WriteProduced(const TCommandLine& command, const TProducedTable& produced)
+{
+    const bool csv = command.Format == TOutputFormat::Csv;
+    if (command.OutputFile) {
+        if (csv)
+            WriteFileSafely(*command.OutputFile, produced.Csv);
+        else
+            SaveResultsFile(*command.OutputFile, produced.Table);
+    } else {
+        WriteStandardOutput(csv ? produced.Csv : FormatResultsText(produced.Table));
+    }
+}
+
+std::vector<std::string> ArgumentsAfterProgramName(int argc, const char* const* argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return args;
+}
+
+} // namespace
+
+void TStderrOverflowReporter::ExpOverflowed()
+{
+    PrintDiagnostic(std::string(ExpOverflowReportText));
+}
+
+void WriteStandardOutput(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(std::string("cannot write standard output: ") + std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void ExecuteCommand(const TCommandLine& command)
+{
+    // Everything is computed before anything is written, so bad input never
+    // touches the output file.
+    const TProducedTable produced = command.OpenFile ? OpenCommand(command) : RunSweepCommand(command);
+    WriteProduced(command, produced);
+}
+
+int RunCarrierSweep(int argc, const char* const* argv)
+{
+    try {
+        const TCommandLine command = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+        if (command.HelpRequested)
+            WriteStandardOutput(HelpText());
+        else
+            ExecuteCommand(command);
+        return ExitSuccess;
+    } catch (const UsageError& e) {
+        PrintError(e.what());
+        PrintError("run '" + std::string(ProgramName) + " --help' for the options");
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+    }
+    return ExitFailure;
+}
+
+} // namespace sc

@@ -1,0 +1,88 @@
+#include "CsvText.h"
+
+#include <charconv>
+#include <cstddef>
+#include <stdexcept>
+#include <system_error>
+
+namespace sc {
+
+namespace {
+
+constexpr int CsvSignificantDigits = 17; // enough to give back every double exactly
+constexpr std::string_view CsvLineEnd = "\n";
+constexpr std::string_view TableCsvHeader = "T,Ef,n,p,Eg";
+constexpr std::string_view SweepCsvExtraHeader = ",NdPlus,NaMinus,passes,status";
+
+void AppendRowStart(std::string& text, const TResultRow& row)
+{
+    text += FormatCsvNumber(row.T);
+    for (double value : {row.Ef, row.n, row.p, row.Eg}) {
+        text += ',';
+        text += FormatCsvNumber(value);
+    }
+}
+
+} // namespace
+
+std::string_view SolverStatusWord(TSolverStatus status)
+{
+    switch (status) {
+    case TSolverStatus::Converged:
+        return "converged";
+    case TSolverStatus::AboveConductionBand:
+        return "above-Ec";
+    case TSolverStatus::BelowValenceBand:
+        return "below-Ev";
+    case TSolverStatus::NoLevelWithinTolerance:
+        return "no-level-within-tolerance";
+    }
+    throw std::logic_error("unknown solver status");
+}
+
+std::string FormatCsvNumber(double value)
+{
+    // to_chars with a precision is printf's %.*g, and never looks at the locale.
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, CsvSignificantDigits);
+    if (result.ec != std::errc())
+        throw std::logic_error("number does not fit its buffer");
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatSweepCsv(const TResultTable& table, const TSweepDetails& details)
+{
+    std::string text;
+    text += TableCsvHeader;
+    text += SweepCsvExtraHeader;
+    text += CsvLineEnd;
+    for (int i = TResultTable::FirstRow; i < TResultTable::FirstRow + TResultTable::RowCount; ++i) {
+        const TFermiSolution& solution = details.Solutions[static_cast<std::size_t>(i - TResultTable::FirstRow)];
+        AppendRowStart(text, table.Row(i));
+        text += ',';
+        text += FormatCsvNumber(solution.NdPlus);
+        text += ',';
+        text += FormatCsvNumber(solution.NaMinus);
+        text += ',';
+        text += std::to_string(solution.Passes);
+        text += ',';
+        text += SolverStatusWord(solution.Status);
+        text += CsvLineEnd;
+    }
+    return text;
+}
+
+std::string FormatTableCsv(const TResultTable& table)
+{
+    std::string text;
+    text += TableCsvHeader;
+    text += CsvLineEnd;
+    for (int i = TResultTable::FirstRow; i < TResultTable::FirstRow + TResultTable::RowCount; ++i) {
+        AppendRowStart(text, table.Row(i));
+        text += CsvLineEnd;
+    }
+    return text;
+}
+
+} // namespace sc

@@ -1,0 +1,26 @@
+// Comma-separated text of a result table for scripts and spreadsheets:
+// numbers with 17 significant digits, LF line ends, ASCII only.
+#pragma once
+
+#include "FermiSolver.h"
+#include "ResultTable.h"
+#include "Sweep.h"
+
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+// A short stable word for how a solve ended ("converged", "above-Ec", ...).
+std::string_view SolverStatusWord(TSolverStatus status);
+
+// A number as printf's "%.17g" writes it in the C locale.
+std::string FormatCsvNumber(double value);
+
+// Header and 991 rows of a sweep: T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status.
+std::string FormatSweepCsv(const TResultTable& table, const TSweepDetails& details);
+
+// Header and 991 rows of a table alone: T,Ef,n,p,Eg (all a results file holds).
+std::string FormatTableCsv(const TResultTable& table);
+
+} // namespace sc

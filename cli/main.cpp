@@ -1,0 +1,7 @@
+// Entry point of the command-line front end.
+#include "CarrierSweep.h"
+
+int main(int argc, char** argv)
+{
+    return sc::RunCarrierSweep(argc, argv);
+}
