@@ -1,0 +1,53 @@
+// The window's application services: executable names, the error box, the one
+// place where a handler's exception is caught, the exp-overflow box, font
+// substitutes and the user's decimal separator.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "CarrierModel.h"
+
+class QWidget;
+
+namespace sc {
+
+// The running executable's file name without its directory ("si-carriers").
+QString ExecutableFileName();
+
+// The executable's file name without its extension: the error box's caption.
+QString ExecutableBaseName();
+
+// msg with "." appended unless its last character is "." or sorts below "."
+// (space, "!", ",", "-" ...); an empty message becomes ".".
+QString ErrorBoxText(const QString& msg);
+
+// Shows the application-modal error box: caption ExecutableBaseName(), text
+// ErrorBoxText(msg), critical icon, OK; returns when the user dismisses it.
+void ShowErrorBox(const QString& msg);
+
+// Runs handler; any exception leaving it is shown with ShowErrorBox and
+// swallowed there, so nothing ever unwinds into Qt. The one catch of the window.
+void RunGuarded(const std::function<void()>& handler);
+
+// The exponential's overflow report: an application-modal box captioned with
+// ExecutableFileName(), text "exp: OVERFLOW error", critical icon, OK.
+class TExpOverflowBox : public TExpOverflowSink {
+public:
+    // parent only places the box; it may be null.
+    explicit TExpOverflowBox(QWidget* parent);
+    // Shows the box and returns when the user dismisses it.
+    void ExpOverflowed() override;
+
+private:
+    QWidget* parent_;
+};
+
+// Maps the layout's font faces to installed ones: "ＭＳ Ｐゴシック" → IPAPGothic,
+// "ＭＳ Ｐ明朝" → IPAPMincho, "Times New Roman" → Liberation Serif.
+void RegisterFontSubstitutes();
+
+// The decimal separator of the user's locale (QLocale::system()).
+QString UserDecimalSeparator();
+
+} // namespace sc

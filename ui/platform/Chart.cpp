@@ -1,0 +1,339 @@
+// The result chart over Qt Charts: own point storage, a deferred rebuild of
+// the drawn copy, axes fitted to the points, drag zoom and right-click reset.
+#include "Chart.h"
+
+#include <QChart>
+#include <QFont>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QMouseEvent>
+#include <QPen>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sc {
+
+namespace {
+
+constexpr int AxisFontPixelSize = 12;
+constexpr const char* AxisFontFamily = "ＭＳ Ｐ明朝";
+constexpr int LineWidth = 1;
+// Labels the axes may carry at most: 433 px of height, 505 px of width.
+constexpr int MaxLeftTicks = 8;
+constexpr int MaxBottomTicks = 10;
+constexpr int MaxLogLabels = 8;
+// Decimals the "#,##0.###" picture shows at most.
+constexpr int MaxLabelDecimals = 3;
+// The log label picture at whole decades: "1.0e+16".
+constexpr const char* LogLabelFormat = "%.1e";
+constexpr int LogLabelPrecision = 1;
+// Lowest decade a log axis may start at: 10^-307 is still a normal double.
+constexpr int LowestLogDecade = -307;
+constexpr int HighestLogDecade = 308;
+// Ranges shown while a series has nothing to draw.
+constexpr double EmptyLinearMin = 0, EmptyLinearMax = 1;
+constexpr double EmptyLogMin = 1, EmptyLogMax = 10;
+
+QFont AxisFont()
+{
+    QFont font{QString::fromUtf8(AxisFontFamily)};
+    font.setPixelSize(AxisFontPixelSize);
+    return font;
+}
+
+void StyleAxis(QAbstractAxis* axis, const QString& title)
+{
+    axis->setTitleText(title);
+    axis->setTitleFont(AxisFont());
+    axis->setTitleBrush(Qt::black);
+    axis->setLabelsFont(AxisFont());
+    axis->setLabelsColor(Qt::black);
+}
+
+// Decimals needed to write multiples of interval, at most MaxLabelDecimals.
+int IntervalDecimals(double interval)
+{
+    int decimals = 0;
+    double scaled = interval;
+    while (decimals < MaxLabelDecimals && std::fabs(scaled - std::round(scaled)) > 1e-9 * std::fabs(scaled)) {
+        scaled *= 10;
+        ++decimals;
+    }
+    return decimals;
+}
+
+// Whole decades spaced by a round step (1, 2, 5, 10, 20, 50 ...) so that at
+// most MaxLogLabels labels cover lowDecade..highDecade.
+int LogDecadeStep(int decades)
+{
+    for (int step = 1;; step *= 10)
+        for (int m : {1, 2, 5})
+            if (decades <= MaxLogLabels * m * step)
+                return m * step;
+}
+
+int FloorToMultiple(int value, int step) { return int(std::floor(double(value) / step)) * step; }
+int CeilToMultiple(int value, int step) { return int(std::ceil(double(value) / step)) * step; }
+
+// Sets the base of a log axis so its labels fall on a readable number of
+// whole decades of its current range.
+void ApplyLogTicks(QLogValueAxis* axis)
+{
+    const int low = int(std::floor(std::log10(axis->min())));
+    const int high = int(std::ceil(std::log10(axis->max())));
+    const double base = std::pow(10.0, LogDecadeStep(std::max(1, high - low)));
+    if (axis->base() != base)
+        axis->setBase(base);
+}
+
+// Round ticks anchored at 0 and a "#,##0.###" label format for the axis'
+// current range.
+void ApplyLinearTicks(QValueAxis* axis, int maxTicks)
+{
+    const double interval = NiceTickInterval(axis->max() - axis->min(), maxTicks);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(interval);
+    axis->setLabelFormat(LinearLabelFormat(axis->min(), axis->max(), interval));
+}
+
+} // namespace
+
+// --- number texts of the axes ---------------------------------------------
+
+QLocale ChartLocale(bool logarithmic, const QLocale& base)
+{
+    QLocale locale = base;
+    QLocale::NumberOptions options = QLocale::DefaultNumberOptions;
+    if (logarithmic)
+        options |= QLocale::OmitLeadingZeroInExponent;
+    locale.setNumberOptions(options);
+    return locale;
+}
+
+QString LogAxisLabel(double value, const QLocale& base)
+{
+    return ChartLocale(true, base).toString(value, 'e', LogLabelPrecision);
+}
+
+QString LinearLabelFormat(double min, double max, double tickInterval)
+{
+    // 'g' drops trailing zeros; its precision covers the integer digits of the
+    // largest label plus the interval's decimals.
+    const double largest = std::max(std::fabs(min), std::fabs(max));
+    const int integerDigits = largest >= 1 ? int(std::floor(std::log10(largest))) + 1 : 1;
+    return QStringLiteral("%.%1g").arg(integerDigits + IntervalDecimals(tickInterval));
+}
+
+QString LinearAxisLabel(double value, double min, double max, double tickInterval, const QLocale& base)
+{
+    const int precision = LinearLabelFormat(min, max, tickInterval).mid(2).chopped(1).toInt();
+    return ChartLocale(false, base).toString(value, 'g', precision);
+}
+
+double NiceTickInterval(double span, int maxTicks)
+{
+    if (!(span > 0) || maxTicks < 1)
+        return 1;
+    const double raw = span / maxTicks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw * (1 - 1e-12))
+            return m * power;
+    return 10 * power;
+}
+
+// --- TFastLineSeries --------------------------------------------------------
+
+TFastLineSeries::TFastLineSeries(QColor color, std::function<void()> changed)
+    : color_(color), changed_(std::move(changed)) {}
+
+void TFastLineSeries::AddPoint(double x, double y)
+{
+    auto after = std::upper_bound(points_.begin(), points_.end(), x,
+                                  [](double value, const TChartPoint& p) { return value < p.x; });
+    points_.insert(after, TChartPoint{x, y});
+    if (changed_)
+        changed_();
+}
+
+void TFastLineSeries::Clear()
+{
+    points_.clear();
+    if (changed_)
+        changed_();
+}
+
+// --- TChart -----------------------------------------------------------------
+
+TChart::TChart(const TChartSettings& settings, QWidget* parent)
+    : QChartView(parent), settings_(settings), series_(settings.lineColor, [this] { MarkDirty(); })
+{
+    auto* chart = new QChart();
+    chart->setTitle(settings.title);
+    chart->legend()->hide();
+    chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(ChartLocale(settings.logarithmic));
+
+    drawn_ = new QLineSeries(chart);
+    drawn_->setPen(QPen(settings.lineColor, LineWidth));
+    chart->addSeries(drawn_);
+
+    bottomAxis_ = new QValueAxis(chart);
+    StyleAxis(bottomAxis_, QString::fromUtf8(BottomAxisTitle));
+    bottomAxis_->setTickType(QValueAxis::TicksDynamic);
+    bottomAxis_->setRange(BottomAxisMin, BottomAxisMax);
+    ApplyLinearTicks(bottomAxis_, MaxBottomTicks);
+    connect(bottomAxis_, &QValueAxis::rangeChanged, this, [this] { ApplyLinearTicks(bottomAxis_, MaxBottomTicks); });
+    chart->addAxis(bottomAxis_, Qt::AlignBottom);
+    drawn_->attachAxis(bottomAxis_);
+
+    if (settings.logarithmic) {
+        logAxis_ = new QLogValueAxis(chart);
+        StyleAxis(logAxis_, settings.leftAxisTitle);
+        logAxis_->setLabelFormat(QString::fromLatin1(LogLabelFormat));
+        logAxis_->setRange(EmptyLogMin, EmptyLogMax);
+        connect(logAxis_, &QLogValueAxis::rangeChanged, this, [this] { ApplyLogTicks(logAxis_); });
+        chart->addAxis(logAxis_, Qt::AlignLeft);
+        drawn_->attachAxis(logAxis_);
+    } else {
+        linearAxis_ = new QValueAxis(chart);
+        StyleAxis(linearAxis_, settings.leftAxisTitle);
+        linearAxis_->setTickType(QValueAxis::TicksDynamic);
+        // Grid lines lie between the labels: only the minor lines are drawn.
+        linearAxis_->setGridLineVisible(false);
+        linearAxis_->setMinorTickCount(1);
+        linearAxis_->setMinorGridLineVisible(true);
+        linearAxis_->setRange(EmptyLinearMin, EmptyLinearMax);
+        connect(linearAxis_, &QValueAxis::rangeChanged, this, [this] { ApplyLinearTicks(linearAxis_, MaxLeftTicks); });
+        ApplyLinearTicks(linearAxis_, MaxLeftTicks);
+        chart->addAxis(linearAxis_, Qt::AlignLeft);
+        drawn_->attachAxis(linearAxis_);
+    }
+
+    setChart(chart);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setBackgroundBrush(Qt::white);
+    setRubberBand(QChartView::RectangleRubberBand);
+}
+
+QAbstractAxis* TChart::LeftAxis() const
+{
+    if (logAxis_)
+        return logAxis_;
+    return linearAxis_;
+}
+
+void TChart::MarkDirty()
+{
+    dirty_ = true;
+    if (syncQueued_)
+        return;
+    syncQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        syncQueued_ = false;
+        SyncNow();
+    }, Qt::QueuedConnection);
+}
+
+QVector<QPointF> TChart::DrawablePoints() const
+{
+    QVector<QPointF> points;
+    points.reserve(series_.Count());
+    for (const TChartPoint& p : series_.Points()) {
+        // A log axis cannot place y <= 0; Qt Charts would drop the whole curve.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || (logAxis_ && !(p.y > 0)))
+            continue;
+        points.append(QPointF(p.x, p.y));
+    }
+    return points;
+}
+
+void TChart::SyncNow()
+{
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    chart()->setAnimationOptions(QChart::NoAnimation);
+    drawn_->replace(DrawablePoints());
+    chart()->zoomReset();
+    bottomAxis_->setRange(BottomAxisMin, BottomAxisMax);
+    FitLeftAxis();
+}
+
+void TChart::FitLeftAxis()
+{
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const QPointF& p : drawn_->points()) {
+        low = std::min(low, p.y());
+        high = std::max(high, p.y());
+    }
+    const bool empty = !(low <= high);
+    if (logAxis_) {
+        if (empty) {
+            logAxis_->setRange(EmptyLogMin, EmptyLogMax);
+            return;
+        }
+        int lowDecade = int(std::floor(std::log10(low)));
+        int highDecade = int(std::ceil(std::log10(high)));
+        if (highDecade == lowDecade)
+            ++highDecade;
+        const int step = LogDecadeStep(highDecade - lowDecade);
+        lowDecade = std::max(FloorToMultiple(lowDecade, step), LowestLogDecade);
+        highDecade = std::min(CeilToMultiple(highDecade, step), HighestLogDecade);
+        logAxis_->setRange(std::pow(10.0, lowDecade), std::pow(10.0, highDecade));
+        ApplyLogTicks(logAxis_);
+        return;
+    }
+    if (empty) {
+        linearAxis_->setRange(EmptyLinearMin, EmptyLinearMax);
+        return;
+    }
+    if (high - low <= std::fabs(high) * 1e-12) {
+        // One level only: give it a unit-wide band around it.
+        low -= 0.5;
+        high += 0.5;
+    }
+    const double interval = NiceTickInterval(high - low, MaxLeftTicks);
+    linearAxis_->setRange(std::floor(low / interval) * interval, std::ceil(high / interval) * interval);
+    ApplyLinearTicks(linearAxis_, MaxLeftTicks);
+}
+
+void TChart::ResetView()
+{
+    chart()->zoomReset();
+    bottomAxis_->setRange(BottomAxisMin, BottomAxisMax);
+    FitLeftAxis();
+}
+
+void TChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        // Qt zooms out one step on a right click; here it means the full view.
+        chart()->setAnimationOptions(QChart::SeriesAnimations | QChart::GridAxisAnimations);
+        ResetView();
+        event->accept();
+        return;
+    }
+    chart()->setAnimationOptions(QChart::SeriesAnimations | QChart::GridAxisAnimations);
+    QChartView::mouseReleaseEvent(event);
+}
+
+} // namespace sc
