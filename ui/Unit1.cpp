@@ -1,0 +1,454 @@
+// The main window: layout, handlers and view operations.
+#include "Unit1.h"
+
+#include "Unit2.h"
+
+#include "AppPlatform.h"
+#include "Chart.h"
+#include "Errors.h"
+#include "NumberText.h"
+#include "ProgressBar.h"
+#include "ResultsFile.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+TForm1* Form1 = nullptr;
+
+namespace sc {
+namespace {
+
+const QString GothicFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString RomanFace = QStringLiteral("Times New Roman");
+
+// The layout was drawn for an outer window of 798 x 535 with a classic frame:
+// 4 px sizing border on each side, a 19 px caption and a 19 px menu line.
+constexpr QPoint WindowPosition{119, 124};
+constexpr int ClientWidth = 798 - 2 * 4;
+constexpr int ClientHeight = 535 - 2 * 4 - 19 - 19;
+
+// Labels shrink below their drawn pixel size only as far as needed to fit.
+constexpr int SmallestLabelPixelSize = 9;
+
+constexpr double KelvinPerThousand = 1000.0;
+
+const QString TextFileFilter = QStringLiteral("テキストファイル(*.txt)");
+const QString TextFileSuffix = QStringLiteral("txt");
+
+const QString GridHeaders[TStringGrid::ColCount] = {
+    QStringLiteral("  温度 [K] "),
+    QStringLiteral("  フェルミ準位 [eV] "),
+    QStringLiteral("  電子密度 [cm^-3] "),
+    QStringLiteral("  正孔密度 [cm^-3] "),
+    QStringLiteral("エネルギーギャップ[eV] "),
+};
+
+QFont PixelFont(const QString& family, int pixelSize, bool bold = false, bool italic = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// The font at its drawn size, or the largest smaller pixel size whose text
+// fits width: the substitute faces run wider than the faces of the layout.
+QFont FittedFont(QFont font, const QString& text, int width)
+{
+    while (font.pixelSize() > SmallestLabelPixelSize && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+// A label at (x, y) whose text fits width; tall enough for its font.
+QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, QPoint at, int width, int height,
+                    const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(FittedFont(font, text, width));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(at.x(), at.y(), width, std::max(height, QFontMetrics(label->font()).height()));
+    return label;
+}
+
+QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFont(font);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QPushButton* CreateCommandButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(PixelFont(RomanFace, 24, true, true));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// x = 1000/T as a double; the platform's errors for T = 0 and for an overflow.
+double ChartAbscissa(double T)
+{
+    if (T == 0.0)
+        throw FloatZeroDivideError();
+    const double x = KelvinPerThousand / T;
+    if (std::isinf(x))
+        throw FloatOverflowError();
+    return x;
+}
+
+std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString RangesOfStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status)
+{
+    std::vector<TTemperatureRange> selected;
+    for (const TTemperatureRange& range : ranges)
+        if (range.Status == status)
+            selected.push_back(range);
+    return QString::fromStdString(FormatTemperatureRanges(selected));
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(settings.acceptMode);
+    // Any typed name is accepted; Open reports a missing file itself.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(settings.nameFilter);
+    dialog->setDefaultSuffix(settings.defaultSuffix);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    return dialog;
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings)
+{
+    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(parent, settings);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
+QString SweepNoteText(const std::vector<TTemperatureRange>& outsideGap, long long skippedOverflowReports)
+{
+    QString text;
+    if (!outsideGap.empty()) {
+        text += QStringLiteral("次の温度ではフェルミ準位がバンドギャップの外に出ました。\n"
+                               "この範囲ではボルツマン統計が成り立たないため、結果は目安です。\n");
+        const QString above = RangesOfStatus(outsideGap, TSolverStatus::AboveConductionBand);
+        const QString below = RangesOfStatus(outsideGap, TSolverStatus::BelowValenceBand);
+        if (!above.isEmpty())
+            text += QStringLiteral("\n    Ec より上 : ") + above;
+        if (!below.isEmpty())
+            text += QStringLiteral("\n    Ev より下 : ") + below;
+    }
+    if (skippedOverflowReports > 0) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += QStringLiteral("exp のオーバーフローがさらに %1 回起きましたが、表示を省略しました。")
+                    .arg(skippedOverflowReports);
+    }
+    return text;
+}
+
+} // namespace sc
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent)
+    , decimalSeparator_(sc::UserDecimalSeparator())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(sc::ApplicationName());
+    setWindowIcon(sc::ApplicationIcon());
+    setFont(sc::PixelFont(sc::GothicFace, 12));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    CreateMenu();
+    Label9 = sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24,
+                             sc::PixelFont(sc::GothicFace, 24));
+    CreatePages(client);
+    CreateButtons(client);
+    CreateParameterGroup(client);
+    CreateTypeGroup(client);
+    ProgressBar1 = new sc::TProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(8, 432, 241, 17);
+    CreateFileDialogs();
+    SetTabOrder();
+    ConnectHandlers();
+    SetInitialTexts();
+    SetClientSize();
+    move(sc::WindowPosition);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateMenu()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    File1->setObjectName(QStringLiteral("File1"));
+    N1 = File1->addAction(QStringLiteral("開く(&O)"));
+    N1->setObjectName(QStringLiteral("N1"));
+    SaveAs1 = File1->addAction(QStringLiteral("名前を付けて保存(&A)"));
+    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+    Exit1 = File1->addAction(QStringLiteral("終了(&X)"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Help1 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    N2 = Help1->addAction(QStringLiteral("バージョン情報(&A)"));
+    N2->setObjectName(QStringLiteral("N2"));
+}
+
+void TForm1::CreateParameterGroup(QWidget* client)
+{
+    GroupBox1 = new QGroupBox(QStringLiteral("パラメータ"), client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setFont(sc::PixelFont(sc::GothicFace, 12));
+    GroupBox1->setGeometry(8, 32, 241, 137);
+
+    const QFont nameFont = sc::PixelFont(sc::GothicFace, 15);
+    const QFont unitFont = sc::PixelFont(sc::GothicFace, 13);
+    const QFont editFont = GroupBox1->font();
+    Label1 = sc::CreateLabel(GroupBox1, "Label1", QStringLiteral("⊿Ed1=Ec-Ed1="), {8, 32}, 101, 15, nameFont);
+    Edit1 = sc::CreateEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
+    Label7 = sc::CreateLabel(GroupBox1, "Label7", QStringLiteral("[meV]"), {200, 40}, 33, 13, unitFont);
+    Label3 = sc::CreateLabel(GroupBox1, "Label3", QStringLiteral("⊿Ea1=Ea1-Ev="), {8, 56}, 100, 15, nameFont);
+    Edit2 = sc::CreateEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
+    Label5 = sc::CreateLabel(GroupBox1, "Label5", QStringLiteral("[meV]"), {200, 64}, 33, 13, unitFont);
+    Label2 = sc::CreateLabel(GroupBox1, "Label2", QStringLiteral("Nd1="), {8, 80}, 33, 15, nameFont);
+    Edit3 = sc::CreateEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
+    Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, 44, 13, unitFont);
+    Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 33, 15, nameFont);
+    Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
+    Label8 = sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, 44, 13, unitFont);
+}
+
+void TForm1::CreateTypeGroup(QWidget* client)
+{
+    GroupBox2 = new QGroupBox(QStringLiteral("type"), client);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setFont(sc::PixelFont(sc::RomanFace, 16));
+    GroupBox2->setGeometry(8, 176, 241, 57);
+    Edit5 = sc::CreateEdit(GroupBox2, "Edit5", {24, 24, 153, 21}, sc::PixelFont(sc::GothicFace, 13));
+}
+
+void TForm1::CreateButtons(QWidget* client)
+{
+    Button1 = sc::CreateCommandButton(client, "Button1", QStringLiteral("START"), {8, 240, 241, 57});
+    Button2 = sc::CreateCommandButton(client, "Button2", QStringLiteral("CLEAR"), {8, 304, 241, 57});
+    Button3 = sc::CreateCommandButton(client, "Button3", QStringLiteral("DEFAULT"), {8, 368, 241, 57});
+}
+
+void TForm1::CreatePages(QWidget* client)
+{
+    PageControl1 = new QTabWidget(client);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(256, 0, 529, 481);
+
+    const QRect pageContent(8, 8, 505, 433);
+    struct ChartPage {
+        const char* sheetName;
+        const char* chartName;
+        QString tab;
+        sc::TChartSettings settings;
+    };
+    const ChartPage chartPages[] = {
+        {"TabSheet1", "Chart1", QStringLiteral("Page1 : Ef(T)"),
+         {QStringLiteral("フェルミ準位の温度依存性：Ef(T)"), QStringLiteral("Ef(T) [eV]"), false, QColor(255, 0, 0)}},
+        {"TabSheet2", "Chart2", QStringLiteral("Page2 : n(T)"),
+         {QStringLiteral("電子密度の温度依存性：n(T)"), QStringLiteral("n(T) [cm^-3]"), true, QColor(0, 128, 255)}},
+        {"TabSheet3", "Chart3", QStringLiteral("Page3 : p(T)"),
+         {QStringLiteral("正孔密度の温度依存性：p(T)"), QStringLiteral("p(T) [cm^-3]"), true, QColor(255, 0, 255)}},
+        {"TabSheet4", "Chart4", QStringLiteral("Page4 : Eg(T)"),
+         {QStringLiteral("バンドギャップエネルギーの温度依存性：Eg(T)"), QStringLiteral("Eg(T) [eV]"), false,
+          QColor(255, 128, 0)}},
+    };
+    QWidget** sheets[] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
+    sc::TChart** charts[] = {&Chart1, &Chart2, &Chart3, &Chart4};
+    for (int i = 0; i < 4; ++i) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QString::fromLatin1(chartPages[i].sheetName));
+        PageControl1->addTab(sheet, chartPages[i].tab);
+        auto* chart = new sc::TChart(chartPages[i].settings, sheet);
+        chart->setObjectName(QString::fromLatin1(chartPages[i].chartName));
+        chart->setGeometry(pageContent);
+        chart->setFocusPolicy(Qt::NoFocus);
+        *sheets[i] = sheet;
+        *charts[i] = chart;
+    }
+
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("Page5 : Data"));
+    StringGrid1 = new sc::TStringGrid(TabSheet5);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(pageContent);
+    PageControl1->setCurrentWidget(TabSheet5);
+}
+
+void TForm1::CreateFileDialogs()
+{
+    SaveDialog1 = {QFileDialog::AcceptSave, sc::TextFileFilter, sc::TextFileSuffix};
+    OpenDialog1 = {QFileDialog::AcceptOpen, sc::TextFileFilter, sc::TextFileSuffix};
+    AskSaveFileName = [this] { return sc::RunFileDialog(this, SaveDialog1); };
+    AskOpenFileName = [this] { return sc::RunFileDialog(this, OpenDialog1); };
+}
+
+void TForm1::SetTabOrder()
+{
+    // Window level: PageControl1, Button1, GroupBox1, Button2, GroupBox2,
+    // Button3; each group's boxes in their own order.
+    QWidget* const chain[] = {PageControl1, StringGrid1, Button1, Edit1, Edit2, Edit3, Edit4, Button2, Edit5, Button3};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::ConnectHandlers()
+{
+    const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { sc::RunGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
+    bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    bind(N2, &QAction::triggered, &TForm1::N2Click);
+    bind(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    bind(SaveAs1, &QAction::triggered, &TForm1::SaveAs1Click);
+    bind(N1, &QAction::triggered, &TForm1::N1Click);
+    bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+}
+
+void TForm1::SetInitialTexts()
+{
+    Button3Click();
+    Edit5->setText(QString());
+    for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
+        StringGrid1->SetCell(col, 0, sc::GridHeaders[col]);
+}
+
+void TForm1::SetClientSize()
+{
+    // The menu bar sits above the client area the layout was drawn for.
+    resize(sc::ClientWidth, MainMenu1->sizeHint().height() + sc::ClientHeight);
+}
+
+sc::TParameterTexts TForm1::ParameterTexts() const
+{
+    return {Edit1->text().toStdString(), Edit2->text().toStdString(), Edit3->text().toStdString(),
+            Edit4->text().toStdString()};
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::Button1Click()
+{
+    sc::TExpOverflowBox overflowBox(this);
+    sc::TExpOverflowLimiter limiter(overflowBox);
+    const sc::TSweepDetails details =
+        sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, limiter);
+    const QString note = sc::SweepNoteText(sc::OutsideGapRanges(details), limiter.Skipped());
+    if (!note.isEmpty())
+        QMessageBox::information(this, windowTitle(), note);
+}
+
+void TForm1::N2Click() { AboutBox->exec(); }
+
+void TForm1::Button2Click() { ClearResults(); }
+
+void TForm1::SaveAs1Click()
+{
+    const std::optional<QString> fileName = AskSaveFileName();
+    if (!fileName)
+        return;
+    sc::SaveResultsFile(sc::LocalFileName(*fileName), ComputedTable);
+}
+
+void TForm1::N1Click()
+{
+    const std::optional<QString> fileName = AskOpenFileName();
+    if (!fileName)
+        return;
+    sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
+    ShowLoadedTable();
+}
+
+void TForm1::Button3Click()
+{
+    const sc::TParameterTexts defaults = sc::DefaultParameterTexts();
+    Edit1->setText(QString::fromStdString(defaults.DeltaEd1));
+    Edit2->setText(QString::fromStdString(defaults.DeltaEa1));
+    Edit3->setText(QString::fromStdString(defaults.Nd1));
+    Edit4->setText(QString::fromStdString(defaults.Na1));
+}
+
+void TForm1::ShowLoadedTable()
+{
+    for (int row = sc::TResultTable::FirstRow; row < sc::TResultTable::FirstRow + sc::TResultTable::RowCount; ++row)
+        ShowResultRow(row, LoadedTable.Row(row));
+}
+
+void TForm1::ClearResults()
+{
+    Series1().Clear();
+    Series2().Clear();
+    Series3().Clear();
+    Series4().Clear();
+    Edit5->setText(QString());
+    StringGrid1->ClearDataCells();
+}
+
+void TForm1::SetConductivityType(const std::string& text) { Edit5->setText(QString::fromStdString(text)); }
+
+void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
+{
+    // Computed first: a bad T ends the command before anything of the row shows.
+    const double x = sc::ChartAbscissa(values.T);
+    const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
+    for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
+        StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
+    Series1().AddPoint(x, values.Ef);
+    Series2().AddPoint(x, values.n);
+    Series3().AddPoint(x, values.p);
+    Series4().AddPoint(x, values.Eg);
+}
+
+void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }
+
+sc::TFastLineSeries& TForm1::Series1() { return Chart1->Series(); }
+sc::TFastLineSeries& TForm1::Series2() { return Chart2->Series(); }
+sc::TFastLineSeries& TForm1::Series3() { return Chart3->Series(); }
+sc::TFastLineSeries& TForm1::Series4() { return Chart4->Series(); }
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        decimalSeparator_ = sc::UserDecimalSeparator();
+    QMainWindow::changeEvent(event);
+}

@@ -1,0 +1,164 @@
+// The main window TForm1: parameter boxes, commands, four charts and the grid.
+// Flow: a menu or button handler (connected through sc::RunGuarded, which shows
+// whatever escapes it) -> RunSweep or the results file -> the view operations.
+#pragma once
+
+#include "Sweep.h"
+#include "ResultTable.h"
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+
+namespace sc {
+
+class TChart;
+class TFastLineSeries;
+class TProgressBar;
+class TStringGrid;
+
+// The settings of one of the window's file dialogs.
+struct TFileDialogSettings {
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QString nameFilter;    // "description(pattern)"; the part in parentheses filters
+    QString defaultSuffix; // appended to a typed name that has none
+};
+
+// The file dialog for these settings, configured but not shown.
+std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings);
+
+// Runs that dialog modally: the chosen file name, or nullopt when cancelled.
+std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings);
+
+// Asks the user for a file name: the chosen name, or nullopt when cancelled.
+using TFileNameRequest = std::function<std::optional<QString>()>;
+
+// "温度範囲…" note shown after a run whose neutral level left the gap or
+// whose overflow reports were cut short; empty when there is nothing to say.
+QString SweepNoteText(const std::vector<TTemperatureRange>& outsideGap, long long skippedOverflowReports);
+
+} // namespace sc
+
+// The application's one main window; it owns every control and the tables.
+class TForm1 : public QMainWindow, public sc::TResultView {
+    Q_OBJECT
+
+public:
+    // Builds the controls, sets the default texts and the grid's header row.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Event handlers, in their declared order; each runs one command.
+    void Exit1Click();   // closes the window, which ends the application
+    void Button1Click(); // START: RunSweep over the four parameter texts
+    void N2Click();      // shows AboutBox modally
+    void Button2Click(); // CLEAR: ClearResults
+    void SaveAs1Click(); // writes ComputedTable to the file SaveDialog1 names
+    void N1Click();      // reads the file OpenDialog1 names and shows LoadedTable
+    void Button3Click(); // DEFAULT: the default texts back into Edit1..Edit4
+
+    // The view operations through which runs and Open change what is shown.
+    void ClearResults() override;
+    void SetConductivityType(const std::string& text) override;
+    void ShowResultRow(int row, const sc::TResultRow& values) override;
+    void SetProgress(int position) override;
+
+    // The four charts' series (plain objects, not QObjects).
+    sc::TFastLineSeries& Series1();
+    sc::TFastLineSeries& Series2();
+    sc::TFastLineSeries& Series3();
+    sc::TFastLineSeries& Series4();
+
+    // The decimal separator of parameter and grid texts (the user's locale).
+    const QString& DecimalSeparator() const { return decimalSeparator_; }
+
+    // Controls, named as the layout names them (objectName alike).
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    sc::TChart* Chart1 = nullptr;
+    sc::TChart* Chart2 = nullptr;
+    sc::TChart* Chart3 = nullptr;
+    sc::TChart* Chart4 = nullptr;
+    sc::TStringGrid* StringGrid1 = nullptr;
+    sc::TProgressBar* ProgressBar1 = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* N2 = nullptr;
+
+    // The two file dialogs' settings, and how each is asked for a name
+    // (the real dialog unless replaced, e.g. by tests).
+    sc::TFileDialogSettings OpenDialog1;
+    sc::TFileDialogSettings SaveDialog1;
+    sc::TFileNameRequest AskOpenFileName;
+    sc::TFileNameRequest AskSaveFileName;
+
+    // The window's data: zero at creation.
+    sc::TResultTable ComputedTable;
+    sc::TResultTable LoadedTable;
+    sc::TResultRow CurrentRow;
+
+protected:
+    // Re-reads the decimal separator when the user's locale changes.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateParameterGroup(QWidget* client);
+    void CreateTypeGroup(QWidget* client);
+    void CreateButtons(QWidget* client);
+    void CreatePages(QWidget* client);
+    void CreateFileDialogs();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void SetInitialTexts();
+    void SetClientSize();
+    sc::TParameterTexts ParameterTexts() const;
+    void ShowLoadedTable();
+
+    QString decimalSeparator_;
+};
+
+// The one main window, created at start-up.
+extern TForm1* Form1;
