@@ -12,8 +12,18 @@ namespace sc {
 // The 83 header bytes (Shift-JIS), without the line end.
 std::string_view ResultsFileHeader();
 
-// A number as the file writes it: printf's %.6g.
+// The file's line end.
+inline constexpr std::string_view ResultsLineEnd = "\r\n";
+
+// The names of the five fields of a row, in file order (used in messages).
+inline constexpr std::string_view ResultsColumnNames[] = {"T", "Ef", "n", "p", "Eg"};
+
+// A number as the file writes it: printf's %.6g in the C locale, whatever
+// the process locale ("inf", "-inf", "nan", "-nan" for the non-finite).
 std::string FormatResultNumber(double value);
+
+// One data line: five numbers with runs of 12, 10, 10 and 9 spaces, CR LF.
+std::string FormatResultLine(const TResultRow& row);
 
 // The whole file's bytes for this table: header, 991 data lines, CR LF each.
 std::string FormatResultsText(const TResultTable& table);
@@ -22,9 +32,13 @@ std::string FormatResultsText(const TResultTable& table);
 // Throws FileError naming the file and the system's reason.
 void SaveResultsFile(const std::string& fileName, const TResultTable& table);
 
-// Reads a results text already in memory (fileName only names it in errors).
-// On success all 991 rows go to table and currentRow equals row 991; on
-// FileError neither is touched.
+// Reads a results text already in memory (fileName only names it in errors):
+// CR bytes are dropped, a 1A byte ends the data, the first line is skipped,
+// then 991 x 5 numbers are read in any white-space layout; what follows them
+// is ignored. On success all 991 rows go to table and currentRow equals row
+// 991. An empty text, too few numbers, or text where a number must stand
+// throws FileError ("... データ <row> 行目の <column> ...", with the file's
+// line number for bad text) and touches neither.
 void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow,
                      TResultTable& table);
 
