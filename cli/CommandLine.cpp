@@ -18,6 +18,9 @@ constexpr std::string_view EndOfOptions = "--";
 constexpr std::array<std::string_view, 8> ValueOptionNames = {"--ed", "--ea",     "--nd",     "--na",
                                                               "-o",   "--output", "--format", "--open"};
 
+// The options that set a parameter text.
+constexpr std::array<const char*, 4> TextOptionNames = {"--ed", "--ea", "--nd", "--na"};
+
 bool TakesValue(std::string_view name)
 {
     return std::find(ValueOptionNames.begin(), ValueOptionNames.end(), name) != ValueOptionNames.end();
@@ -92,12 +95,12 @@ std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& format
     auto addText = [&](const char* name, std::string& target, const std::string& what, const std::string& dflt) {
         return app->add_option(name, target, what + " (default \"" + dflt + "\")")->type_name("TEXT");
     };
-    CLI::Option* ed = addText("--ed", command.Texts.DeltaEd1, "Ec - Ed1, donor ionization energy in meV",
+    addText("--ed", command.Texts.DeltaEd1, "Ec - Ed1, donor ionization energy in meV",
                               defaults.DeltaEd1);
-    CLI::Option* ea = addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV",
+    addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV",
                               defaults.DeltaEa1);
-    CLI::Option* nd = addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
-    CLI::Option* na = addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
+    addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
+    addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
 
     app->add_option("-o,--output", command.OutputFile,
                     "Write to FILE instead of standard output")
@@ -106,12 +109,8 @@ std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& format
         ->type_name("FORMAT")
         ->check(CLI::IsMember({std::string(ResultsFormatName), std::string(CsvFormatName)}));
     app->add_option("--open", command.OpenFile,
-                    "Convert the results file FILE instead of running a sweep")
-        ->type_name("FILE")
-        ->excludes(ed)
-        ->excludes(ea)
-        ->excludes(nd)
-        ->excludes(na);
+                    "Convert the results file FILE instead of running a sweep (not with --ed, --ea, --nd, --na)")
+        ->type_name("FILE");
     return app;
 }
 
@@ -162,6 +161,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
+    // Checked here rather than with CLI11's excludes, whose help lists the
+    // excluded options in an order that changes from run to run.
+    for (const char* name : TextOptionNames)
+        if (command.OpenFile && app->count(name) > 0)
+            throw UsageError("--open cannot be combined with " + std::string(name));
     command.Format = FormatFromName(formatName);
     return command;
 }
