@@ -121,9 +121,10 @@ QString LinearLabelFormat(double min, double max, double tickInterval)
 {
     // 'g' drops trailing zeros; its precision covers the integer digits of the
     // largest label plus the interval's decimals.
+    // The digits before the point may be fewer than one (0.05 has -1).
     const double largest = std::max(std::fabs(min), std::fabs(max));
-    const int integerDigits = largest >= 1 ? int(std::floor(std::log10(largest))) + 1 : 1;
-    return QStringLiteral("%.%1g").arg(integerDigits + IntervalDecimals(tickInterval));
+    const int integerDigits = largest > 0 ? int(std::floor(std::log10(largest))) + 1 : 1;
+    return QStringLiteral("%.%1g").arg(std::max(1, integerDigits + IntervalDecimals(tickInterval)));
 }
 
 QString LinearAxisLabel(double value, double min, double max, double tickInterval, const QLocale& base)
