@@ -172,13 +172,15 @@ TEST_F(CarrierSweepProgram, NegativeDonorConcentrationGivesPTypeAndEntersTheSwee
     EXPECT_LT(ToDouble(row300[5]), -1e15) << "NdPlus of a negative Nd1";
 }
 
-// A rejected text: its message, status 1, and no output file made or changed.
-TEST_F(CarrierSweepProgram, RejectedTextsLeaveTheOutputFileAlone)
+// A rejected text or a run that overflows part-way: its message, status 1,
+// and no output file made or changed.
+TEST_F(CarrierSweepProgram, FailedRunsLeaveTheOutputFileAlone)
 {
     const std::string notANumber = "' は浮動小数点数ではありません";
     const struct {
         std::vector<std::string> args;
         std::string message;
+        std::string before = ""; // what standard error holds before the message
     } cases[] = {
         {{"--ed", "-"}, "'-" + notANumber},
         {{"--nd=1e309"}, "浮動小数点数のオーバーフロー"},
@@ -187,6 +189,7 @@ TEST_F(CarrierSweepProgram, RejectedTextsLeaveTheOutputFileAlone)
         {{"--ea="}, "'" + notANumber},
         {{"--ed", " 4 5 "}, "' 4 5 " + notANumber},
         {{"--ea", "45 meV"}, "'45 meV" + notANumber},
+        {{"--nd", "1.7e308", "--na", "-1.7e308"}, "浮動小数点数のオーバーフロー", "conductivity type: n-type\n"},
     };
     const std::string existing = scratch.File("existing.txt");
     const std::string oldBytes = "old contents\r\n";
@@ -199,7 +202,7 @@ TEST_F(CarrierSweepProgram, RejectedTextsLeaveTheOutputFileAlone)
                 args.insert(args.end(), {"--format", format, "-o", target});
                 const TProgramRun run = Run(args);
                 EXPECT_EQ(run.exitStatus, 1) << Joined(args);
-                EXPECT_EQ(run.err, ProgramMessagePrefix + c.message + "\n") << Joined(args);
+                EXPECT_EQ(run.err, c.before + ProgramMessagePrefix + c.message + "\n") << Joined(args);
                 EXPECT_EQ(run.out, "");
             }
             EXPECT_EQ(ReadFileBytes(existing), oldBytes) << Joined(c.args) << format;
