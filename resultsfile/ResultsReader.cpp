@@ -25,6 +25,7 @@ constexpr int FieldsPerRow = 5;
 constexpr double TResultRow::*RowFields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                          &TResultRow::p, &TResultRow::Eg};
 constexpr std::size_t MaxQuotedLength = 20;    // bytes of a bad text repeated in the message
+constexpr std::size_t ShortNumberLength = 63; // longer numbers go through the heap
 constexpr std::size_t ReadChunkSize = 1 << 16;
 constexpr std::size_t MaxFileSize = 256u << 20; // a results file is about 100 kB
 
@@ -114,8 +115,7 @@ public:
         const std::size_t end = NumberEnd(start);
         if (end == start)
             ThrowBadText(start, where, "数値ではありません");
-        const std::string text(data_.substr(start, end - start));
-        const double value = strtod_l(text.c_str(), nullptr, CLocale());
+        const double value = Convert(data_.substr(start, end - start));
         if (std::isinf(value))
             ThrowBadText(start, where, "範囲外の数値です");
         pos_ = end;
@@ -164,6 +164,19 @@ private:
         throw FileError(FilePrefix(fileName_) + std::to_string(line) + " 行目の '" +
                         QuotedText(data_.substr(start, end - start)) + "' は" + std::string(problem) + " (" +
                         WhereText(where) + ")");
+    }
+
+    // The value of a checked number text, with "." as the decimal point
+    // whatever the process locale.
+    static double Convert(std::string_view text)
+    {
+        char shortText[ShortNumberLength + 1];
+        if (text.size() <= ShortNumberLength) {
+            std::memcpy(shortText, text.data(), text.size());
+            shortText[text.size()] = '\0';
+            return strtod_l(shortText, nullptr, CLocale());
+        }
+        return strtod_l(std::string(text).c_str(), nullptr, CLocale());
     }
 
     // Numbers are always read with "." as the decimal point.
