@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <limits>
@@ -110,21 +111,46 @@ TEST(ResultNumberText, MatchesPrintfOverTheWholeRange)
     }
 }
 
-TEST(ResultNumberText, KeepsThePointWhateverTheProcessLocale)
+// Switches LC_NUMERIC to a locale whose decimal point is a comma for one
+// scope, compiling one into `dir` if none is installed.
+class CommaLocaleScope {
+public:
+    explicit CommaLocaleScope(const TempDir& dir) : previous_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+            if (std::setlocale(LC_NUMERIC, name) != nullptr)
+                return;
+        const std::string compile = "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (std::system(compile.c_str()) != 0)
+            return;
+        setenv("LOCPATH", dir.Path().c_str(), 1);
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaLocaleScope()
+    {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool Active() const { return *std::localeconv()->decimal_point == ','; }
+
+private:
+    std::string previous_;
+};
+
+TEST(ResultsLocale, WriterAndReaderKeepThePointWhateverTheProcessLocale)
 {
-    const char* commaLocales[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR", "ru_RU.UTF-8"};
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : commaLocales)
-        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
-            chosen = name;
-            break;
-        }
-    if (chosen == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const std::string text = FormatResultNumber(0.964907);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_EQ(text, "0.964907") << "in " << chosen;
+    TempDir dir;
+    const CommaLocaleScope comma(dir);
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma can be had here";
+    EXPECT_EQ(Printf6g(0.5), "0,5") << "the locale is in force";
+    EXPECT_EQ(FormatResultNumber(0.964907), "0.964907");
+    const TResultTable table = DefaultSweepTable();
+    EXPECT_EQ(FormatResultsText(table), Fixture("default-sweep.txt"));
+    TResultRow currentRow;
+    TResultTable loaded;
+    ReadResultsText(Fixture("default-sweep.txt"), "default-sweep.txt", currentRow, loaded);
+    EXPECT_EQ(loaded.Row(291), (TResultRow{300, 0.964907, 9.90674e+15, 630.696, 1.12452}));
 }
 
 // The header bytes as glibc's CP932 converter spells the labels.
