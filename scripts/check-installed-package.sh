@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the package built by build-package.sh and checks the installed
+# programs and desktop files.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ensure_packages desktop-file-utils appstream
+deb="$(ls "$PROJECT_ROOT"/build/default/si-carriers_*.deb)"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
+
+echo "-- carrier-sweep --help"
+/usr/bin/carrier-sweep --help | head -n 3
+echo "-- default sweep from the installed program"
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+/usr/bin/carrier-sweep -o "$out/default.txt" 2>/dev/null
+cmp "$out/default.txt" "$PROJECT_ROOT/tests/data/default-sweep.txt"
+echo "-- the window starts (offscreen) and keeps running"
+set +e
+QT_QPA_PLATFORM=offscreen timeout 4 /usr/bin/si-carriers
+status=$?
+set -e
+if [[ $status -ne 124 ]]; then
+  echo "si-carriers ended early with status $status" >&2
+  exit 1
+fi
+echo "-- desktop entry and AppStream metainfo"
+desktop-file-validate /usr/share/applications/org.sicarriers.SiCarriers.desktop
+appstreamcli validate --no-net /usr/share/metainfo/org.sicarriers.SiCarriers.metainfo.xml
+man -w carrier-sweep >/dev/null 2>&1 || test -f /usr/share/man/man1/carrier-sweep.1.gz
+echo "installed package checks passed"
