@@ -175,8 +175,8 @@ void ChartTest::logAxisSpansHundredsOfDecadesReadably()
     AddRun(chart.Series(), [](int T) { return 1e15 + T * 1e13; });
     chart.SyncNow();
     QCOMPARE(axis->base(), 10.0);
-    QCOMPARE(axis->min(), 1e15);
-    QCOMPARE(axis->max(), 1e17);
+    QVERIFY(std::fabs(axis->min() / 1e15 - 1) < 1e-6);
+    QVERIFY(std::fabs(axis->max() / 1e17 - 1) < 1e-6);
 }
 
 void ChartTest::logAxisLabelText_data()
@@ -255,6 +255,14 @@ void ChartTest::shownLabelsFollowThePictures()
     for (const char* label : {"1.0e+15", "1.0e+16", "1.0e+17"})
         QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
     QVERIFY(texts.contains(QStringLiteral("Temperature [1000/K]")));
+    // Both ends of a range of hundreds of decades carry their labels.
+    log.Series().Clear();
+    AddRun(log.Series(), [](int T) { return std::pow(10.0, -290.0 + 308.0 * (T - FirstT) / (LastT - FirstT)); });
+    log.SyncNow();
+    QCoreApplication::processEvents();
+    texts = SceneTexts(log);
+    for (const char* label : {"1.0e-300", "1.0e+0", "1.0e+50"})
+        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
     QVERIFY(texts.contains(QStringLiteral("p(T) [cm^-3]")));
 
     sc::TChart linear(LinearSettings(), nullptr);

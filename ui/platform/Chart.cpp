@@ -31,7 +31,8 @@ constexpr const char* LogLabelFormat = "%.1e";
 constexpr int LogLabelPrecision = 1;
 // Lowest decade a log axis may start at: 10^-307 is still a normal double.
 constexpr int LowestLogDecade = -307;
-constexpr int HighestLogDecade = 308;
+constexpr int HighestLogDecade = 307;
+constexpr double LogEndNudge = 1e-9;
 // Ranges shown while a series has nothing to draw.
 constexpr double EmptyLinearMin = 0, EmptyLinearMax = 1;
 constexpr double EmptyLogMin = 1, EmptyLogMax = 10;
@@ -215,6 +216,8 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
         ApplyLinearTicks(linearAxis_, MaxLeftTicks);
         chart->addAxis(linearAxis_, Qt::AlignLeft);
         drawn_->attachAxis(linearAxis_);
+        // The theme dashes minor lines; these are the axis' only grid lines.
+        linearAxis_->setMinorGridLinePen(linearAxis_->gridLinePen());
     }
 
     setChart(chart);
@@ -290,7 +293,9 @@ void TChart::FitLeftAxis()
         const int step = LogDecadeStep(highDecade - lowDecade);
         lowDecade = std::max(FloorToMultiple(lowDecade, step), LowestLogDecade);
         highDecade = std::min(CeilToMultiple(highDecade, step), HighestLogDecade);
-        logAxis_->setRange(std::pow(10.0, lowDecade), std::pow(10.0, highDecade));
+        // Nudged outwards so that rounding in the axis' own logarithms cannot
+        // drop the labels at the two ends.
+        logAxis_->setRange(std::pow(10.0, lowDecade) * (1 - LogEndNudge), std::pow(10.0, highDecade) * (1 + LogEndNudge));
         ApplyLogTicks(logAxis_);
         return;
     }

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the window and writes pictures of it after a default START into
+# docs/screenshots/: page1-ef.png ... page5-data.png and about.png.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth
+BUILD_DIR="${BUILD_DIR:-$PROJECT_ROOT/build/default}"
+cmake -S "$PROJECT_ROOT" -B "$BUILD_DIR" -DSC_BUILD_UI=ON -DSC_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target window_screenshots
+OUT="$PROJECT_ROOT/docs/screenshots"
+mkdir -p "$OUT"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$BUILD_DIR/bench/window/window_screenshots" "$OUT"
