@@ -19,11 +19,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long long ArgumentsPerFamily = 500'000; // sanitizers are ~20x slower
-#else
-constexpr long long ArgumentsPerFamily = 4'500'000;
-#endif
+constexpr long long ArgumentsPerFamily = 4'500'000; // ~3 s optimised, ~12 s under the sanitizers
 
 constexpr double Lowest = sc::ExpUnderflowThreshold;
 constexpr double Highest = sc::ExpOverflowThreshold;
@@ -107,9 +103,7 @@ TEST(ExtendedExpTest, WithinOneUlpOfExplOverEveryFamily)
                     family.count, 100.0 * static_cast<double>(differing) / static_cast<double>(family.count),
                     worstUlps);
     }
-#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_GE(total, 10'000'000);
-#endif
 }
 
 // expl itself is off by up to ~0.9 ulp; the promise of the header is 0.51 ulp
