@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__FAST_MATH__)
+#error "ExtendedExp.cpp relies on IEEE rounding (the 1.5 * 2^52 shifter, exact splits); build it without -ffast-math"
+#endif
+
 namespace sc {
 
 namespace {
