@@ -1,7 +1,6 @@
 #include "CarrierModel.h"
 
 #include "Errors.h"
-#include "ExtendedExp.h"
 
 #include <cmath>
 
@@ -19,23 +18,9 @@ void TExpOverflowLimiter::ExpOverflowed()
         shown_.ExpOverflowed();
 }
 
-double StoreDouble(long double value)
+void ThrowStoredOverflow()
 {
-    const double stored = static_cast<double>(value);
-    if (std::isinf(stored))
-        throw FloatOverflowError();
-    return stored;
-}
-
-long double BoundedExp(double x, TExpOverflowSink& overflow)
-{
-    if (x >= ExpOverflowThreshold) {
-        overflow.ExpOverflowed();
-        return HUGE_VALL;
-    }
-    if (x <= ExpUnderflowThreshold)
-        return 0.0L;
-    return ExpExtended(x);
+    throw FloatOverflowError();
 }
 
 namespace {

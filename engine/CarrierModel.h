@@ -4,6 +4,8 @@
 // rounded to double explicitly.
 #pragma once
 
+#include "ExtendedExp.h"
+
 #include <string_view>
 
 namespace sc {
@@ -80,12 +82,30 @@ public:
     long long count = 0;
 };
 
+// Raises FloatOverflowError (kept out of line so StoreDouble stays small).
+[[noreturn]] void ThrowStoredOverflow();
+
 // Rounds an extended value to the double that stores it; a value beyond the
 // double range raises FloatOverflowError.
-double StoreDouble(long double value);
+inline double StoreDouble(long double value)
+{
+    const double stored = static_cast<double>(value);
+    if (__builtin_isinf(stored)) [[unlikely]]
+        ThrowStoredOverflow();
+    return stored;
+}
 
 // e^x with the limits above, evaluated at extended precision.
-long double BoundedExp(double x, TExpOverflowSink& overflow);
+inline long double BoundedExp(double x, TExpOverflowSink& overflow)
+{
+    if (x >= ExpOverflowThreshold) [[unlikely]] {
+        overflow.ExpOverflowed();
+        return __builtin_huge_vall();
+    }
+    if (x <= ExpUnderflowThreshold)
+        return 0.0L;
+    return ExpExtended(x);
+}
 
 // Band edges, levels and densities of states at T kelvin for these parameters.
 TBandState EvaluateBandModel(double T, const TDopingParams& params);
