@@ -1,0 +1,570 @@
+// The main window driven by events: start state, START, DEFAULT, CLEAR, the
+// file commands, errors and boxes, access keys and the layout's fit.
+#include "UiTestSupport.h"
+
+#include "AppPlatform.h"
+#include "Chart.h"
+#include "Errors.h"
+#include "ProgressBar.h"
+#include "ResultsFile.h"
+#include "StringGrid.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using sc::uitest::TModalBoxReader;
+using sc::uitest::TWindowFixture;
+using sc::uitest::TypeText;
+
+namespace {
+
+constexpr int Rows = sc::TResultTable::RowCount;
+
+const QStringList HeaderTexts = {"  温度 [K] ", "  フェルミ準位 [eV] ", "  電子密度 [cm^-3] ", "  正孔密度 [cm^-3] ",
+                                 "エネルギーギャップ[eV] "};
+
+std::vector<sc::TFastLineSeries*> AllSeries(TForm1& form)
+{
+    return {&form.Series1(), &form.Series2(), &form.Series3(), &form.Series4()};
+}
+
+void ClickStart(TForm1& form) { QTest::mouseClick(form.Button1, Qt::LeftButton); }
+
+// Every series holds count points and every grid data cell is empty or not.
+void VerifyViewsEmpty(TForm1& form)
+{
+    for (sc::TFastLineSeries* series : AllSeries(form))
+        QCOMPARE(series->Count(), 0);
+    for (int row : {1, 291, Rows})
+        for (int col = 0; col < 5; ++col)
+            QCOMPARE(form.StringGrid1->Cell(col, row), QString());
+}
+
+// The grid row as the window should write the values of that table row.
+void VerifyGridRow(TForm1& form, int row, const sc::TResultRow& values)
+{
+    const double columns[] = {values.T, values.Ef, values.n, values.p, values.Eg};
+    for (int col = 0; col < 5; ++col)
+        QCOMPARE(form.StringGrid1->Cell(col, row),
+                 sc::uitest::ExpectedGridText(columns[col], form.DecimalSeparator()));
+}
+
+sc::TResultTable TableWithRows(double Ef)
+{
+    sc::TResultTable table;
+    for (int i = 1; i <= Rows; ++i)
+        table.SetRow(i, {i + 9.0, Ef, 1e16, 1e3, 1.1});
+    return table;
+}
+
+} // namespace
+
+class TMainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
+    void startState();
+    void resizingMovesNothing();
+    void labelsFitTheirWidths();
+    void defaultStart();
+    void rejectedParameterEmptiesViewsOnly();
+    void defaultRestoresParameterTexts();
+    void clearThenSaveWritesLastRun();
+    void twoOpensAccumulatePoints();
+    void saveOpenRoundTrip();
+    void failuresLeaveWindowUsable_data();
+    void failuresLeaveWindowUsable();
+    void loadedRowWithZeroTemperature();
+    void overflowBoxesForLargeDonorEnergy();
+    void outsideGapNote();
+    void errorBoxPeriodRule_data();
+    void errorBoxPeriodRule();
+    void accessKeys_data();
+    void accessKeys();
+    void fileDialogSettings();
+};
+
+void TMainWindowTest::startState()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
+    QCOMPARE(form.PageControl1->count(), 5);
+    for (int col = 0; col < 5; ++col)
+        QCOMPARE(form.StringGrid1->Cell(col, 0), HeaderTexts[col]);
+    QCOMPARE(form.Edit1->text(), QString("39"));
+    QCOMPARE(form.Edit2->text(), QString("45"));
+    QCOMPARE(form.Edit3->text(), QString("1e16"));
+    QCOMPARE(form.Edit4->text(), QString("1e10"));
+    QCOMPARE(form.Edit5->text(), QString());
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(form.windowTitle(), form.Label9->text());
+    QVERIFY(!form.windowTitle().isEmpty());
+    QCOMPARE(form.ComputedTable, sc::TResultTable());
+    QCOMPARE(form.LoadedTable, sc::TResultTable());
+    QCOMPARE(form.CurrentRow, sc::TResultRow());
+    VerifyViewsEmpty(form);
+    // Every control is reachable by its layout name.
+    for (const char* name : {"Edit1", "Edit5", "Button1", "Button3", "GroupBox2", "Chart4", "StringGrid1",
+                             "ProgressBar1", "MainMenu1", "N1", "SaveAs1", "Exit1", "N2", "TabSheet5", "Label9"})
+        QVERIFY2(form.findChild<QObject*>(QString::fromLatin1(name)), name);
+}
+
+void TMainWindowTest::resizingMovesNothing()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    const QList<QWidget*> controls = {form.PageControl1, form.Button1, form.GroupBox1, form.Edit1, form.Label1,
+                                      form.ProgressBar1, form.Label9, form.StringGrid1};
+    QList<QRect> before;
+    for (QWidget* control : controls)
+        before.append(control->geometry());
+    form.resize(400, 300);
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        QCOMPARE(controls[i]->geometry(), before[i]);
+}
+
+void TMainWindowTest::labelsFitTheirWidths()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    // Each label's width in the layout, and the box it must not run under.
+    struct Fit {
+        QLabel* label;
+        int width;
+        QWidget* nextBox;
+    };
+    const Fit fits[] = {
+        {form.Label1, 101, form.Edit1}, {form.Label3, 100, form.Edit2}, {form.Label2, 33, form.Edit3},
+        {form.Label4, 33, form.Edit4},  {form.Label7, 33, nullptr},     {form.Label5, 33, nullptr},
+        {form.Label6, 44, nullptr},     {form.Label8, 44, nullptr},     {form.Label9, 212, form.PageControl1},
+    };
+    for (const Fit& fit : fits) {
+        const int advance = QFontMetrics(fit.label->font()).horizontalAdvance(fit.label->text());
+        QVERIFY2(advance <= fit.width,
+                 qPrintable(QString("%1: %2 px > %3 px").arg(fit.label->objectName()).arg(advance).arg(fit.width)));
+        if (fit.nextBox)
+            QVERIFY2(fit.label->x() + advance < fit.nextBox->x(), qPrintable(fit.label->objectName()));
+        // The group's labels stay inside the group's right edge.
+        if (fit.label->parentWidget() == form.GroupBox1)
+            QVERIFY2(fit.label->x() + advance <= form.GroupBox1->width() - 2, qPrintable(fit.label->objectName()));
+    }
+}
+
+void TMainWindowTest::defaultStart()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    TModalBoxReader reader;
+    int highestProgress = 0;
+    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged,
+                     [&](int value) { highestProgress = std::max(highestProgress, value); });
+
+    ClickStart(form);
+
+    QVERIFY(reader.boxes.empty());
+    QCOMPARE(form.Edit5->text(), QString(" n-type"));
+    QCOMPARE(form.ProgressBar1->value(), 0);
+    QCOMPARE(highestProgress, 1000);
+    for (sc::TFastLineSeries* series : AllSeries(form)) {
+        QCOMPARE(series->Count(), Rows);
+        QCOMPARE(series->Point(0).x, 1.0);
+        QCOMPARE(series->Point(Rows - 1).x, 100.0);
+    }
+    QCOMPARE(form.Series2().Point(0).y, form.ComputedTable.Row(Rows).n);
+    for (int row = 1; row <= Rows; ++row)
+        QVERIFY2(!form.StringGrid1->Cell(4, row).isEmpty(), qPrintable(QString::number(row)));
+    QCOMPARE(form.StringGrid1->Cell(0, 1), QString("10"));
+    QCOMPARE(form.StringGrid1->Cell(0, 291), QString("300"));
+    QCOMPARE(form.StringGrid1->Cell(0, Rows), QString("1000"));
+    // 300 K: Ef 0.96491 eV, n 9.9067e15 cm^-3 (the model's reference point).
+    QVERIFY(form.StringGrid1->Cell(1, 291).startsWith("0" + form.DecimalSeparator() + "9649"));
+    QVERIFY(form.StringGrid1->Cell(2, 291).startsWith("9" + form.DecimalSeparator() + "9067"));
+    QVERIFY(form.StringGrid1->Cell(2, 291).endsWith("E15"));
+    for (int row : {1, 291, Rows})
+        VerifyGridRow(form, row, form.ComputedTable.Row(row));
+    QCOMPARE(form.CurrentRow.T, 1001.0);
+}
+
+void TMainWindowTest::rejectedParameterEmptiesViewsOnly()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    ClickStart(form);
+    const sc::TResultTable computed = form.ComputedTable;
+    const sc::TResultRow current = form.CurrentRow;
+
+    TypeText(form.Edit2, "abc");
+    TModalBoxReader reader;
+    ClickStart(form);
+
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(reader.boxes[0].text, QString("'abc' は浮動小数点数ではありません."));
+    QCOMPARE(reader.boxes[0].title, sc::ExecutableBaseName());
+    QCOMPARE(reader.boxes[0].icon, QMessageBox::Critical);
+    VerifyViewsEmpty(form);
+    QCOMPARE(form.Edit5->text(), QString());
+    QCOMPARE(form.StringGrid1->Cell(2, 0), HeaderTexts[2]);
+    QVERIFY(form.ComputedTable == computed);
+    QCOMPARE(form.CurrentRow, current);
+}
+
+void TMainWindowTest::defaultRestoresParameterTexts()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4, form.Edit5};
+    for (QLineEdit* edit : edits)
+        TypeText(edit, "7");
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QCOMPARE(form.Edit1->text(), QString("39"));
+    QCOMPARE(form.Edit2->text(), QString("45"));
+    QCOMPARE(form.Edit3->text(), QString("1e16"));
+    QCOMPARE(form.Edit4->text(), QString("1e10"));
+    QCOMPARE(form.Edit5->text(), QString("7"));
+    QCOMPARE(form.Series1().Count(), 0);
+}
+
+void TMainWindowTest::clearThenSaveWritesLastRun()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.txt");
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    ClickStart(form);
+    TypeText(form.Edit5, "typed");
+
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    VerifyViewsEmpty(form);
+    QCOMPARE(form.Edit5->text(), QString());
+    QCOMPARE(form.StringGrid1->Cell(0, 0), HeaderTexts[0]);
+
+    TModalBoxReader reader;
+    form.SaveAs1->trigger();
+    QVERIFY(reader.boxes.empty());
+    const QByteArray written = sc::uitest::ReadFileBytes(path);
+    QCOMPARE(written, QByteArray::fromStdString(sc::FormatResultsText(form.ComputedTable)));
+    QCOMPARE(sc::uitest::ResultsFileRowTokens(path, 291).value(0), QString("300"));
+}
+
+void TMainWindowTest::twoOpensAccumulatePoints()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.txt");
+    const QString second = dir.filePath("second.txt");
+    QString saveTo;
+    form.AskSaveFileName = [&] { return std::optional<QString>(saveTo); };
+    ClickStart(form);
+    saveTo = first;
+    form.SaveAs1->trigger();
+    TypeText(form.Edit3, "1e15");
+    ClickStart(form);
+    saveTo = second;
+    form.SaveAs1->trigger();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+
+    QString openName;
+    form.AskOpenFileName = [&] { return std::optional<QString>(openName); };
+    TModalBoxReader reader;
+    openName = first;
+    form.N1->trigger();
+    openName = second;
+    form.N1->trigger();
+
+    QVERIFY(reader.boxes.empty());
+    for (sc::TFastLineSeries* series : AllSeries(form)) {
+        QCOMPARE(series->Count(), 2 * Rows);
+        QCOMPARE(series->Point(0).x, 1.0);
+        QCOMPARE(series->Point(1).x, 1.0);
+        QCOMPARE(series->Point(2 * Rows - 1).x, 100.0);
+    }
+    // The grid shows the second file's numbers, each read back and written in the grid's form.
+    for (int row : {1, 291, Rows}) {
+        const QStringList tokens = sc::uitest::ResultsFileRowTokens(second, row);
+        QCOMPARE(tokens.size(), 5);
+        for (int col = 0; col < 5; ++col)
+            QCOMPARE(form.StringGrid1->Cell(col, row),
+                     sc::uitest::ExpectedGridText(tokens[col].toDouble(), form.DecimalSeparator()));
+    }
+    QVERIFY(form.StringGrid1->Cell(2, 291) !=
+            sc::uitest::ExpectedGridText(sc::uitest::ResultsFileRowTokens(first, 291).value(2).toDouble(),
+                                         form.DecimalSeparator()));
+    QCOMPARE(form.Edit5->text(), QString());
+}
+
+void TMainWindowTest::saveOpenRoundTrip()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("round.txt");
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+    ClickStart(form);
+    TModalBoxReader reader;
+    form.SaveAs1->trigger();
+    form.N1->trigger();
+    QVERIFY(reader.boxes.empty());
+
+    for (int row = 1; row <= Rows; ++row) {
+        const sc::TResultRow saved = form.ComputedTable.Row(row);
+        const sc::TResultRow loaded = form.LoadedTable.Row(row);
+        QCOMPARE(loaded.T, saved.T);
+        for (auto [a, b] : {std::pair{loaded.Ef, saved.Ef}, {loaded.n, saved.n}, {loaded.p, saved.p},
+                            {loaded.Eg, saved.Eg}})
+            QVERIFY2(std::fabs(a - b) <= 5e-6 * std::fabs(b), qPrintable(QString::number(row)));
+    }
+    QCOMPARE(form.CurrentRow, form.LoadedTable.Row(Rows));
+    QCOMPARE(form.Series1().Count(), 2 * Rows);
+    VerifyGridRow(form, 291, form.LoadedTable.Row(291));
+}
+
+void TMainWindowTest::failuresLeaveWindowUsable_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::newRow("save into a missing folder") << true << QByteArray();
+    QTest::newRow("open text where a number stands") << false << QByteArray("header\r\n10 0.5 abc 1 1.1\r\n");
+    QTest::newRow("open a file with too few numbers") << false << QByteArray("header\r\n10 0.5 1e16 1 1.1\r\n");
+    QTest::newRow("open an empty file") << false << QByteArray();
+}
+
+void TMainWindowTest::failuresLeaveWindowUsable()
+{
+    QFETCH(bool, save);
+    QFETCH(QByteArray, fileBytes);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    QString path = dir.filePath("data.txt");
+    if (save)
+        path = dir.filePath("missing/data.txt");
+    else
+        sc::uitest::WriteFileBytes(path, fileBytes);
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+    const sc::TResultRow currentBefore = form.CurrentRow;
+
+    {
+        TModalBoxReader reader;
+        (save ? form.SaveAs1 : form.N1)->trigger();
+        QCOMPARE(int(reader.boxes.size()), 1);
+        QVERIFY2(reader.boxes[0].text.contains("data.txt"), qPrintable(reader.boxes[0].text));
+        QCOMPARE(reader.boxes[0].icon, QMessageBox::Critical);
+    }
+    QVERIFY(!QFile::exists(dir.filePath("missing")));
+    QCOMPARE(form.LoadedTable, sc::TResultTable());
+    QCOMPARE(form.CurrentRow, currentBefore);
+    VerifyViewsEmpty(form);
+
+    TModalBoxReader reader;
+    ClickStart(form);
+    QVERIFY(reader.boxes.empty());
+    QCOMPARE(form.Series3().Count(), Rows);
+    QCOMPARE(form.StringGrid1->Cell(0, 291), QString("300"));
+}
+
+void TMainWindowTest::loadedRowWithZeroTemperature()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zero.txt");
+    sc::TResultTable table = TableWithRows(0.5);
+    table.SetRow(5, {0.0, 0.5, 1e16, 1e3, 1.1});
+    sc::uitest::WriteFileBytes(path, QByteArray::fromStdString(sc::FormatResultsText(table)));
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+
+    TModalBoxReader reader;
+    form.N1->trigger();
+
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(reader.boxes[0].text, QString("0 による浮動小数点数除算."));
+    for (sc::TFastLineSeries* series : AllSeries(form))
+        QCOMPARE(series->Count(), 4);
+    QCOMPARE(form.StringGrid1->Cell(0, 4), QString("13"));
+    QCOMPARE(form.StringGrid1->Cell(0, 5), QString());
+    QCOMPARE(form.StringGrid1->Cell(1, 5), QString());
+    QCOMPARE(form.LoadedTable, table);
+}
+
+void TMainWindowTest::overflowBoxesForLargeDonorEnergy()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    TypeText(form.Edit1, "1300");
+    TModalBoxReader reader;
+    ClickStart(form);
+
+    QCOMPARE(reader.CountWithText("exp: OVERFLOW error"), 2);
+    for (const sc::uitest::TShownBox& box : reader.boxes)
+        if (box.text == "exp: OVERFLOW error") {
+            QCOMPARE(box.title, sc::ExecutableFileName());
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        }
+    // The run goes on after the boxes.
+    QCOMPARE(form.Series1().Count(), Rows);
+    QCOMPARE(form.ProgressBar1->value(), 0);
+}
+
+void TMainWindowTest::outsideGapNote()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    TypeText(form.Edit3, "1e20");
+    TModalBoxReader reader;
+    ClickStart(form);
+
+    QCOMPARE(int(reader.boxes.size()), 1);
+    const sc::uitest::TShownBox& note = reader.boxes[0];
+    QCOMPARE(note.icon, QMessageBox::Information);
+    QCOMPARE(note.title, form.windowTitle());
+    QVERIFY2(note.text.contains("Ec より上 : 96–1000 K"), qPrintable(note.text));
+    QVERIFY(!note.text.contains("Ev より下"));
+    QVERIFY(note.text.contains("ボルツマン統計"));
+    QCOMPARE(form.Series1().Count(), Rows);
+
+    // Both sides, and overflow reports beyond the shown ones, in one text.
+    const QString both = sc::SweepNoteText({{96, 1000, sc::TSolverStatus::AboveConductionBand},
+                                            {169, 613, sc::TSolverStatus::BelowValenceBand}},
+                                           7);
+    QVERIFY(both.contains("Ec より上 : 96–1000 K"));
+    QVERIFY(both.contains("Ev より下 : 169–613 K"));
+    QVERIFY(both.contains("7 回"));
+    QVERIFY(sc::SweepNoteText({}, 0).isEmpty());
+}
+
+void TMainWindowTest::errorBoxPeriodRule_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "disk full" << "disk full.";
+    QTest::newRow("Japanese") << "浮動小数点数のオーバーフロー" << "浮動小数点数のオーバーフロー.";
+    QTest::newRow("period") << "done." << "done.";
+    QTest::newRow("space") << "trailing " << "trailing ";
+    QTest::newRow("exclamation") << "stop!" << "stop!";
+    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("hyphen") << "a-" << "a-";
+    QTest::newRow("slash sorts above the period") << "a/" << "a/.";
+    QTest::newRow("digit") << "line 3" << "line 3.";
+}
+
+void TMainWindowTest::errorBoxPeriodRule()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    TWindowFixture fixture;
+    TModalBoxReader reader;
+    sc::RunGuarded([&] { throw sc::PlatformError(message.toStdString()); });
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(reader.boxes[0].text, shown);
+    QCOMPARE(reader.boxes[0].title, sc::ExecutableBaseName());
+}
+
+void TMainWindowTest::accessKeys_data()
+{
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<int>("itemKey");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Alt+F O opens") << int(Qt::Key_F) << int(Qt::Key_O) << "open";
+    QTest::newRow("Alt+F A saves as") << int(Qt::Key_F) << int(Qt::Key_A) << "save";
+    QTest::newRow("Alt+F X exits") << int(Qt::Key_F) << int(Qt::Key_X) << "exit";
+    QTest::newRow("Alt+H A shows the version") << int(Qt::Key_H) << int(Qt::Key_A) << "about";
+}
+
+void TMainWindowTest::accessKeys()
+{
+    QFETCH(int, menuKey);
+    QFETCH(int, itemKey);
+    QFETCH(QString, command);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    for (QMenu* menu : {form.File1, form.Help1})
+        for (QAction* action : menu->actions()) {
+            QVERIFY(!action->isSeparator());
+            QVERIFY(action->shortcut().isEmpty());
+        }
+    QStringList asked;
+    form.AskOpenFileName = [&] { asked << "open"; return std::optional<QString>(); };
+    form.AskSaveFileName = [&] { asked << "save"; return std::optional<QString>(); };
+    TModalBoxReader reader;
+
+    QTest::keyClick(&form, Qt::Key(menuKey), Qt::AltModifier);
+    QMenu* menu = menuKey == Qt::Key_F ? form.File1 : form.Help1;
+    QTRY_VERIFY(menu->isVisible());
+    QTest::keyClick(menu, Qt::Key(itemKey));
+    QTRY_VERIFY(!menu->isVisible());
+
+    if (command == "exit") {
+        QVERIFY(!form.isVisible());
+        QVERIFY(asked.isEmpty());
+    } else if (command == "about") {
+        QCOMPARE(int(reader.dialogs.size()), 1);
+        QCOMPARE(reader.dialogs[0], static_cast<QWidget*>(AboutBox));
+        QVERIFY(!AboutBox->isVisible());
+    } else {
+        QCOMPARE(asked, QStringList{command});
+        QVERIFY(reader.boxes.empty()); // a cancelled dialog does nothing
+        QCOMPARE(form.LoadedTable, sc::TResultTable());
+    }
+    QVERIFY(reader.boxes.empty());
+}
+
+void TMainWindowTest::fileDialogSettings()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    for (const char* name : {"a.txt", "b.dat", "c.txt.bak"})
+        sc::uitest::WriteFileBytes(dir.filePath(name), "x");
+
+    for (const sc::TFileDialogSettings* settings : {&form.OpenDialog1, &form.SaveDialog1}) {
+        const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(&form, *settings);
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(dialog->defaultSuffix(), QString("txt"));
+        QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(dialog->nameFilters(), QStringList{"テキストファイル(*.txt)"});
+        // The filter's pattern is the part in parentheses: only a.txt is listed.
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setDirectory(dir.path());
+        dialog->show();
+        auto* list = dialog->findChild<QListView*>("listView");
+        QVERIFY(list);
+        QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+        QCOMPARE(list->model()->index(0, 0, list->rootIndex()).data().toString(), QString("a.txt"));
+        // A name typed without an extension gets ".txt".
+        auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(nameEdit);
+        QTest::keyClicks(nameEdit, "typed");
+        QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath("typed.txt")});
+        dialog->hide();
+    }
+    QCOMPARE(form.SaveDialog1.acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(form.OpenDialog1.acceptMode, QFileDialog::AcceptOpen);
+}
+
+int RunMainWindowTests(int argc, char* argv[])
+{
+    TMainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"

@@ -1,0 +1,132 @@
+// Window test helpers.
+#include "UiTestSupport.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+
+namespace sc::uitest {
+
+namespace {
+
+constexpr int PollIntervalMs = 5;
+
+QtMessageHandler chainedHandler = nullptr;
+
+void FilterOffscreenWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (chainedHandler)
+        chainedHandler(type, context, message);
+}
+
+} // namespace
+
+void QuietOffscreenWarnings() { chainedHandler = qInstallMessageHandler(FilterOffscreenWarnings); }
+
+TModalBoxReader::TModalBoxReader()
+{
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(PollIntervalMs);
+}
+
+void TModalBoxReader::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (ok)
+            ok->click();
+        else
+            box->done(QMessageBox::Ok);
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialogs.push_back(dialog);
+        if (onDialog)
+            onDialog(dialog);
+        else
+            dialog->accept();
+    }
+}
+
+int TModalBoxReader::CountWithText(const QString& text) const
+{
+    int count = 0;
+    for (const TShownBox& box : boxes)
+        count += box.text == text ? 1 : 0;
+    return count;
+}
+
+TWindowFixture::TWindowFixture()
+    : form_(std::make_unique<TForm1>())
+    , about_(std::make_unique<TAboutBox>())
+{
+    Form1 = form_.get();
+    AboutBox = about_.get();
+    form_->show();
+    if (!QTest::qWaitForWindowExposed(form_.get()))
+        qWarning("main window not exposed");
+    form_->activateWindow();
+    if (!QTest::qWaitForWindowActive(form_.get()))
+        qWarning("main window not active");
+}
+
+TWindowFixture::~TWindowFixture()
+{
+    AboutBox = nullptr;
+    about_.reset();
+    Form1 = nullptr;
+    form_.reset();
+}
+
+QString ExpectedGridText(double value, const QString& decimalSeparator)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0)
+        text = text.left(e) + QLatin1Char('E') + QString::number(text.mid(e + 1).toInt());
+    return text.replace(QLatin1Char('.'), decimalSeparator);
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QStringList ResultsFileRowTokens(const QString& path, int row)
+{
+    const QList<QByteArray> lines = ReadFileBytes(path).split('\n');
+    if (row >= lines.size())
+        return {};
+    return QString::fromLatin1(lines[row].trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void TypeText(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace sc::uitest
