@@ -67,25 +67,41 @@ QFont PixelFont(const QString& family, int pixelSize, bool bold = false, bool it
     return font;
 }
 
-// The font at its drawn size, or the largest smaller pixel size whose text
-// fits width: the substitute faces run wider than the faces of the layout.
-QFont FittedFont(QFont font, const QString& text, int width)
-{
-    while (font.pixelSize() > SmallestLabelPixelSize && QFontMetrics(font).horizontalAdvance(text) > width)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
-
-// A label at (x, y) whose text fits width; tall enough for its font.
-QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, QPoint at, int width, int height,
+// A label at (x, y) in its drawn font; room is the width it may take before
+// the next control (or its group's frame).
+QLabel* CreateLabel(QWidget* parent, const char* name, const QString& text, QPoint at, int room, int height,
                     const QFont& font)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(FittedFont(font, text, width));
+    label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(at.x(), at.y(), width, std::max(height, QFontMetrics(label->font()).height()));
+    label->setGeometry(at.x(), at.y(), room, height);
     return label;
+}
+
+bool LabelFits(const QLabel* label, int pixelSize)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    return QFontMetrics(font).horizontalAdvance(label->text()) <= label->width();
+}
+
+// Gives labels of one kind one pixel size: their drawn size, or the largest
+// smaller size at which every text fits its room (the substitute faces run
+// wider than the faces the layout was drawn with).
+void FitLabelsTogether(std::initializer_list<QLabel*> labels)
+{
+    int pixelSize = (*labels.begin())->font().pixelSize();
+    while (pixelSize > SmallestLabelPixelSize &&
+           !std::all_of(labels.begin(), labels.end(), [&](const QLabel* l) { return LabelFits(l, pixelSize); }))
+        --pixelSize;
+    for (QLabel* label : labels) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+        label->resize(label->width(), std::max(label->height(), QFontMetrics(font).height()));
+    }
 }
 
 QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
@@ -191,6 +207,7 @@ TForm1::TForm1(QWidget* parent)
     CreateMenu();
     Label9 = sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24,
                              sc::PixelFont(sc::GothicFace, 24));
+    sc::FitLabelsTogether({Label9});
     CreatePages(client);
     CreateButtons(client);
     CreateParameterGroup(client);
@@ -236,18 +253,22 @@ void TForm1::CreateParameterGroup(QWidget* client)
     const QFont nameFont = sc::PixelFont(sc::GothicFace, 15);
     const QFont unitFont = sc::PixelFont(sc::GothicFace, 13);
     const QFont editFont = GroupBox1->font();
-    Label1 = sc::CreateLabel(GroupBox1, "Label1", QStringLiteral("⊿Ed1=Ec-Ed1="), {8, 32}, 101, 15, nameFont);
+    // Rooms: up to 3 px before the next box, or to the group's frame.
+    constexpr int frameRight = 241 - 2;
+    Label1 = sc::CreateLabel(GroupBox1, "Label1", QStringLiteral("⊿Ed1=Ec-Ed1="), {8, 32}, 112 - 3 - 8, 15, nameFont);
     Edit1 = sc::CreateEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
-    Label7 = sc::CreateLabel(GroupBox1, "Label7", QStringLiteral("[meV]"), {200, 40}, 33, 13, unitFont);
-    Label3 = sc::CreateLabel(GroupBox1, "Label3", QStringLiteral("⊿Ea1=Ea1-Ev="), {8, 56}, 100, 15, nameFont);
+    Label7 = sc::CreateLabel(GroupBox1, "Label7", QStringLiteral("[meV]"), {200, 40}, frameRight - 200, 13, unitFont);
+    Label3 = sc::CreateLabel(GroupBox1, "Label3", QStringLiteral("⊿Ea1=Ea1-Ev="), {8, 56}, 112 - 3 - 8, 15, nameFont);
     Edit2 = sc::CreateEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
-    Label5 = sc::CreateLabel(GroupBox1, "Label5", QStringLiteral("[meV]"), {200, 64}, 33, 13, unitFont);
-    Label2 = sc::CreateLabel(GroupBox1, "Label2", QStringLiteral("Nd1="), {8, 80}, 33, 15, nameFont);
+    Label5 = sc::CreateLabel(GroupBox1, "Label5", QStringLiteral("[meV]"), {200, 64}, frameRight - 200, 13, unitFont);
+    Label2 = sc::CreateLabel(GroupBox1, "Label2", QStringLiteral("Nd1="), {8, 80}, 48 - 3 - 8, 15, nameFont);
     Edit3 = sc::CreateEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
-    Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, 44, 13, unitFont);
-    Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 33, 15, nameFont);
+    Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, frameRight - 136, 13, unitFont);
+    Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 48 - 3 - 8, 15, nameFont);
     Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
-    Label8 = sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, 44, 13, unitFont);
+    Label8 = sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
+    sc::FitLabelsTogether({Label1, Label3, Label2, Label4});
+    sc::FitLabelsTogether({Label7, Label5, Label6, Label8});
 }
 
 void TForm1::CreateTypeGroup(QWidget* client)

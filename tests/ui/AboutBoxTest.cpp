@@ -2,6 +2,7 @@
 // and its picture.
 #include "UiTestSupport.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +46,12 @@ void TAboutBoxTest::layout()
     QCOMPARE(AboutBox->ProductName->text(), fixture.form().windowTitle());
     QVERIFY(AboutBox->Copyright->text().startsWith("Copyright"));
     QVERIFY(AboutBox->Comments->wordWrap());
+    // The one-line labels show their whole text inside the panel.
+    for (const QLabel* label : {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright}) {
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->objectName()));
+        QVERIFY(label->geometry().right() < AboutBox->Panel1->width() - 2);
+    }
     // A 32 x 32 picture in at most 16 colours, stretched over the image.
     const QImage icon = AboutBox->ProgramIcon->pixmap().toImage();
     QCOMPARE(icon.size(), QSize(32, 32));

@@ -143,16 +143,16 @@ void TMainWindowTest::labelsFitTheirWidths()
 {
     TWindowFixture fixture;
     TForm1& form = fixture.form();
-    // Each label's width in the layout, and the box it must not run under.
+    // Each label's room: up to 3 px before its box, or to its group's frame (2 px).
     struct Fit {
         QLabel* label;
         int width;
         QWidget* nextBox;
     };
     const Fit fits[] = {
-        {form.Label1, 101, form.Edit1}, {form.Label3, 100, form.Edit2}, {form.Label2, 33, form.Edit3},
-        {form.Label4, 33, form.Edit4},  {form.Label7, 33, nullptr},     {form.Label5, 33, nullptr},
-        {form.Label6, 44, nullptr},     {form.Label8, 44, nullptr},     {form.Label9, 212, form.PageControl1},
+        {form.Label1, 101, form.Edit1}, {form.Label3, 101, form.Edit2}, {form.Label2, 37, form.Edit3},
+        {form.Label4, 37, form.Edit4},  {form.Label7, 39, nullptr},     {form.Label5, 39, nullptr},
+        {form.Label6, 103, nullptr},    {form.Label8, 103, nullptr},    {form.Label9, 212, form.PageControl1},
     };
     for (const Fit& fit : fits) {
         const int advance = QFontMetrics(fit.label->font()).horizontalAdvance(fit.label->text());
@@ -164,6 +164,9 @@ void TMainWindowTest::labelsFitTheirWidths()
         if (fit.label->parentWidget() == form.GroupBox1)
             QVERIFY2(fit.label->x() + advance <= form.GroupBox1->width() - 2, qPrintable(fit.label->objectName()));
     }
+    // Labels of one kind keep one size.
+    QCOMPARE(form.Label2->font().pixelSize(), form.Label1->font().pixelSize());
+    QCOMPARE(form.Label6->font().pixelSize(), form.Label7->font().pixelSize());
 }
 
 void TMainWindowTest::defaultStart()

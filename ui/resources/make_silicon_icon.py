@@ -21,7 +21,7 @@ for x in range(3,29):
 # donor level (yellow dashes) just below Ec, acceptor level (fuchsia dashes) just above Ev
 for x in range(4,28,4):
     px(x,11,'y'); px(x+1,11,'y')
-    px(x+2,20,'f'); px(x+3,20,'f')
+    px(x+2,20,'f') if x+2 > 11 else None; px(x+3,20,'f') if x+3 > 11 else None
 # Fermi level: white line across the gap
 for x in range(3,29): px(x,14,'w')
 px(2,14,'s'); px(29,14,'s')
