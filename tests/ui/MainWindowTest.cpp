@@ -79,6 +79,7 @@ private slots:
     void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
     void startState();
     void resizingMovesNothing();
+    void tabOrder();
     void labelsFitTheirWidths();
     void defaultStart();
     void rejectedParameterEmptiesViewsOnly();
@@ -137,6 +138,22 @@ void TMainWindowTest::resizingMovesNothing()
     QCoreApplication::processEvents();
     for (qsizetype i = 0; i < controls.size(); ++i)
         QCOMPARE(controls[i]->geometry(), before[i]);
+}
+
+void TMainWindowTest::tabOrder()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.Button1->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        // The page control takes focus on its tab bar.
+        visited << (focused->parentWidget() == form.PageControl1 ? form.PageControl1 : focused)->objectName();
+    }
+    QCOMPARE(visited, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Button2", "Edit5", "Button3", "PageControl1",
+                                   "StringGrid1"}));
 }
 
 void TMainWindowTest::labelsFitTheirWidths()
