@@ -45,7 +45,7 @@ constexpr int ClientHeight = 535 - 2 * 4 - 19 - 19;
 // Labels shrink below their drawn pixel size only as far as needed to fit.
 constexpr int SmallestLabelPixelSize = 9;
 
-constexpr double KelvinPerThousand = 1000.0;
+constexpr double AbscissaScale = 1000.0; // the charts' x is 1000/T
 
 const QString TextFileFilter = QStringLiteral("テキストファイル(*.txt)");
 const QString TextFileSuffix = QStringLiteral("txt");
@@ -128,7 +128,7 @@ double ChartAbscissa(double T)
 {
     if (T == 0.0)
         throw FloatZeroDivideError();
-    const double x = KelvinPerThousand / T;
+    const double x = AbscissaScale / T;
     if (std::isinf(x))
         throw FloatOverflowError();
     return x;

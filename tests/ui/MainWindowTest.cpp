@@ -89,7 +89,8 @@ private slots:
     void saveOpenRoundTrip();
     void failuresLeaveWindowUsable_data();
     void failuresLeaveWindowUsable();
-    void loadedRowWithZeroTemperature();
+    void loadedRowWithBadTemperature_data();
+    void loadedRowWithBadTemperature();
     void overflowBoxesForLargeDonorEnergy();
     void outsideGapNote();
     void errorBoxPeriodRule_data();
@@ -402,14 +403,24 @@ void TMainWindowTest::failuresLeaveWindowUsable()
     QCOMPARE(form.StringGrid1->Cell(0, 291), QString("300"));
 }
 
-void TMainWindowTest::loadedRowWithZeroTemperature()
+void TMainWindowTest::loadedRowWithBadTemperature_data()
 {
+    QTest::addColumn<double>("T");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("T = 0") << 0.0 << "0 による浮動小数点数除算.";
+    QTest::newRow("1000/T beyond a double") << 1e-310 << "浮動小数点数のオーバーフロー.";
+}
+
+void TMainWindowTest::loadedRowWithBadTemperature()
+{
+    QFETCH(double, T);
+    QFETCH(QString, shown);
     TWindowFixture fixture;
     TForm1& form = fixture.form();
     QTemporaryDir dir;
-    const QString path = dir.filePath("zero.txt");
+    const QString path = dir.filePath("bad-row.txt");
     sc::TResultTable table = TableWithRows(0.5);
-    table.SetRow(5, {0.0, 0.5, 1e16, 1e3, 1.1});
+    table.SetRow(5, {T, 0.5, 1e16, 1e3, 1.1});
     sc::uitest::WriteFileBytes(path, QByteArray::fromStdString(sc::FormatResultsText(table)));
     form.AskOpenFileName = [&] { return std::optional<QString>(path); };
 
@@ -417,7 +428,7 @@ void TMainWindowTest::loadedRowWithZeroTemperature()
     form.N1->trigger();
 
     QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, QString("0 による浮動小数点数除算."));
+    QCOMPARE(reader.boxes[0].text, shown);
     for (sc::TFastLineSeries* series : AllSeries(form))
         QCOMPARE(series->Count(), 4);
     QCOMPARE(form.StringGrid1->Cell(0, 4), QString("13"));
