@@ -132,6 +132,11 @@ void TMainWindowTest::resizingMovesNothing()
     TForm1& form = fixture.form();
     const QList<QWidget*> controls = {form.PageControl1, form.Button1, form.GroupBox1, form.Edit1, form.Label1,
                                       form.ProgressBar1, form.Label9, form.StringGrid1};
+    // At its opening size the client area shows the whole layout.
+    QCOMPARE(form.pos(), QPoint(119, 124));
+    const QRect client = form.centralWidget()->rect();
+    for (QWidget* control : std::initializer_list<QWidget*>{form.PageControl1, form.ProgressBar1, form.Button3})
+        QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
     QList<QRect> before;
     for (QWidget* control : controls)
         before.append(control->geometry());
