@@ -28,10 +28,15 @@ std::int64_t NowNs()
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The real function: libxcb-shm comes with Qt's platform plugin, which is
+// opened privately, so RTLD_NEXT cannot see it; ask the loaded library.
 template <typename F>
-F Next(const char* name)
+F Next(const char* name, const char* library = "libxcb.so.1")
 {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+    if (void* next = dlsym(RTLD_NEXT, name))
+        return reinterpret_cast<F>(next);
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    return reinterpret_cast<F>(handle ? dlsym(handle, name) : nullptr);
 }
 
 void NotePicture()
@@ -84,7 +89,7 @@ TVoidCookie xcb_shm_put_image(void* c, std::uint32_t drawable, std::uint32_t gc,
     static auto next = Next<TVoidCookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t,
                                             std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t,
                                             std::int16_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
-                                            std::uint32_t)>("xcb_shm_put_image");
+                                            std::uint32_t)>("xcb_shm_put_image", "libxcb-shm.so.0");
     TVoidCookie cookie = next(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY,
                               depth, format, sendEvent, shmseg, offset);
     NotePicture();

@@ -120,11 +120,14 @@ void MeasureStartUp(const QString& folder)
 
 // Runs command, then events until the charts caught up and the shown page
 // painted; returns the wall time of the whole.
-double TimeUntilPainted(TForm1& form, const std::function<void()>& command)
+// commandMs, when given, receives the part spent inside the command itself.
+double TimeUntilPainted(TForm1& form, const std::function<void()>& command, double* commandMs = nullptr)
 {
     sc::TPaintWatcher watcher(form.PageControl1->currentWidget());
     const double startedAt = NowMs();
     command();
+    if (commandMs)
+        *commandMs = NowMs() - startedAt;
     if (!sc::ProcessUntilShownPagePainted(form, watcher))
         std::printf("warning: the page did not paint in time\n");
     return NowMs() - startedAt;
@@ -141,12 +144,15 @@ void MeasureStart(TForm1& form, int page, const char* what, int runs)
     form.PageControl1->setCurrentIndex(page);
     SettleEvents();
     TimeUntilPainted(form, [&] { form.Button1->click(); }); // warm-up
-    std::vector<double> ms;
+    std::vector<double> ms, inClick;
     for (int i = 0; i < runs; ++i) {
         SettleEvents();
-        ms.push_back(TimeUntilPainted(form, [&] { form.Button1->click(); }));
+        double clickMs = 0;
+        ms.push_back(TimeUntilPainted(form, [&] { form.Button1->click(); }, &clickMs));
+        inClick.push_back(clickMs);
     }
     Report(what, ms);
+    Report("  of which the run inside the click handler", inClick);
 }
 
 void MeasureOpen(TForm1& form, const QString& folder, int page, const char* what, int runs)

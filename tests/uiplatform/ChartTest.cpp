@@ -234,8 +234,8 @@ void ChartTest::linearAxisFitsRoundTicksAroundPoints()
     const double interval = axis->tickInterval();
     QVERIFY(axis->min() <= 0.2 && axis->max() >= 1.1);
     QVERIFY(axis->max() - axis->min() <= 1.1 - 0.2 + 2 * interval);
-    QVERIFY(std::fabs(axis->min() / interval - std::round(axis->min() / interval)) < 1e-9);
-    QVERIFY(std::fabs(axis->max() / interval - std::round(axis->max() / interval)) < 1e-9);
+    QVERIFY(std::fabs(axis->min() / interval - std::round(axis->min() / interval)) < 1e-6);
+    QVERIFY(std::fabs(axis->max() / interval - std::round(axis->max() / interval)) < 1e-6);
     const double ticks = (axis->max() - axis->min()) / interval;
     QVERIFY(ticks >= 3 && ticks <= 8);
     QCOMPARE(chart.BottomAxis()->min(), sc::BottomAxisMin);
@@ -263,6 +263,14 @@ void ChartTest::shownLabelsFollowThePictures()
     texts = SceneTexts(log);
     for (const char* label : {"1.0e-300", "1.0e+0", "1.0e+50"})
         QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
+    // The electron density of a default run: 639 to 2e16 cm^-3.
+    log.Series().Clear();
+    AddRun(log.Series(), [](int T) { return 639.0 * std::pow(2e16 / 639.0, (T - FirstT) / double(LastT - FirstT)); });
+    log.SyncNow();
+    QCoreApplication::processEvents();
+    texts = SceneTexts(log);
+    for (const char* label : {"1.0e+2", "1.0e+10", "1.0e+18"})
+        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
     QVERIFY(texts.contains(QStringLiteral("p(T) [cm^-3]")));
 
     sc::TChart linear(LinearSettings(), nullptr);
@@ -274,6 +282,14 @@ void ChartTest::shownLabelsFollowThePictures()
     QCoreApplication::processEvents();
     texts = SceneTexts(linear);
     for (const char* label : {"0.9", "1", "1.1", "10", "100"})
+        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
+    // The band gap of a run: both rounded ends carry labels.
+    linear.Series().Clear();
+    AddRun(linear.Series(), [](int T) { return 1.17 - 0.000473 * T * T / (T + 636.0); });
+    linear.SyncNow();
+    QCoreApplication::processEvents();
+    texts = SceneTexts(linear);
+    for (const char* label : {"0.85", "1.05", "1.2"})
         QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
 }
 

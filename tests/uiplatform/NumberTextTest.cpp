@@ -48,6 +48,11 @@ void NumberTextTest::formatsLikeTheGrid_data()
     QTest::newRow("exact half up, scientific") << 1000000000000005.0 << dot << "1.00000000000001E15";
     // Just below a half stays down: 2^-24 = 5.9604644775390625e-8.
     QTest::newRow("quarter tail down") << std::ldexp(1.0, -24) << dot << "5.96046447753906E-8";
+    // Exact digits 16 on read "4999999..." and "5000000...1": printed to a
+    // few more digits both look like an exact half.
+    QTest::newRow("hidden just below half") << 6.639932827696855 << dot << "6.63993282769685";
+    QTest::newRow("hidden just below half, small") << 0.06730453903564175 << dot << "0.0673045390356417";
+    QTest::newRow("hidden just above half") << 5.410765025469325e-17 << dot << "5.41076502546933E-17";
     // Rounding that moves the number across the fixed/scientific limits.
     QTest::newRow("rounds up to 1e15") << 999999999999999.9 << dot << "1E15";
     QTest::newRow("15 nines below 1e-4") << 9.99999999999999e-5 << dot << "9.99999999999999E-5";

@@ -23,7 +23,7 @@ constexpr int LineWidth = 1;
 // Labels the axes may carry at most: 433 px of height, 505 px of width.
 constexpr int MaxLeftTicks = 8;
 constexpr int MaxBottomTicks = 10;
-constexpr int MaxLogLabels = 8;
+constexpr int MaxLogLabels = 9;
 // Decimals the "#,##0.###" picture shows at most.
 constexpr int MaxLabelDecimals = 3;
 // The log label picture at whole decades: "1.0e+16".
@@ -33,6 +33,7 @@ constexpr int LogLabelPrecision = 1;
 constexpr int LowestLogDecade = -307;
 constexpr int HighestLogDecade = 307;
 constexpr double LogEndNudge = 1e-9;
+constexpr double LinearEndNudge = 1e-9;
 // Ranges shown while a series has nothing to draw.
 constexpr double EmptyLinearMin = 0, EmptyLinearMax = 1;
 constexpr double EmptyLogMin = 1, EmptyLogMax = 10;
@@ -65,26 +66,41 @@ int IntervalDecimals(double interval)
     return decimals;
 }
 
-// Whole decades spaced by a round step (1, 2, 5, 10, 20, 50 ...) so that at
-// most MaxLogLabels labels cover lowDecade..highDecade.
-int LogDecadeStep(int decades)
-{
-    for (int step = 1;; step *= 10)
-        for (int m : {1, 2, 5})
-            if (decades <= MaxLogLabels * m * step)
-                return m * step;
-}
-
 int FloorToMultiple(int value, int step) { return int(std::floor(double(value) / step)) * step; }
 int CeilToMultiple(int value, int step) { return int(std::ceil(double(value) / step)) * step; }
 
+// The round decade steps a log axis may label: 1, 2, 5, 10, 20, 50 ...
+int NextDecadeStep(int step)
+{
+    int power = 1;
+    while (power * 10 <= step)
+        power *= 10;
+    const int m = step / power;
+    return m == 1 ? 2 * power : m == 2 ? 5 * power : 10 * power;
+}
+
+// Labels a step of whole decades puts between the exponents low and high.
+int DecadeLabels(double low, double high, int step)
+{
+    constexpr double slack = 1e-6; // the axis' logarithms are not exact
+    return int(std::floor(high / step + slack) - std::ceil(low / step - slack)) + 1;
+}
+
+// The smallest round step of whole decades that labels low..high at most
+// MaxLogLabels times.
+int LogDecadeStep(double low, double high)
+{
+    int step = 1;
+    while (DecadeLabels(low, high, step) > MaxLogLabels)
+        step = NextDecadeStep(step);
+    return step;
+}
+
 // Sets the base of a log axis so its labels fall on a readable number of
-// whole decades of its current range.
+// whole decades of its current range (after a zoom).
 void ApplyLogTicks(QLogValueAxis* axis)
 {
-    const int low = int(std::floor(std::log10(axis->min())));
-    const int high = int(std::ceil(std::log10(axis->max())));
-    const double base = std::pow(10.0, LogDecadeStep(std::max(1, high - low)));
+    const double base = std::pow(10.0, LogDecadeStep(std::log10(axis->min()), std::log10(axis->max())));
     if (axis->base() != base)
         axis->setBase(base);
 }
@@ -290,13 +306,16 @@ void TChart::FitLeftAxis()
         int highDecade = int(std::ceil(std::log10(high)));
         if (highDecade == lowDecade)
             ++highDecade;
-        const int step = LogDecadeStep(highDecade - lowDecade);
+        // Ends on multiples of the step, so both carry a label.
+        int step = 1;
+        while (DecadeLabels(FloorToMultiple(lowDecade, step), CeilToMultiple(highDecade, step), step) > MaxLogLabels)
+            step = NextDecadeStep(step);
         lowDecade = std::max(FloorToMultiple(lowDecade, step), LowestLogDecade);
         highDecade = std::min(CeilToMultiple(highDecade, step), HighestLogDecade);
         // Nudged outwards so that rounding in the axis' own logarithms cannot
         // drop the labels at the two ends.
         logAxis_->setRange(std::pow(10.0, lowDecade) * (1 - LogEndNudge), std::pow(10.0, highDecade) * (1 + LogEndNudge));
-        ApplyLogTicks(logAxis_);
+        logAxis_->setBase(std::pow(10.0, step));
         return;
     }
     if (empty) {
@@ -309,7 +328,10 @@ void TChart::FitLeftAxis()
         high += 0.5;
     }
     const double interval = NiceTickInterval(high - low, MaxLeftTicks);
-    linearAxis_->setRange(std::floor(low / interval) * interval, std::ceil(high / interval) * interval);
+    // Qt steps from tick to tick by adding the interval; the nudge keeps the
+    // last tick, a little above the rounded end, inside the range.
+    const double nudge = interval * LinearEndNudge;
+    linearAxis_->setRange(std::floor(low / interval) * interval - nudge, std::ceil(high / interval) * interval + nudge);
     ApplyLinearTicks(linearAxis_, MaxLeftTicks);
 }
 

@@ -10,9 +10,10 @@ namespace sc {
 namespace {
 
 constexpr int SignificantDigits = 15;
-// Digits printed beyond the kept ones; only a tail of "5" and zeros can hide
-// a value just below one half, and then the exact expansion decides.
-constexpr int GuardDigits = 26;
+// Digits printed beyond the kept ones. The printed tail decides unless it
+// reads "500000", which may be a rounded-up 4999995...: then the exact
+// expansion decides.
+constexpr int GuardDigits = 6;
 // A double's exact decimal expansion has at most 767 significant digits.
 constexpr int ExactDigits = 780;
 // Fixed notation for exponents E (value = 0.d1d2... x 10^E) in this range.

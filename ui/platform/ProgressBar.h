@@ -1,5 +1,5 @@
-// The run's progress bar: 0..1000, a continuous bar whose new position reaches
-// the screen at once even while no events are processed.
+// The run's progress bar: 0..1000, a flat continuous bar whose new position
+// reaches the screen at once even while no events are processed.
 #pragma once
 
 #include <QProgressBar>
@@ -12,15 +12,19 @@ public:
 
     // A bar at 0, range 0..Maximum, no text.
     explicit TProgressBar(QWidget* parent);
-    // Sets the position and repaints synchronously when the drawn bar changes.
+    // Sets the position; when the drawn bar changes, repaints synchronously
+    // just the strip between its old and new ends.
     void SetPosition(int position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect GrooveRect() const;
     int FilledWidth(int position) const;
-    int paintedWidth_ = -1;
+    QRect StripBetween(int width1, int width2) const;
+
+    int paintedWidth_ = 0;  // filled width the screen shows
 };
 
 } // namespace sc
