@@ -21,9 +21,11 @@ QPixmap ApplicationIcon();
 // A panel drawn with a lowered outer and a raised inner one-pixel bevel.
 class TBevelPanel : public QFrame {
 public:
+    // A frameless panel; children start at its corner.
     explicit TBevelPanel(QWidget* parent);
 
 protected:
+    // Draws the two bevels over the panel's background.
     void paintEvent(QPaintEvent* event) override;
 };
 
