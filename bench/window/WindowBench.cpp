@@ -34,6 +34,8 @@ constexpr int StartUpRuns = 9;
 constexpr int StartUpTimeoutMs = 20000;
 constexpr int DataPage = 4;    // the page shown at start
 constexpr int DensityPage = 1; // a chart page: n(T)
+// The label of the second yardstick: Japanese text as the window shows.
+constexpr const char* BareWindowText = "シリコンキャリア統計";
 
 double NowMs()
 {
@@ -60,7 +62,7 @@ void Report(const char* what, const std::vector<double>& ms)
 
 // Milliseconds from spawning program to its first picture on the X server;
 // negative when it did not show one in time.
-double StartUpMs(const char* program, const std::string& stampFile)
+double StartUpMs(const char* program, const char* argument, const std::string& stampFile)
 {
     std::remove(stampFile.c_str());
     std::vector<std::string> env;
@@ -75,7 +77,7 @@ double StartUpMs(const char* program, const std::string& stampFile)
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program), nullptr};
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
 
     const double startedAt = NowMs();
     pid_t pid = 0;
@@ -100,20 +102,24 @@ double StartUpMs(const char* program, const std::string& stampFile)
 void MeasureStartUp(const QString& folder)
 {
     const std::string stampFile = (folder + QStringLiteral("/first-picture")).toStdString();
-    std::vector<double> bare, window;
+    std::vector<double> bare, labelled, window;
     for (int i = 0; i < StartUpRuns; ++i) {
-        const double b = StartUpMs(SC_BARE_WINDOW_EXECUTABLE, stampFile);
-        const double w = StartUpMs(SC_WINDOW_EXECUTABLE, stampFile);
-        if (b < 0 || w < 0) {
+        const double b = StartUpMs(SC_BARE_WINDOW_EXECUTABLE, nullptr, stampFile);
+        const double l = StartUpMs(SC_BARE_WINDOW_EXECUTABLE, BareWindowText, stampFile);
+        const double w = StartUpMs(SC_WINDOW_EXECUTABLE, nullptr, stampFile);
+        if (b < 0 || l < 0 || w < 0) {
             std::printf("start-up: no first picture seen (is DISPLAY an X server?)\n");
             return;
         }
         bare.push_back(b);
+        labelled.push_back(l);
         window.push_back(w);
     }
     Report("start-up: bare Qt window, spawn -> first picture", bare);
+    Report("start-up: bare window with one label (fonts set up)", labelled);
     Report("start-up: the window, spawn -> first picture", window);
-    std::printf("start-up ratio window / bare (medians): %.2f\n", Median(window) / Median(bare));
+    std::printf("start-up ratio window / bare (medians): %.2f; window / labelled bare: %.2f\n",
+                Median(window) / Median(bare), Median(window) / Median(labelled));
 }
 
 // --- commands in the running window ------------------------------------------
@@ -186,8 +192,11 @@ int main(int argc, char* argv[])
 
     MeasureStartUp(folder.path());
 
+    const double createdFrom = NowMs();
     sc::SetUpApplicationLikeStartUp();
     sc::TRunningWindow window;
+    std::printf("in this process: fonts, main window and about box created, shown and exposed in %.1f ms\n",
+                NowMs() - createdFrom);
     TForm1& form = *window.form;
     MeasureStart(form, DataPage, "START -> views updated, data page painted", runs);
     MeasureStart(form, DensityPage, "START -> views updated, n(T) page painted", runs);

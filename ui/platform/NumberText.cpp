@@ -1,9 +1,12 @@
 // The grid's number text, rounded half-up on the exact decimal expansion.
 #include "NumberText.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <vector>
 
 namespace sc {
 
@@ -14,73 +17,77 @@ constexpr int SignificantDigits = 15;
 // reads "500000", which may be a rounded-up 4999995...: then the exact
 // expansion decides.
 constexpr int GuardDigits = 6;
+constexpr int PrintedDigits = SignificantDigits + GuardDigits;
 // A double's exact decimal expansion has at most 767 significant digits.
 constexpr int ExactDigits = 780;
 // Fixed notation for exponents E (value = 0.d1d2... x 10^E) in this range.
 constexpr int FixedMinE = -3;
 constexpr int FixedMaxE = 15;
 
-// Scientific digits of magnitude: mantissa digits (no point) and the power of
-// ten of the first digit.
-struct TDecimalDigits {
-    std::string digits;
+// The kept digits of a magnitude and E of 0.d1d2... x 10^E.
+struct TRoundedDigits {
+    std::array<char, SignificantDigits> digits{};
+    int count = 0;
     int exponent10 = 0;
 };
 
-TDecimalDigits PrintScientific(double magnitude, int fractionDigits)
+// Prints magnitude in scientific form with the given number of significant
+// digits into text; returns the position of the 'e'.
+char* PrintScientific(double magnitude, int significant, char* first, char* last)
 {
-    std::string text(size_t(fractionDigits) + 16, '\0');
-    int n = std::snprintf(text.data(), text.size(), "%.*e", fractionDigits, magnitude);
-    text.resize(size_t(n));
-    size_t e = text.find('e');
-    TDecimalDigits out;
-    out.digits = text.substr(0, 1) + text.substr(2, e - 2);
-    out.exponent10 = std::stoi(text.substr(e + 1));
-    return out;
+    const auto result = std::to_chars(first, last, magnitude, std::chars_format::scientific, significant - 1);
+    return std::find(first, result.ptr, 'e');
 }
 
-// Whether the digits after the kept ones amount to one half or more.
-// printed holds the kept digits and GuardDigits more.
-bool TailRoundsUp(double magnitude, const TDecimalDigits& printed)
+// The significant digit at index (0 = first) of scientific text "d.ddd...e..".
+char DigitAt(const char* text, int index)
 {
-    const std::string tail = printed.digits.substr(SignificantDigits);
-    if (tail != "5" + std::string(GuardDigits - 1, '0'))
-        return tail[0] >= '5';
-    // The printed tail may be a rounded-up 4999...: look at the exact digits.
-    const TDecimalDigits exact = PrintScientific(magnitude, ExactDigits);
-    return exact.digits[SignificantDigits] >= '5';
+    return index == 0 ? text[0] : text[index + 1];
 }
 
-// The magnitude rounded to 15 significant digits, trailing zeros dropped;
-// exponent10 is E of 0.d1d2... x 10^E.
-TDecimalDigits RoundToSignificant(double magnitude)
+// Whether the digits after the kept ones of the exact expansion amount to one
+// half or more, decided on text printed to PrintedDigits.
+bool TailRoundsUp(double magnitude, const char* printed)
 {
-    const TDecimalDigits printed = PrintScientific(magnitude, SignificantDigits - 1 + GuardDigits);
-    TDecimalDigits out;
-    out.digits = printed.digits.substr(0, SignificantDigits);
-    out.exponent10 = printed.exponent10 + 1;
-    if (TailRoundsUp(magnitude, printed)) {
+    bool exactHalfLook = DigitAt(printed, SignificantDigits) == '5';
+    for (int i = SignificantDigits + 1; i < PrintedDigits && exactHalfLook; ++i)
+        exactHalfLook = DigitAt(printed, i) == '0';
+    if (!exactHalfLook)
+        return DigitAt(printed, SignificantDigits) >= '5';
+    std::vector<char> exact(ExactDigits + 16);
+    PrintScientific(magnitude, ExactDigits, exact.data(), exact.data() + exact.size());
+    return DigitAt(exact.data(), SignificantDigits) >= '5';
+}
+
+// The magnitude rounded to 15 significant digits, trailing zeros dropped.
+TRoundedDigits RoundToSignificant(double magnitude)
+{
+    std::array<char, PrintedDigits + 16> printed{};
+    const char* e = PrintScientific(magnitude, PrintedDigits, printed.data(), printed.data() + printed.size());
+    TRoundedDigits out;
+    for (int i = 0; i < SignificantDigits; ++i)
+        out.digits[size_t(i)] = DigitAt(printed.data(), i);
+    out.exponent10 = std::atoi(e + 1) + 1;
+    if (TailRoundsUp(magnitude, printed.data())) {
         int i = SignificantDigits - 1;
         while (i >= 0 && out.digits[size_t(i)] == '9')
             out.digits[size_t(i--)] = '0';
         if (i >= 0) {
             ++out.digits[size_t(i)];
         } else {
-            out.digits.insert(out.digits.begin(), '1');
-            out.digits.pop_back();
+            out.digits[0] = '1'; // 999...9 carried to 1000...0
             ++out.exponent10;
         }
     }
-    size_t last = out.digits.find_last_not_of('0');
-    out.digits.resize(last + 1);
+    out.count = SignificantDigits;
+    while (out.count > 1 && out.digits[size_t(out.count - 1)] == '0')
+        --out.count;
     return out;
 }
 
-QString FixedNotation(const TDecimalDigits& d, const QString& separator)
+QString FixedNotation(const QString& digits, int e, const QString& separator)
 {
-    const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
     const int k = int(digits.size());
-    const int e = d.exponent10;
     if (e <= 0)
         return QStringLiteral("0") + separator + QString(-e, u'0') + digits;
     if (k <= e)
@@ -88,13 +95,12 @@ QString FixedNotation(const TDecimalDigits& d, const QString& separator)
     return digits.left(e) + separator + digits.mid(e);
 }
 
-QString ScientificNotation(const TDecimalDigits& d, const QString& separator)
+QString ScientificNotation(const QString& digits, int e, const QString& separator)
 {
-    const QString digits = QString::fromLatin1(d.digits.data(), qsizetype(d.digits.size()));
     QString text = digits.left(1);
     if (digits.size() > 1)
         text += separator + digits.mid(1);
-    return text + u'E' + QString::number(d.exponent10 - 1);
+    return text + u'E' + QString::number(e - 1);
 }
 
 } // namespace
@@ -107,11 +113,12 @@ QString FormatGridNumber(double value, const QString& decimalSeparator)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0)
         return QStringLiteral("0");
-    const TDecimalDigits d = RoundToSignificant(std::fabs(value));
+    const TRoundedDigits rounded = RoundToSignificant(std::fabs(value));
+    const QString digits = QString::fromLatin1(rounded.digits.data(), rounded.count);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (d.exponent10 >= FixedMinE && d.exponent10 <= FixedMaxE)
-        return sign + FixedNotation(d, decimalSeparator);
-    return sign + ScientificNotation(d, decimalSeparator);
+    if (rounded.exponent10 >= FixedMinE && rounded.exponent10 <= FixedMaxE)
+        return sign + FixedNotation(digits, rounded.exponent10, decimalSeparator);
+    return sign + ScientificNotation(digits, rounded.exponent10, decimalSeparator);
 }
 
 } // namespace sc
