@@ -1,57 +1,28 @@
-// Application entry: font substitutes, the main window and the about box,
-// then the event loop until the main window closes.
+// Application entry: set-up, the main window and the about box, then the
+// event loop until the main window closes.
+#include "StartUp.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
 #include "AppPlatform.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
-#include <memory>
-
-namespace {
-
-// Qt's own dialog texts (file dialogs, message box buttons) in the user's language.
-void InstallQtTranslations(QApplication& app, QTranslator& translator)
-{
-    if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
-}
-
-} // namespace
+#include <optional>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QTranslator qtTranslator;
-    std::unique_ptr<TForm1> mainWindow;
-    std::unique_ptr<TAboutBox> aboutBox;
-    bool created = false;
+    std::optional<sc::TApplicationWindows> windows;
+    // An error while the windows are created is shown; the window then never opens.
     sc::RunGuarded([&] {
-        sc::RegisterFontSubstitutes();
-        InstallQtTranslations(app, qtTranslator);
-        QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-        font.setPixelSize(12);
-        QApplication::setFont(font);
-        QApplication::setWindowIcon(sc::ApplicationIcon());
-        mainWindow = std::make_unique<TForm1>();
-        Form1 = mainWindow.get();
-        aboutBox = std::make_unique<TAboutBox>();
-        AboutBox = aboutBox.get();
-        created = true;
+        sc::PrepareApplication(app, qtTranslator);
+        windows.emplace();
     });
-    if (!created)
+    if (!windows)
         return 0;
-    Form1->show();
+    windows->MainWindow().show();
     QApplication::exec();
-    // The about box goes first, then the main window with its tables.
-    AboutBox = nullptr;
-    aboutBox.reset();
-    Form1 = nullptr;
-    mainWindow.reset();
+    windows.reset();
     return 0;
 }

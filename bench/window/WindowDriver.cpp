@@ -3,49 +3,30 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFont>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 
-#include "AppPlatform.h"
 #include "Chart.h"
+#include "StartUp.h"
 #include "Unit1.h"
-#include "Unit2.h"
 
 namespace sc {
 
-namespace {
-constexpr int WindowFontPixelSize = 12;
-}
-
 void SetUpApplicationLikeStartUp()
 {
-    RegisterFontSubstitutes();
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(WindowFontPixelSize);
-    QApplication::setFont(font);
-    QApplication::setWindowIcon(ApplicationIcon());
+    static QTranslator qtTranslator;
+    PrepareApplication(*qApp, qtTranslator);
 }
 
-TRunningWindow::TRunningWindow()
+TRunningWindow::TRunningWindow() : windows(std::make_unique<TApplicationWindows>()), form(&windows->MainWindow())
 {
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    about = std::make_unique<TAboutBox>();
-    AboutBox = about.get();
     form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
+    if (!QTest::qWaitForWindowExposed(form))
         std::fprintf(stderr, "warning: the main window was not exposed\n");
 }
 
-TRunningWindow::~TRunningWindow()
-{
-    AboutBox = nullptr;
-    about.reset();
-    Form1 = nullptr;
-    form.reset();
-}
+TRunningWindow::~TRunningWindow() = default;
 
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs)
 {

@@ -14,7 +14,9 @@ class TAboutBox;
 
 namespace sc {
 
-// Fonts, application font and icon as the application's start-up sets them.
+class TApplicationWindows;
+
+// The application set up as its start-up does it.
 void SetUpApplicationLikeStartUp();
 
 // The main window and the about box, created as at start-up (Form1 and
@@ -22,8 +24,8 @@ void SetUpApplicationLikeStartUp();
 struct TRunningWindow {
     TRunningWindow();
     ~TRunningWindow();
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TAboutBox> about;
+    std::unique_ptr<TApplicationWindows> windows;
+    TForm1* form;
 };
 
 // Runs the event loop until done() holds or timeoutMs passed; false on timeout.
