@@ -7,7 +7,8 @@ deb="$(ls "$PROJECT_ROOT"/build/default/si-carriers_*.deb)"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 
 echo "-- carrier-sweep --help"
-/usr/bin/carrier-sweep --help | head -n 3
+help="$(/usr/bin/carrier-sweep --help)"
+echo "${help%%$'\n'*}"
 echo "-- default sweep from the installed program"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
