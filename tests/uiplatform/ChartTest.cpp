@@ -1,5 +1,7 @@
-// The result chart: the series' own point order, the deferred drawn copy, the
-// axes fitted to it, the label texts and the mouse's zoom and reset.
+// The result chart: the series' own point order, the view made on first show,
+// the deferred drawn copy, the axes fitted to it, the label texts and the
+// mouse's zoom and reset.
+#include <QChartView>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLineSeries>
@@ -38,7 +40,7 @@ void AddRun(sc::TFastLineSeries& series, double (*y)(int T))
 QStringList SceneTexts(sc::TChart& chart)
 {
     QStringList texts;
-    for (QGraphicsItem* item : chart.scene()->items())
+    for (QGraphicsItem* item : chart.View()->scene()->items())
         if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
             texts << text->toPlainText();
     return texts;
@@ -68,6 +70,8 @@ private slots:
     void newPointGoesAfterEveryPointWithXNotAbove();
     void twoRunsKeepBothInOrder();
     void clearRemovesEveryPoint();
+    void viewIsMadeOnFirstShowWithEarlierPoints();
+    void hiddenChartCatchesUpWhenShown();
     void drawnCopyIsRebuiltOnceWhenEventsRun();
     void logChartSkipsNonPositiveButKeepsThem();
     void logAxisSpansHundredsOfDecadesReadably();
@@ -124,9 +128,69 @@ void ChartTest::clearRemovesEveryPoint()
     QCOMPARE(chart.DrawnSeries()->count(), 0);
 }
 
+void ChartTest::viewIsMadeOnFirstShowWithEarlierPoints()
+{
+    sc::TChart chart(LogSettings(), nullptr);
+    AddRun(chart.Series(), [](int T) { return 1e3 * T; });
+    chart.SyncNow();
+    QCoreApplication::processEvents();
+    // Nothing on screen waits for the points: no view, no chart work.
+    QVERIFY(!chart.IsDirty());
+    QVERIFY(!chart.IsBuilt());
+    QVERIFY(!chart.findChild<QChartView*>());
+
+    chart.resize(505, 433);
+    chart.show();
+    QVERIFY(chart.IsBuilt());
+    QCOMPARE(chart.findChild<QChartView*>(), chart.View());
+    QVERIFY(chart.View()->isVisible());
+    QCOMPARE(chart.View()->geometry(), chart.contentsRect());
+    QVERIFY(!chart.IsDirty());
+    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
+    QCOMPARE(chart.DrawnSeries()->at(0), QPointF(1.0, 1e6));
+    auto* axis = qobject_cast<QLogValueAxis*>(chart.LeftAxis());
+    QVERIFY(axis->min() <= 1e4 && axis->max() >= 1e6);
+    QVERIFY(IsPowerOfTen(axis->min()) && IsPowerOfTen(axis->max()));
+}
+
+void ChartTest::hiddenChartCatchesUpWhenShown()
+{
+    sc::TChart chart(LinearSettings(), nullptr);
+    chart.resize(505, 433);
+    chart.show();
+    QSignalSpy replaced(chart.DrawnSeries(), &QXYSeries::pointsReplaced);
+    chart.hide();
+    AddRun(chart.Series(), [](int T) { return 2.0 + T * 1e-3; });
+    QCoreApplication::processEvents();
+    QVERIFY(!chart.IsDirty());
+    QCOMPARE(replaced.count(), 0);
+    QCOMPARE(chart.DrawnSeries()->count(), 0);
+
+    // Shown again, it has caught up before its first paint.
+    chart.show();
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
+    QVERIFY(!chart.IsDirty());
+    auto* axis = qobject_cast<QValueAxis*>(chart.LeftAxis());
+    QVERIFY(axis->min() <= 2.01 && axis->max() >= 3.0 && axis->max() < 3.5);
+    QCoreApplication::processEvents();
+    QCOMPARE(replaced.count(), 1);
+
+    // Hidden between a change and the events that would draw it: it waits.
+    chart.Series().Clear();
+    QVERIFY(chart.IsDirty());
+    chart.hide();
+    QCoreApplication::processEvents();
+    QCOMPARE(replaced.count(), 1);
+    chart.show();
+    QCOMPARE(replaced.count(), 2);
+    QCOMPARE(chart.DrawnSeries()->count(), 0);
+}
+
 void ChartTest::drawnCopyIsRebuiltOnceWhenEventsRun()
 {
     sc::TChart chart(LinearSettings(), nullptr);
+    chart.show();
     QSignalSpy replaced(chart.DrawnSeries(), &QXYSeries::pointsReplaced);
     chart.Series().Clear();
     AddRun(chart.Series(), [](int T) { return 1.0 + T * 1e-4; });
@@ -304,16 +368,16 @@ void ChartTest::dragZoomsAndRightClickRestoresFullView()
     auto* left = qobject_cast<QValueAxis*>(chart.LeftAxis());
     const double fullMin = left->min(), fullMax = left->max();
 
-    const QRectF plot = chart.chart()->plotArea();
+    const QRectF plot = chart.View()->chart()->plotArea();
     const QPoint from = plot.topLeft().toPoint() + QPoint(60, 60);
     const QPoint to = from + QPoint(150, 120);
-    QTest::mousePress(chart.viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(chart.viewport(), to);
-    QTest::mouseRelease(chart.viewport(), Qt::LeftButton, {}, to);
+    QTest::mousePress(chart.View()->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(chart.View()->viewport(), to);
+    QTest::mouseRelease(chart.View()->viewport(), Qt::LeftButton, {}, to);
     QTRY_VERIFY(chart.BottomAxis()->max() - chart.BottomAxis()->min() < 99);
     QVERIFY(left->max() - left->min() < fullMax - fullMin);
 
-    QTest::mouseClick(chart.viewport(), Qt::RightButton, {}, from);
+    QTest::mouseClick(chart.View()->viewport(), Qt::RightButton, {}, from);
     QTRY_COMPARE(chart.BottomAxis()->min(), sc::BottomAxisMin);
     QCOMPARE(chart.BottomAxis()->max(), sc::BottomAxisMax);
     QCOMPARE(left->min(), fullMin);

@@ -1,13 +1,18 @@
-// The result chart over Qt Charts: own point storage, a deferred rebuild of
-// the drawn copy, axes fitted to the points, drag zoom and right-click reset.
+// The result chart over Qt Charts: own point storage, the chart view made on
+// first show, a deferred rebuild of the drawn copy, axes fitted to the
+// points, drag zoom and right-click reset.
 #include "Chart.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QFont>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPen>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -115,6 +120,39 @@ void ApplyLinearTicks(QValueAxis* axis, int maxTicks)
     axis->setLabelFormat(LinearLabelFormat(axis->min(), axis->max(), interval));
 }
 
+// The chart's drawing surface: Qt's view with an animated drag zoom, where a
+// right click means the full view rather than one step out.
+class TChartCanvas : public QChartView {
+public:
+    TChartCanvas(QChart* chart, std::function<void()> resetView, QWidget* parent)
+        : QChartView(chart, parent), resetView_(std::move(resetView)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::RightButton) {
+            event->accept();
+            return;
+        }
+        QChartView::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        chart()->setAnimationOptions(QChart::SeriesAnimations | QChart::GridAxisAnimations);
+        if (event->button() == Qt::RightButton) {
+            // Qt zooms out one step on a right click; here it means the full view.
+            resetView_();
+            event->accept();
+            return;
+        }
+        QChartView::mouseReleaseEvent(event);
+    }
+
+private:
+    std::function<void()> resetView_;
+};
+
 } // namespace
 
 // --- number texts of the axes ---------------------------------------------
@@ -186,20 +224,32 @@ void TFastLineSeries::Clear()
 // --- TChart -----------------------------------------------------------------
 
 TChart::TChart(const TChartSettings& settings, QWidget* parent)
-    : QChartView(parent), settings_(settings), series_(settings.lineColor, [this] { MarkDirty(); })
+    : QFrame(parent), settings_(settings), series_(settings.lineColor, [this] { MarkDirty(); })
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    // White inside the box already before the view is made.
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+}
+
+QChart* TChart::BuildChart()
 {
     auto* chart = new QChart();
-    chart->setTitle(settings.title);
+    chart->setTitle(settings_.title);
     chart->legend()->hide();
     chart->setBackgroundBrush(Qt::white);
     chart->setBackgroundRoundness(0);
     chart->setPlotAreaBackgroundVisible(false);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocalizeNumbers(true);
-    chart->setLocale(ChartLocale(settings.logarithmic));
+    chart->setLocale(ChartLocale(settings_.logarithmic));
 
     drawn_ = new QLineSeries(chart);
-    drawn_->setPen(QPen(settings.lineColor, LineWidth));
+    drawn_->setPen(QPen(settings_.lineColor, LineWidth));
     chart->addSeries(drawn_);
 
     bottomAxis_ = new QValueAxis(chart);
@@ -211,9 +261,9 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
     chart->addAxis(bottomAxis_, Qt::AlignBottom);
     drawn_->attachAxis(bottomAxis_);
 
-    if (settings.logarithmic) {
+    if (settings_.logarithmic) {
         logAxis_ = new QLogValueAxis(chart);
-        StyleAxis(logAxis_, settings.leftAxisTitle);
+        StyleAxis(logAxis_, settings_.leftAxisTitle);
         logAxis_->setLabelFormat(QString::fromLatin1(LogLabelFormat));
         logAxis_->setRange(EmptyLogMin, EmptyLogMax);
         connect(logAxis_, &QLogValueAxis::rangeChanged, this, [this] { ApplyLogTicks(logAxis_); });
@@ -221,7 +271,7 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
         drawn_->attachAxis(logAxis_);
     } else {
         linearAxis_ = new QValueAxis(chart);
-        StyleAxis(linearAxis_, settings.leftAxisTitle);
+        StyleAxis(linearAxis_, settings_.leftAxisTitle);
         linearAxis_->setTickType(QValueAxis::TicksDynamic);
         // Grid lines lie between the labels: only the minor lines are drawn.
         linearAxis_->setGridLineVisible(false);
@@ -235,31 +285,85 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
         // The theme dashes minor lines; these are the axis' only grid lines.
         linearAxis_->setMinorGridLinePen(linearAxis_->gridLinePen());
     }
-
-    setChart(chart);
-    setFrameShape(QFrame::Box);
-    setFrameShadow(QFrame::Plain);
-    setLineWidth(1);
-    setBackgroundBrush(Qt::white);
-    setRubberBand(QChartView::RectangleRubberBand);
+    return chart;
 }
 
-QAbstractAxis* TChart::LeftAxis() const
+void TChart::Build()
 {
+    if (view_)
+        return;
+    auto* view = new TChartCanvas(BuildChart(), [this] { ResetView(); }, this);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::white);
+    view->setRubberBand(QChartView::RectangleRubberBand);
+    view->setFocusPolicy(focusPolicy());
+    view->setGeometry(contentsRect());
+    view_ = view;
+    // The first picture shows the points gathered while there was no view.
+    const QVector<QPointF> points = DrawablePoints();
+    if (!points.isEmpty())
+        drawn_->replace(points);
+    FitLeftAxis();
+    dirty_ = false;
+    // Made inside a shown panel, the view must be shown by hand.
+    view->show();
+}
+
+QChartView* TChart::View()
+{
+    Build();
+    return view_;
+}
+
+QLineSeries* TChart::DrawnSeries()
+{
+    Build();
+    return drawn_;
+}
+
+QAbstractAxis* TChart::LeftAxis()
+{
+    Build();
     if (logAxis_)
         return logAxis_;
     return linearAxis_;
 }
 
+QValueAxis* TChart::BottomAxis()
+{
+    Build();
+    return bottomAxis_;
+}
+
+void TChart::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (!view_)
+        Build();
+    else
+        SyncNow(); // changes made while hidden, before the first paint
+}
+
+void TChart::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (view_)
+        view_->setGeometry(contentsRect());
+}
+
 void TChart::MarkDirty()
 {
+    if (!view_)
+        return; // the build draws whatever the series holds then
     dirty_ = true;
-    if (syncQueued_)
+    // A hidden chart catches up when it is shown again.
+    if (syncQueued_ || !isVisible())
         return;
     syncQueued_ = true;
     QMetaObject::invokeMethod(this, [this] {
         syncQueued_ = false;
-        SyncNow();
+        if (isVisible())
+            SyncNow();
     }, Qt::QueuedConnection);
 }
 
@@ -269,7 +373,7 @@ QVector<QPointF> TChart::DrawablePoints() const
     points.reserve(series_.Count());
     for (const TChartPoint& p : series_.Points()) {
         // A log axis cannot place y <= 0; Qt Charts would drop the whole curve.
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || (logAxis_ && !(p.y > 0)))
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || (settings_.logarithmic && !(p.y > 0)))
             continue;
         points.append(QPointF(p.x, p.y));
     }
@@ -278,12 +382,17 @@ QVector<QPointF> TChart::DrawablePoints() const
 
 void TChart::SyncNow()
 {
-    if (!dirty_)
+    if (!view_ || !dirty_)
         return;
+    Rebuild();
+}
+
+void TChart::Rebuild()
+{
     dirty_ = false;
-    chart()->setAnimationOptions(QChart::NoAnimation);
+    view_->chart()->setAnimationOptions(QChart::NoAnimation);
     drawn_->replace(DrawablePoints());
-    chart()->zoomReset();
+    view_->chart()->zoomReset();
     bottomAxis_->setRange(BottomAxisMin, BottomAxisMax);
     FitLeftAxis();
 }
@@ -337,31 +446,10 @@ void TChart::FitLeftAxis()
 
 void TChart::ResetView()
 {
-    chart()->zoomReset();
+    Build();
+    view_->chart()->zoomReset();
     bottomAxis_->setRange(BottomAxisMin, BottomAxisMax);
     FitLeftAxis();
-}
-
-void TChart::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        event->accept();
-        return;
-    }
-    QChartView::mousePressEvent(event);
-}
-
-void TChart::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton) {
-        // Qt zooms out one step on a right click; here it means the full view.
-        chart()->setAnimationOptions(QChart::SeriesAnimations | QChart::GridAxisAnimations);
-        ResetView();
-        event->accept();
-        return;
-    }
-    chart()->setAnimationOptions(QChart::SeriesAnimations | QChart::GridAxisAnimations);
-    QChartView::mouseReleaseEvent(event);
 }
 
 } // namespace sc

@@ -1,16 +1,19 @@
 // A result chart: one fast line series against 1000/T on a fixed 1..100
 // bottom axis, with a linear or logarithmic left axis. The series keeps its
 // own points; Qt Charts draws a copy rebuilt once when events run again, so
-// adding a thousand points costs no chart work.
+// adding a thousand points costs no chart work, and the Qt Charts objects
+// are made only when the chart is first shown, so hidden pages cost nothing.
 #pragma once
 
-#include <QChartView>
 #include <QColor>
+#include <QFrame>
 #include <QLocale>
 #include <QString>
 #include <QVector>
 #include <functional>
 
+class QChart;
+class QChartView;
 class QLineSeries;
 class QValueAxis;
 class QLogValueAxis;
@@ -81,7 +84,11 @@ QString LinearAxisLabel(double value, double min, double max, double tickInterva
 // maxTicks intervals over span.
 double NiceTickInterval(double span, int maxTicks);
 
-class TChart : public QChartView {
+// A boxed white panel holding the chart view. The view, its chart, axes and
+// drawn copy are made on the first show (or when a caller asks for them);
+// until then changes of the series cost nothing. A made chart that is hidden
+// catches up with its series when it is shown again.
+class TChart : public QFrame {
 public:
     // A white chart without legend; drag to zoom, right click for the full view.
     TChart(const TChartSettings& settings, QWidget* parent);
@@ -89,28 +96,41 @@ public:
     TFastLineSeries& Series() { return series_; }
     const TFastLineSeries& Series() const { return series_; }
     // Rebuilds the drawn copy and the left axis now if the series changed since
-    // the last rebuild (normally this runs by itself when events run again).
+    // the last rebuild (normally this runs by itself when events run again);
+    // does nothing before the view is made.
     void SyncNow();
-    // Whether a rebuild is pending.
-    bool IsDirty() const { return dirty_; }
-    // The drawn copy (points with y <= 0 are left out on a logarithmic axis).
-    QLineSeries* DrawnSeries() const { return drawn_; }
-    QAbstractAxis* LeftAxis() const;
-    QValueAxis* BottomAxis() const { return bottomAxis_; }
+    // Whether the shown picture waits for a rebuild: false while the view is
+    // not made yet or the chart is hidden (it catches up when shown).
+    bool IsDirty() const { return dirty_ && isVisible(); }
+    // Whether the view and its chart have been made.
+    bool IsBuilt() const { return view_ != nullptr; }
+    // The view drawing the chart; makes it if not made yet.
+    QChartView* View();
+    // The drawn copy (points with y <= 0 are left out on a logarithmic axis);
+    // makes the view if not made yet.
+    QLineSeries* DrawnSeries();
+    // The left axis (linear or logarithmic); makes the view if not made yet.
+    QAbstractAxis* LeftAxis();
+    // The bottom axis; makes the view if not made yet.
+    QValueAxis* BottomAxis();
     // Restores the full view: bottom axis 1..100, left axis from the points.
     void ResetView();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Build();
+    QChart* BuildChart();
     void MarkDirty();
+    void Rebuild();
     void FitLeftAxis();
     QVector<QPointF> DrawablePoints() const;
 
     TChartSettings settings_;
     TFastLineSeries series_;
+    QChartView* view_ = nullptr;
     QLineSeries* drawn_ = nullptr;
     QValueAxis* bottomAxis_ = nullptr;
     QValueAxis* linearAxis_ = nullptr;
