@@ -144,7 +144,7 @@ void ChartTest::viewIsMadeOnFirstShowWithEarlierPoints()
     QVERIFY(chart.IsBuilt());
     QCOMPARE(chart.findChild<QChartView*>(), chart.View());
     QVERIFY(chart.View()->isVisible());
-    QCOMPARE(chart.View()->geometry(), chart.contentsRect());
+    QCOMPARE(chart.View()->geometry(), chart.rect());
     QVERIFY(!chart.IsDirty());
     QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
     QCOMPARE(chart.DrawnSeries()->at(0), QPointF(1.0, 1e6));

@@ -293,11 +293,15 @@ void TChart::Build()
     if (view_)
         return;
     auto* view = new TChartCanvas(BuildChart(), [this] { ResetView(); }, this);
-    view->setFrameShape(QFrame::NoFrame);
+    // The view covers the whole panel and draws the same box itself: Qt sizes
+    // the chart to the view's full size, frame included.
+    view->setFrameShape(frameShape());
+    view->setFrameShadow(frameShadow());
+    view->setLineWidth(lineWidth());
     view->setBackgroundBrush(Qt::white);
     view->setRubberBand(QChartView::RectangleRubberBand);
     view->setFocusPolicy(focusPolicy());
-    view->setGeometry(contentsRect());
+    view->setGeometry(rect());
     view_ = view;
     // The first picture shows the points gathered while there was no view.
     const QVector<QPointF> points = DrawablePoints();
@@ -348,7 +352,7 @@ void TChart::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     if (view_)
-        view_->setGeometry(contentsRect());
+        view_->setGeometry(rect());
 }
 
 void TChart::MarkDirty()
