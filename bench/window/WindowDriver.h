@@ -31,7 +31,8 @@ struct TRunningWindow {
 // Runs the event loop until done() holds or timeoutMs passed; false on timeout.
 bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
-// Whether all four charts have rebuilt their drawn copies.
+// Whether no shown chart waits for a rebuild of its drawn copy (hidden charts
+// catch up when shown).
 bool ChartsSynced(const TForm1& form);
 
 // Counts paint events of the widgets inside one widget (the shown page).
