@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,45 +29,10 @@ struct TProgramRun {
     std::string err;
 };
 
-inline std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFileBytes(const std::string& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-// A scratch folder, removed with its contents at the end.
-class TScratchDir {
-public:
-    TScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sc-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    TScratchDir(const TScratchDir&) = delete;
-    TScratchDir& operator=(const TScratchDir&) = delete;
-    ~TScratchDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    // The path of name inside the folder.
-    std::string File(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+// Scratch folders and whole-file helpers shared with the other suites.
+using TScratchDir = TempDir;
+inline std::string ReadFileBytes(const std::string& path) { return ReadBytes(path); }
+inline void WriteFileBytes(const std::string& path, std::string_view bytes) { WriteBytes(path, bytes); }
 
 // Runs program with args; standard output goes to stdoutPath when given
 // (e.g. /dev/full), else it is captured. Standard input is /dev/null.

@@ -19,20 +19,11 @@
 namespace sc {
 namespace {
 
+using sc::testing::DefaultSweepTable;
 using sc::testing::TempDir;
 
 constexpr const char* FileName = "/data/run.txt";
 const std::string ReadPrefix = std::string("ファイル '") + FileName + "' を読み込めません: ";
-
-TResultTable DefaultSweepTable()
-{
-    TResultRow currentRow;
-    TResultTable table;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    RunSweep(DefaultParameterTexts(), ".", currentRow, table, view, overflow);
-    return table;
-}
 
 const TResultTable& SweepTable()
 {

@@ -21,6 +21,7 @@ namespace sc {
 namespace {
 
 using sc::testing::ReadBytes;
+using sc::testing::DefaultSweepTable;
 using sc::testing::TempDir;
 
 std::string Printf6g(double value)
@@ -33,16 +34,6 @@ std::string Printf6g(double value)
 std::string Fixture(const char* name)
 {
     return ReadBytes(std::string(SC_TEST_DATA_DIR) + "/" + name);
-}
-
-TResultTable DefaultSweepTable()
-{
-    TResultRow currentRow;
-    TResultTable table;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    RunSweep(DefaultParameterTexts(), ".", currentRow, table, view, overflow);
-    return table;
 }
 
 struct NumberCase {

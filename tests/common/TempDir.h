@@ -1,5 +1,5 @@
 // A scratch folder of the test's own, created empty and removed with all it
-// holds; plus small whole-file helpers for the results file tests.
+// holds; whole-file helpers; the default sweep's table as a fixture.
 #pragma once
 
 #include <filesystem>
@@ -11,13 +11,15 @@
 
 #include <stdlib.h>
 
+#include "Sweep.h"
+
 namespace sc::testing {
 
 class TempDir {
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sc-resultsfile-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "sc-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
@@ -59,6 +61,17 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+// The computed table of a START with the default texts.
+inline TResultTable DefaultSweepTable()
+{
+    TResultRow currentRow;
+    TResultTable table;
+    TNullResultView view;
+    TExpOverflowCounter overflow;
+    RunSweep(DefaultParameterTexts(), ".", currentRow, table, view, overflow);
+    return table;
 }
 
 } // namespace sc::testing
