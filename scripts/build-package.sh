@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the calculator into build/default/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" dpkg-dev
+ensure_packages "${BUILD_PACKAGES[@]}" dpkg-dev file
 build_preset default
 cd "$PROJECT_ROOT/build/default"
 cpack -G DEB >/dev/null
