@@ -53,10 +53,9 @@ void ReportSkippedOverflows(const TExpOverflowLimiter& limiter)
 // One line per side of the gap that the neutral level left at some temperature.
 void ReportOutsideGap(const TSweepDetails& details)
 {
-    std::vector<TTemperatureRange> above;
-    std::vector<TTemperatureRange> below;
-    for (const TTemperatureRange& range : OutsideGapRanges(details))
-        (range.Status == TSolverStatus::AboveConductionBand ? above : below).push_back(range);
+    const std::vector<TTemperatureRange> outside = OutsideGapRanges(details);
+    const std::vector<TTemperatureRange> above = RangesWithStatus(outside, TSolverStatus::AboveConductionBand);
+    const std::vector<TTemperatureRange> below = RangesWithStatus(outside, TSolverStatus::BelowValenceBand);
     if (!above.empty())
         PrintDiagnostic("the neutral level lay above Ec at " + FormatTemperatureRanges(above) +
                         std::string(BoltzmannNote));

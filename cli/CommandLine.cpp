@@ -95,16 +95,12 @@ std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& format
     auto addText = [&](const char* name, std::string& target, const std::string& what, const std::string& dflt) {
         return app->add_option(name, target, what + " (default \"" + dflt + "\")")->type_name("TEXT");
     };
-    addText("--ed", command.Texts.DeltaEd1, "Ec - Ed1, donor ionization energy in meV",
-                              defaults.DeltaEd1);
-    addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV",
-                              defaults.DeltaEa1);
+    addText("--ed", command.Texts.DeltaEd1, "Ec - Ed1, donor ionization energy in meV", defaults.DeltaEd1);
+    addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV", defaults.DeltaEa1);
     addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
     addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
 
-    app->add_option("-o,--output", command.OutputFile,
-                    "Write to FILE instead of standard output")
-        ->type_name("FILE");
+    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output")->type_name("FILE");
     app->add_option("--format", formatName, "Output format: results or csv (default \"results\")")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({std::string(ResultsFormatName), std::string(CsvFormatName)}));

@@ -321,19 +321,15 @@ int ShiftedInteger(double shifted)
 
 } // namespace
 
-long double ExpExtended(long double x)
+long double ExpExtended(double x)
 {
-    // x = xHi + xLo exactly (xLo is 0 for the doubles the model passes).
-    const double xHi = static_cast<double>(x);
-    const double xLo = static_cast<double>(x - xHi);
-
-    const double shifted = xHi * TableStepsPerUnit + RoundingShifter;
+    const double shifted = x * TableStepsPerUnit + RoundingShifter;
     const int m = ShiftedInteger(shifted);
     const double md = shifted - RoundingShifter;
 
     // r = rHi + rLo to about 2^-76.
-    const double rHi = xHi - md * Ln2StepHi;
-    const double rLo = xLo - md * Ln2StepLo;
+    const double rHi = x - md * Ln2StepHi;
+    const double rLo = -(md * Ln2StepLo);
     const double r = rHi + rLo;
     // e^r - 1 - r, Taylor to r^6 (the r^7 term is below 2^-79); split so the
     // terms run side by side.

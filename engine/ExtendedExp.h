@@ -4,8 +4,9 @@
 
 namespace sc {
 
-// e^x in long double for -708.4 < x < 709.8, within 0.51 ulp of the exact value
-// (and within 1 ulp of the C library's expl); meaningless outside that range.
-long double ExpExtended(long double x);
+// e^x in long double for a double -708.4 < x < 709.8 (the model rounds every
+// exponent to a double), within 0.51 ulp of the exact value (and within 1 ulp
+// of the C library's expl); meaningless outside that range.
+long double ExpExtended(double x);
 
 } // namespace sc

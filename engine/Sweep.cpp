@@ -72,6 +72,15 @@ std::vector<TTemperatureRange> OutsideGapRanges(const TSweepDetails& details)
     return ranges;
 }
 
+std::vector<TTemperatureRange> RangesWithStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status)
+{
+    std::vector<TTemperatureRange> selected;
+    for (const TTemperatureRange& range : ranges)
+        if (range.Status == status)
+            selected.push_back(range);
+    return selected;
+}
+
 std::string FormatTemperatureRanges(const std::vector<TTemperatureRange>& ranges)
 {
     std::string text;

@@ -83,6 +83,9 @@ TSweepDetails RunSweep(const TParameterTexts& texts, std::string_view decimalSep
 // The temperature ranges whose neutral level lay above Ec or below Ev.
 std::vector<TTemperatureRange> OutsideGapRanges(const TSweepDetails& details);
 
+// The ranges among `ranges` whose status is `status`, in order.
+std::vector<TTemperatureRange> RangesWithStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status);
+
 // "96–1000 K"-style text of ranges joined by ", " (a single kelvin as "17 K").
 std::string FormatTemperatureRanges(const std::vector<TTemperatureRange>& ranges);
 

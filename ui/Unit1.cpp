@@ -138,11 +138,7 @@ std::string LocalFileName(const QString& name) { return QFile::encodeName(name).
 
 QString RangesOfStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status)
 {
-    std::vector<TTemperatureRange> selected;
-    for (const TTemperatureRange& range : ranges)
-        if (range.Status == status)
-            selected.push_back(range);
-    return QString::fromStdString(FormatTemperatureRanges(selected));
+    return QString::fromStdString(FormatTemperatureRanges(RangesWithStatus(ranges, status)));
 }
 
 } // namespace

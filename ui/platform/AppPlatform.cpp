@@ -9,8 +9,6 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "Errors.h"
-
 namespace sc {
 
 namespace {
@@ -56,9 +54,7 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const PlatformError& e) {
-        ShowErrorBox(QString::fromUtf8(e.what()));
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) { // sc::PlatformError and the library's own
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
         ShowErrorBox(QString::fromLatin1(UnknownErrorMessage));

@@ -304,11 +304,7 @@ void TChart::Build()
     view->setGeometry(rect());
     view_ = view;
     // The first picture shows the points gathered while there was no view.
-    const QVector<QPointF> points = DrawablePoints();
-    if (!points.isEmpty())
-        drawn_->replace(points);
-    FitLeftAxis();
-    dirty_ = false;
+    Rebuild();
     // Made inside a shown panel, the view must be shown by hand.
     view->show();
 }
@@ -342,10 +338,8 @@ QValueAxis* TChart::BottomAxis()
 void TChart::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    if (!view_)
-        Build();
-    else
-        SyncNow(); // changes made while hidden, before the first paint
+    Build();
+    SyncNow(); // changes made while hidden, before the first paint
 }
 
 void TChart::resizeEvent(QResizeEvent* event)
