@@ -97,11 +97,11 @@ void BM_SweepEngine(benchmark::State& state)
     sc::TExpOverflowCounter overflowCounter;
     long long passes = 0;
     for (auto _ : state) {
-        const sc::TSweepDetails details =
+        const sc::TSweepOutcome outcome =
             sc::RunSweep(sc::DefaultParameterTexts(), ".", currentRow, table, nullView, overflowCounter);
         passes = 0;
-        for (const sc::TFermiSolution& s : details.Solutions)
-            passes += s.Passes;
+        for (const sc::TSolvedRow& row : outcome.Rows)
+            passes += row.Solution.Passes;
         benchmark::DoNotOptimize(table);
     }
     state.counters["passes"] = static_cast<double>(passes);

@@ -44,23 +44,21 @@ public:
     }
 };
 
-void ReportSkippedOverflows(const TExpOverflowLimiter& limiter)
+void ReportSkippedOverflows(const TSweepOutcome& outcome)
 {
-    if (limiter.Skipped() > 0)
-        PrintDiagnostic("exp: " + std::to_string(limiter.Skipped()) + " further OVERFLOW errors not shown");
+    if (outcome.SkippedOverflowReports > 0)
+        PrintDiagnostic("exp: " + std::to_string(outcome.SkippedOverflowReports) +
+                        " further OVERFLOW errors not shown");
 }
 
 // One line per side of the gap that the neutral level left at some temperature.
-void ReportOutsideGap(const TSweepDetails& details)
+void ReportOutsideGap(const TSweepOutcome& outcome)
 {
-    const std::vector<TTemperatureRange> outside = OutsideGapRanges(details);
-    const std::vector<TTemperatureRange> above = RangesWithStatus(outside, TSolverStatus::AboveConductionBand);
-    const std::vector<TTemperatureRange> below = RangesWithStatus(outside, TSolverStatus::BelowValenceBand);
-    if (!above.empty())
-        PrintDiagnostic("the neutral level lay above Ec at " + FormatTemperatureRanges(above) +
+    if (!outcome.AboveEc.empty())
+        PrintDiagnostic("the neutral level lay above Ec at " + FormatTemperatureRanges(outcome.AboveEc) +
                         std::string(BoltzmannNote));
-    if (!below.empty())
-        PrintDiagnostic("the neutral level lay below Ev at " + FormatTemperatureRanges(below) +
+    if (!outcome.BelowEv.empty())
+        PrintDiagnostic("the neutral level lay below Ev at " + FormatTemperatureRanges(outcome.BelowEv) +
                         std::string(BoltzmannNote));
 }
 
@@ -76,19 +74,11 @@ TProducedTable RunSweepCommand(const TCommandLine& command)
     TResultRow currentRow;
     TTypeReportingView view;
     TStderrOverflowReporter reporter;
-    TExpOverflowLimiter limiter(reporter);
-    TSweepDetails details;
-    try {
-        details = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, limiter);
-    } catch (const PlatformError&) {
-        // A run that overflowed part-way still owes the count of reports it held back.
-        ReportSkippedOverflows(limiter);
-        throw;
-    }
-    ReportSkippedOverflows(limiter);
-    ReportOutsideGap(details);
+    const TSweepOutcome outcome = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, reporter);
+    ReportSkippedOverflows(outcome);
+    ReportOutsideGap(outcome);
     if (command.Format == TOutputFormat::Csv)
-        produced.Csv = FormatSweepCsv(produced.Table, details);
+        produced.Csv = FormatSweepCsv(outcome);
     return produced;
 }
 

@@ -1,7 +1,6 @@
 #include "CsvText.h"
 
 #include <charconv>
-#include <cstddef>
 #include <stdexcept>
 #include <system_error>
 
@@ -51,15 +50,15 @@ std::string FormatCsvNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatSweepCsv(const TResultTable& table, const TSweepDetails& details)
+std::string FormatSweepCsv(const TSweepOutcome& outcome)
 {
     std::string text;
     text += TableCsvHeader;
     text += SweepCsvExtraHeader;
     text += CsvLineEnd;
-    for (int i = TResultTable::FirstRow; i < TResultTable::FirstRow + TResultTable::RowCount; ++i) {
-        const TFermiSolution& solution = details.Solutions[static_cast<std::size_t>(i - TResultTable::FirstRow)];
-        AppendRowStart(text, table.Row(i));
+    for (const TSolvedRow& row : outcome.Rows) {
+        const TFermiSolution& solution = row.Solution;
+        AppendRowStart(text, row.Values);
         text += ',';
         text += FormatCsvNumber(solution.NdPlus);
         text += ',';
@@ -78,7 +77,7 @@ std::string FormatTableCsv(const TResultTable& table)
     std::string text;
     text += TableCsvHeader;
     text += CsvLineEnd;
-    for (int i = TResultTable::FirstRow; i < TResultTable::FirstRow + TResultTable::RowCount; ++i) {
+    for (const int i : TResultTable::RowNumbers()) {
         AppendRowStart(text, table.Row(i));
         text += CsvLineEnd;
     }

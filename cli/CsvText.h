@@ -17,8 +17,8 @@ std::string_view SolverStatusWord(TSolverStatus status);
 // A number as printf's "%.17g" writes it in the C locale.
 std::string FormatCsvNumber(double value);
 
-// Header and 991 rows of a sweep: T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status.
-std::string FormatSweepCsv(const TResultTable& table, const TSweepDetails& details);
+// Header and the solved rows of a sweep: T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status.
+std::string FormatSweepCsv(const TSweepOutcome& outcome);
 
 // Header and 991 rows of a table alone: T,Ef,n,p,Eg (all a results file holds).
 std::string FormatTableCsv(const TResultTable& table);

@@ -6,18 +6,6 @@
 
 namespace sc {
 
-TExpOverflowLimiter::TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown)
-    : shown_(shown), maxShown_(maxShown)
-{
-}
-
-void TExpOverflowLimiter::ExpOverflowed()
-{
-    ++total_;
-    if (total_ <= maxShown_)
-        shown_.ExpOverflowed();
-}
-
 void ThrowStoredOverflow()
 {
     throw FloatOverflowError();

@@ -56,25 +56,6 @@ public:
     virtual void ExpOverflowed() = 0;
 };
 
-// Forwards the first MaxShown overflows of a run and counts the rest, so a
-// mistyped energy cannot raise thousands of modal boxes.
-class TExpOverflowLimiter : public TExpOverflowSink {
-public:
-    static constexpr long long DefaultMaxShown = 10;
-
-    // Forwards at most maxShown reports to shown.
-    explicit TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown = DefaultMaxShown);
-    void ExpOverflowed() override;
-    // Overflows seen in all, and those not forwarded.
-    long long Total() const { return total_; }
-    long long Skipped() const { return total_ > maxShown_ ? total_ - maxShown_ : 0; }
-
-private:
-    TExpOverflowSink& shown_;
-    long long maxShown_;
-    long long total_ = 0;
-};
-
 // Counts overflows and shows nothing (probes and tests).
 class TExpOverflowCounter : public TExpOverflowSink {
 public:

@@ -1,9 +1,10 @@
 // Result rows and the 991-row result table (row i belongs to T = i + 9 K in
-// a computed table), held column by column.
+// a computed table).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <ranges>
 
 namespace sc {
 
@@ -18,33 +19,27 @@ struct TResultRow {
     friend bool operator==(const TResultRow&, const TResultRow&) = default;
 };
 
-// Rows 1..991, zero at creation; each column is an array of its own.
+// Rows 1..991, zero at creation.
 class TResultTable {
 public:
     static constexpr int FirstRow = 1;
     static constexpr int RowCount = 991;
+    static constexpr int LastRow = FirstRow + RowCount - 1;
+
+    // The row numbers 1..991 in order, for every loop over a table.
+    static constexpr auto RowNumbers() { return std::views::iota(FirstRow, LastRow + 1); }
 
     // Row i (1..991); throws std::out_of_range outside that.
-    TResultRow Row(int i) const;
+    const TResultRow& Row(int i) const;
     // Stores all five fields of row i (1..991); throws std::out_of_range outside that.
     void SetRow(int i, const TResultRow& row);
-
-    const std::array<double, RowCount>& TColumn() const { return T_; }
-    const std::array<double, RowCount>& EfColumn() const { return Ef_; }
-    const std::array<double, RowCount>& nColumn() const { return n_; }
-    const std::array<double, RowCount>& pColumn() const { return p_; }
-    const std::array<double, RowCount>& EgColumn() const { return Eg_; }
 
     friend bool operator==(const TResultTable&, const TResultTable&) = default;
 
 private:
     static std::size_t Index(int i);
 
-    std::array<double, RowCount> T_{};
-    std::array<double, RowCount> Ef_{};
-    std::array<double, RowCount> n_{};
-    std::array<double, RowCount> p_{};
-    std::array<double, RowCount> Eg_{};
+    std::array<TResultRow, RowCount> rows_{};
 };
 
 } // namespace sc

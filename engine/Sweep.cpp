@@ -28,15 +28,31 @@ TDopingParams ConvertParameterTexts(const TParameterTexts& texts, std::string_vi
     return params;
 }
 
-TSweepDetails RunSweep(const TParameterTexts& texts, std::string_view decimalSeparator, TResultRow& currentRow,
-                       TResultTable& computedTable, TResultView& view, TExpOverflowSink& overflow)
+TExpOverflowLimiter::TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown)
+    : shown_(shown), maxShown_(maxShown)
+{
+}
+
+void TExpOverflowLimiter::ExpOverflowed()
+{
+    ++total_;
+    if (total_ <= maxShown_)
+        shown_.ExpOverflowed();
+}
+
+TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSeparator, TResultRow& currentRow,
+                       TResultTable& computedTable, TResultView& view, TExpOverflowSink& reports,
+                       long long maxShownReports)
 {
     view.ClearResults();
-    TSweepDetails details;
-    details.Params = ConvertParameterTexts(texts, decimalSeparator);
-    const TDopingParams& params = details.Params;
+    TSweepOutcome outcome;
+    outcome.Params = ConvertParameterTexts(texts, decimalSeparator);
+    const TDopingParams& params = outcome.Params;
+    TExpOverflowLimiter overflow(reports, maxShownReports);
     int row = 0;
-    view.SetConductivityType(ClassifyConductivity(params.Nd1, params.Na1));
+    outcome.ConductivityType = ClassifyConductivity(params.Nd1, params.Na1);
+    view.SetConductivityType(outcome.ConductivityType);
+    outcome.Rows.reserve(TResultTable::RowCount);
     currentRow.T = FirstTemperature;
     while (currentRow.T <= LastTemperature) {
         ++row;
@@ -47,38 +63,33 @@ TSweepDetails RunSweep(const TParameterTexts& texts, std::string_view decimalSep
         currentRow.n = solution.n;
         currentRow.p = solution.p;
         computedTable.SetRow(row, currentRow);
-        details.Solutions[static_cast<std::size_t>(row - 1)] = solution;
+        outcome.Rows.push_back({currentRow, solution});
         view.ShowResultRow(row, currentRow);
         view.SetProgress(static_cast<int>(currentRow.T));
         currentRow.T = currentRow.T + TemperatureStep;
     }
     view.SetProgress(0);
-    return details;
+    outcome.AboveEc = StatusRanges(outcome.Rows, TSolverStatus::AboveConductionBand);
+    outcome.BelowEv = StatusRanges(outcome.Rows, TSolverStatus::BelowValenceBand);
+    outcome.NoLevel = StatusRanges(outcome.Rows, TSolverStatus::NoLevelWithinTolerance);
+    outcome.ShownOverflowReports = overflow.Shown();
+    outcome.SkippedOverflowReports = overflow.Skipped();
+    return outcome;
 }
 
-std::vector<TTemperatureRange> OutsideGapRanges(const TSweepDetails& details)
+std::vector<TTemperatureRange> StatusRanges(const std::vector<TSolvedRow>& rows, TSolverStatus status)
 {
     std::vector<TTemperatureRange> ranges;
-    for (int i = 0; i < TResultTable::RowCount; ++i) {
-        const TSolverStatus status = details.Solutions[static_cast<std::size_t>(i)].Status;
-        if (status != TSolverStatus::AboveConductionBand && status != TSolverStatus::BelowValenceBand)
+    for (const TSolvedRow& row : rows) {
+        if (row.Solution.Status != status)
             continue;
-        const int T = i + static_cast<int>(FirstTemperature);
-        if (!ranges.empty() && ranges.back().Status == status && ranges.back().LastT == T - 1)
+        const int T = static_cast<int>(row.Values.T);
+        if (!ranges.empty() && ranges.back().LastT == T - 1)
             ranges.back().LastT = T;
         else
             ranges.push_back({T, T, status});
     }
     return ranges;
-}
-
-std::vector<TTemperatureRange> RangesWithStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status)
-{
-    std::vector<TTemperatureRange> selected;
-    for (const TTemperatureRange& range : ranges)
-        if (range.Status == status)
-            selected.push_back(range);
-    return selected;
 }
 
 std::string FormatTemperatureRanges(const std::vector<TTemperatureRange>& ranges)

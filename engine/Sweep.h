@@ -7,7 +7,6 @@
 #include "FermiSolver.h"
 #include "ResultTable.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,10 +55,24 @@ struct TParameterTexts {
 // The default texts of the four boxes.
 TParameterTexts DefaultParameterTexts();
 
-// What the computed table does not hold: the solver's full result per row.
-struct TSweepDetails {
-    TDopingParams Params;
-    std::array<TFermiSolution, TResultTable::RowCount> Solutions{};
+// Forwards the first MaxShown overflows of a run and counts the rest, so a
+// mistyped energy cannot raise thousands of modal boxes.
+class TExpOverflowLimiter : public TExpOverflowSink {
+public:
+    static constexpr long long DefaultMaxShown = 10;
+
+    // Forwards at most maxShown reports to shown.
+    explicit TExpOverflowLimiter(TExpOverflowSink& shown, long long maxShown = DefaultMaxShown);
+    void ExpOverflowed() override;
+    // Overflows seen in all, those forwarded, and those held back.
+    long long Total() const { return total_; }
+    long long Shown() const { return total_ - Skipped(); }
+    long long Skipped() const { return total_ > maxShown_ ? total_ - maxShown_ : 0; }
+
+private:
+    TExpOverflowSink& shown_;
+    long long maxShown_;
+    long long total_ = 0;
 };
 
 // A run of consecutive temperatures sharing one solver status.
@@ -67,6 +80,31 @@ struct TTemperatureRange {
     int FirstT = 0;
     int LastT = 0;
     TSolverStatus Status = TSolverStatus::Converged;
+
+    friend bool operator==(const TTemperatureRange&, const TTemperatureRange&) = default;
+};
+
+// One solved temperature: the row as stored and the solver's full result.
+struct TSolvedRow {
+    TResultRow Values;
+    TFermiSolution Solution;
+};
+
+// What a completed START run tells; the front ends only put it into words.
+// A run that raises an error tells that error alone, so there is no outcome
+// of an unfinished run.
+struct TSweepOutcome {
+    TDopingParams Params;
+    std::string ConductivityType;                  // " n-type", " p-type" or " Intrinsic"
+    std::vector<TSolvedRow> Rows;                  // T = 10..1000 K in order
+    std::vector<TTemperatureRange> AboveEc;        // neutral level above the gap
+    std::vector<TTemperatureRange> BelowEv;        // neutral level below the gap
+    std::vector<TTemperatureRange> NoLevel;        // root in the gap, tolerance not met
+    long long ShownOverflowReports = 0;            // reports passed to the caller's sink
+    long long SkippedOverflowReports = 0;          // reports held back past the limit
+
+    // The neutral level left the gap somewhere.
+    bool LeftTheGap() const { return !AboveEc.empty() || !BelowEv.empty(); }
 };
 
 // " n-type", " p-type" or " Intrinsic", by exact comparison of the doubles.
@@ -76,15 +114,15 @@ std::string ClassifyConductivity(double Nd1, double Na1);
 TDopingParams ConvertParameterTexts(const TParameterTexts& texts, std::string_view decimalSeparator);
 
 // The whole START run. Writes currentRow and rows of computedTable as it goes
-// and drives view; any error leaves at once with what was done kept.
-TSweepDetails RunSweep(const TParameterTexts& texts, std::string_view decimalSeparator, TResultRow& currentRow,
-                       TResultTable& computedTable, TResultView& view, TExpOverflowSink& overflow);
+// and drives view; the first maxShownReports exponential overflows go to
+// reports, the rest are counted. Any error leaves at once with what was done
+// kept.
+TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSeparator, TResultRow& currentRow,
+                       TResultTable& computedTable, TResultView& view, TExpOverflowSink& reports,
+                       long long maxShownReports = TExpOverflowLimiter::DefaultMaxShown);
 
-// The temperature ranges whose neutral level lay above Ec or below Ev.
-std::vector<TTemperatureRange> OutsideGapRanges(const TSweepDetails& details);
-
-// The ranges among `ranges` whose status is `status`, in order.
-std::vector<TTemperatureRange> RangesWithStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status);
+// The runs of consecutive temperatures among rows whose solver ended with status.
+std::vector<TTemperatureRange> StatusRanges(const std::vector<TSolvedRow>& rows, TSolverStatus status);
 
 // "96–1000 K"-style text of ranges joined by ", " (a single kelvin as "17 K").
 std::string FormatTemperatureRanges(const std::vector<TTemperatureRange>& ranges);

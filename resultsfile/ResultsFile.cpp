@@ -77,7 +77,7 @@ std::string FormatResultsText(const TResultTable& table)
     text.reserve(HeaderLength + ResultsLineEnd.size() + TResultTable::RowCount * TypicalLineLength);
     text += ResultsFileHeader();
     text += ResultsLineEnd;
-    for (int i = TResultTable::FirstRow; i <= TResultTable::RowCount; ++i)
+    for (const int i : TResultTable::RowNumbers())
         text += FormatResultLine(table.Row(i));
     return text;
 }

@@ -136,9 +136,9 @@ double ChartAbscissa(double T)
 
 std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
-QString RangesOfStatus(const std::vector<TTemperatureRange>& ranges, TSolverStatus status)
+QString RangesText(const std::vector<TTemperatureRange>& ranges)
 {
-    return QString::fromStdString(FormatTemperatureRanges(RangesWithStatus(ranges, status)));
+    return QString::fromStdString(FormatTemperatureRanges(ranges));
 }
 
 } // namespace
@@ -163,24 +163,24 @@ std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings&
     return dialog->selectedFiles().constFirst();
 }
 
-QString SweepNoteText(const std::vector<TTemperatureRange>& outsideGap, long long skippedOverflowReports)
+QString SweepNoteText(const TSweepOutcome& outcome)
 {
     QString text;
-    if (!outsideGap.empty()) {
+    if (outcome.LeftTheGap()) {
         text += QStringLiteral("次の温度ではフェルミ準位がバンドギャップの外に出ました。\n"
                                "この範囲ではボルツマン統計が成り立たないため、結果は目安です。\n");
-        const QString above = RangesOfStatus(outsideGap, TSolverStatus::AboveConductionBand);
-        const QString below = RangesOfStatus(outsideGap, TSolverStatus::BelowValenceBand);
+        const QString above = RangesText(outcome.AboveEc);
+        const QString below = RangesText(outcome.BelowEv);
         if (!above.isEmpty())
             text += QStringLiteral("\n    Ec より上 : ") + above;
         if (!below.isEmpty())
             text += QStringLiteral("\n    Ev より下 : ") + below;
     }
-    if (skippedOverflowReports > 0) {
+    if (outcome.SkippedOverflowReports > 0) {
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
         text += QStringLiteral("exp のオーバーフローがさらに %1 回起きましたが、表示を省略しました。")
-                    .arg(skippedOverflowReports);
+                    .arg(outcome.SkippedOverflowReports);
     }
     return text;
 }
@@ -387,10 +387,9 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::Button1Click()
 {
     sc::TExpOverflowBox overflowBox(this);
-    sc::TExpOverflowLimiter limiter(overflowBox);
-    const sc::TSweepDetails details =
-        sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, limiter);
-    const QString note = sc::SweepNoteText(sc::OutsideGapRanges(details), limiter.Skipped());
+    const sc::TSweepOutcome outcome =
+        sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+    const QString note = sc::SweepNoteText(outcome);
     if (!note.isEmpty())
         QMessageBox::information(this, windowTitle(), note);
 }
@@ -427,7 +426,7 @@ void TForm1::Button3Click()
 
 void TForm1::ShowLoadedTable()
 {
-    for (int row = sc::TResultTable::FirstRow; row < sc::TResultTable::FirstRow + sc::TResultTable::RowCount; ++row)
+    for (const int row : sc::TResultTable::RowNumbers())
         ShowResultRow(row, LoadedTable.Row(row));
 }
 

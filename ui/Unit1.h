@@ -50,7 +50,7 @@ using TFileNameRequest = std::function<std::optional<QString>()>;
 
 // "温度範囲…" note shown after a run whose neutral level left the gap or
 // whose overflow reports were cut short; empty when there is nothing to say.
-QString SweepNoteText(const std::vector<TTemperatureRange>& outsideGap, long long skippedOverflowReports);
+QString SweepNoteText(const TSweepOutcome& outcome);
 
 } // namespace sc
 

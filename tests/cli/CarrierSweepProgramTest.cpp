@@ -30,7 +30,7 @@ constexpr std::size_t CsvLinesPerTable = 1 + TResultTable::RowCount;
 // The same sweep run in-process, for comparison.
 struct TReference {
     TResultTable table;
-    TSweepDetails details;
+    TSweepOutcome outcome;
     long long overflows = 0;
 };
 
@@ -40,8 +40,8 @@ TReference ReferenceSweep(const TParameterTexts& texts)
     TResultRow currentRow;
     TNullResultView view;
     TExpOverflowCounter counter;
-    ref.details = RunSweep(texts, ".", currentRow, ref.table, view, counter);
-    ref.overflows = counter.count;
+    ref.outcome = RunSweep(texts, ".", currentRow, ref.table, view, counter);
+    ref.overflows = ref.outcome.ShownOverflowReports + ref.outcome.SkippedOverflowReports;
     return ref;
 }
 
@@ -142,12 +142,12 @@ TEST_F(CarrierSweepProgram, EachTextOptionTakesBothSpellings)
         {"--na", &TParameterTexts::Na1, "-1e15"},
     };
     const TReference defaults = ReferenceSweep(DefaultParameterTexts());
-    const std::string defaultOutput = FormatSweepCsv(defaults.table, defaults.details);
+    const std::string defaultOutput = FormatSweepCsv(defaults.outcome);
     for (const auto& c : cases) {
         TParameterTexts texts = DefaultParameterTexts();
         texts.*c.field = c.value;
         const TReference ref = ReferenceSweep(texts);
-        const std::string expected = FormatSweepCsv(ref.table, ref.details);
+        const std::string expected = FormatSweepCsv(ref.outcome);
         ASSERT_NE(expected, defaultOutput) << c.option;
         for (std::vector<std::string> args : {std::vector<std::string>{c.option, c.value},
                                               std::vector<std::string>{std::string(c.option) + "=" + c.value}}) {
@@ -241,7 +241,7 @@ TEST_F(CarrierSweepProgram, CsvHoldsEveryTemperatureWithFullPrecision)
         const std::vector<std::string> fields = Split(lines[static_cast<std::size_t>(i)], ',');
         ASSERT_EQ(fields.size(), 9u) << "line " << i;
         const TResultRow row = ref.table.Row(i);
-        const TFermiSolution& solution = ref.details.Solutions[static_cast<std::size_t>(i - 1)];
+        const TFermiSolution& solution = ref.outcome.Rows[static_cast<std::size_t>(i - 1)].Solution;
         EXPECT_EQ(ToDouble(fields[0]), row.T);
         EXPECT_EQ(ToDouble(fields[1]), row.Ef) << fields[1];
         EXPECT_EQ(ToDouble(fields[2]), row.n) << fields[2];

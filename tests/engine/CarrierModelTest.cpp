@@ -120,16 +120,5 @@ TEST(StoreDouble, ValueBeyondDoubleRangeIsTheOverflowError)
     EXPECT_EQ(StoreDouble(1e-4000L), 0.0) << "underflow passes silently";
 }
 
-TEST(ExpOverflowLimiter, ForwardsTheFirstReportsAndCountsTheRest)
-{
-    TExpOverflowCounter shown;
-    TExpOverflowLimiter limiter(shown);
-    for (int i = 0; i < 25; ++i)
-        limiter.ExpOverflowed();
-    EXPECT_EQ(shown.count, 10);
-    EXPECT_EQ(limiter.Total(), 25);
-    EXPECT_EQ(limiter.Skipped(), 15);
-}
-
 } // namespace
 } // namespace sc

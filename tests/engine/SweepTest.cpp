@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sc {
@@ -168,25 +169,73 @@ TEST(Sweep, DeepDonorGivesExactlyTwoOverflowReportsAndCompletes)
     EXPECT_EQ(r.currentRow.T, 1001.0);
 }
 
-TEST(Sweep, OutsideGapRangesAreGroupedAndFormatted)
+TEST(Sweep, OutcomeGroupsTheTemperaturesOutsideTheGap)
 {
-    TSweepDetails details;
-    RunResult r;
-    details = RunSweep({"39", "45", "1e20", "1e10"}, ".", r.currentRow, r.table, r.view, r.overflow);
-    const auto above = OutsideGapRanges(details);
-    ASSERT_EQ(above.size(), 1u);
-    EXPECT_EQ(above[0].Status, TSolverStatus::AboveConductionBand);
-    EXPECT_EQ(FormatTemperatureRanges(above), "96–1000 K");
-
-    details = RunSweep({"39", "45", "1e10", "1e20"}, ".", r.currentRow, r.table, r.view, r.overflow);
-    EXPECT_EQ(FormatTemperatureRanges(OutsideGapRanges(details)), "169–613 K");
-
-    details = RunSweep({"39", "45", "1e19", "5e18"}, ".", r.currentRow, r.table, r.view, r.overflow);
-    EXPECT_TRUE(OutsideGapRanges(details).empty()) << "inside the gap is a normal result";
-
+    const struct {
+        TParameterTexts texts;
+        std::string above;
+        std::string below;
+    } cases[] = {
+        {{"39", "45", "1e20", "1e10"}, "96–1000 K", ""},
+        {{"39", "45", "1e10", "1e20"}, "", "169–613 K"},
+        {{"39", "45", "1e19", "5e18"}, "", ""}, // inside the gap is a normal result
+    };
+    for (const auto& c : cases) {
+        RunResult r;
+        const TSweepOutcome outcome = RunSweep(c.texts, ".", r.currentRow, r.table, r.view, r.overflow);
+        EXPECT_EQ(FormatTemperatureRanges(outcome.AboveEc), c.above) << c.texts.Nd1;
+        EXPECT_EQ(FormatTemperatureRanges(outcome.BelowEv), c.below) << c.texts.Nd1;
+        EXPECT_EQ(outcome.LeftTheGap(), !c.above.empty() || !c.below.empty());
+        ASSERT_EQ(outcome.Rows.size(), static_cast<std::size_t>(TResultTable::RowCount));
+        for (const int i : TResultTable::RowNumbers())
+            ASSERT_EQ(outcome.Rows[static_cast<std::size_t>(i - 1)].Values, r.table.Row(i)) << "row " << i;
+    }
     EXPECT_EQ(FormatTemperatureRanges({{17, 17, TSolverStatus::BelowValenceBand},
                                        {20, 22, TSolverStatus::BelowValenceBand}}),
               "17 K, 20–22 K");
+}
+
+TEST(Sweep, StatusRangesJoinOnlyConsecutiveTemperatures)
+{
+    std::vector<TSolvedRow> rows;
+    for (const auto& [T, status] : std::vector<std::pair<double, TSolverStatus>>{
+             {10, TSolverStatus::NoLevelWithinTolerance},
+             {11, TSolverStatus::NoLevelWithinTolerance},
+             {12, TSolverStatus::Converged},
+             {13, TSolverStatus::NoLevelWithinTolerance},
+             {14, TSolverStatus::AboveConductionBand},
+             {15, TSolverStatus::NoLevelWithinTolerance}}) {
+        TSolvedRow row;
+        row.Values.T = T;
+        row.Solution.Status = status;
+        rows.push_back(row);
+    }
+    EXPECT_EQ(FormatTemperatureRanges(StatusRanges(rows, TSolverStatus::NoLevelWithinTolerance)),
+              "10–11 K, 13 K, 15 K");
+    EXPECT_EQ(FormatTemperatureRanges(StatusRanges(rows, TSolverStatus::AboveConductionBand)), "14 K");
+    EXPECT_TRUE(StatusRanges(rows, TSolverStatus::BelowValenceBand).empty());
+}
+
+TEST(Sweep, OverflowReportsPastTheLimitAreCountedNotShown)
+{
+    const struct {
+        const char* deltaEd1;
+        long long maxShown;
+        long long shown;
+        bool skipped;
+    } cases[] = {{"1300", 10, 2, false}, {"70000", 10, 10, true}, {"70000", 3, 3, true}};
+    for (const auto& c : cases) {
+        RunResult limited;
+        RunResult all;
+        const TParameterTexts texts{c.deltaEd1, "45", "1e16", "1e10"};
+        const TSweepOutcome outcome =
+            RunSweep(texts, ".", limited.currentRow, limited.table, limited.view, limited.overflow, c.maxShown);
+        RunSweep(texts, ".", all.currentRow, all.table, all.view, all.overflow, 1LL << 62);
+        EXPECT_EQ(limited.overflow.count, c.shown) << c.deltaEd1;
+        EXPECT_EQ(outcome.ShownOverflowReports, c.shown);
+        EXPECT_EQ(outcome.ShownOverflowReports + outcome.SkippedOverflowReports, all.overflow.count);
+        EXPECT_EQ(outcome.SkippedOverflowReports > 0, c.skipped);
+    }
 }
 
 } // namespace

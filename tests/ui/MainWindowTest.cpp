@@ -479,13 +479,15 @@ void TMainWindowTest::outsideGapNote()
     QCOMPARE(form.Series1().Count(), Rows);
 
     // Both sides, and overflow reports beyond the shown ones, in one text.
-    const QString both = sc::SweepNoteText({{96, 1000, sc::TSolverStatus::AboveConductionBand},
-                                            {169, 613, sc::TSolverStatus::BelowValenceBand}},
-                                           7);
+    sc::TSweepOutcome outcome;
+    outcome.AboveEc = {{96, 1000, sc::TSolverStatus::AboveConductionBand}};
+    outcome.BelowEv = {{169, 613, sc::TSolverStatus::BelowValenceBand}};
+    outcome.SkippedOverflowReports = 7;
+    const QString both = sc::SweepNoteText(outcome);
     QVERIFY(both.contains("Ec より上 : 96–1000 K"));
     QVERIFY(both.contains("Ev より下 : 169–613 K"));
     QVERIFY(both.contains("7 回"));
-    QVERIFY(sc::SweepNoteText({}, 0).isEmpty());
+    QVERIFY(sc::SweepNoteText(sc::TSweepOutcome{}).isEmpty());
 }
 
 void TMainWindowTest::errorBoxPeriodRule_data()
