@@ -461,6 +461,7 @@ void TMainWindowTest::overflowBoxesForLargeDonorEnergy()
         if (box.text == "exp: OVERFLOW error") {
             QCOMPARE(box.title, sc::ExecutableFileName());
             QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.modality, Qt::ApplicationModal);
         }
     // The run goes on after the boxes.
     QCOMPARE(form.Series1().Count(), Rows);

@@ -1,47 +1,24 @@
 // Helpers of the window tests: a fresh main window and about box per test,
-// a reader that records and dismisses every modal box, the grid's expected
-// number text built independently, and small file helpers.
+// the grid's expected number text built independently, and small file
+// helpers.
 #pragma once
 
+#include "ModalBoxReader.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace sc::uitest {
 
-// One modal box as the user saw it.
-struct TShownBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Polls for the active modal widget while a command runs: a message box is
-// recorded and its OK clicked; any other modal dialog goes to onDialog,
-// which must close it (the default accepts it).
-class TModalBoxReader : public QObject {
-public:
-    TModalBoxReader();
-    std::vector<TShownBox> boxes;
-    std::vector<QWidget*> dialogs;
-    std::function<void(QDialog*)> onDialog;
-
-    // The boxes whose text is text.
-    int CountWithText(const QString& text) const;
-
-private:
-    void Poll();
-    QTimer timer_;
-};
+// The shared reader of modal boxes.
+using sc::testing::TModalBoxReader;
+using sc::testing::TShownBox;
 
 // A main window and about box created as start-up creates them, shown.
 class TWindowFixture {
