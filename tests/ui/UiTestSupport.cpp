@@ -26,25 +26,14 @@ void FilterOffscreenWarnings(QtMsgType type, const QMessageLogContext& context, 
 void QuietOffscreenWarnings() { chainedHandler = qInstallMessageHandler(FilterOffscreenWarnings); }
 
 TWindowFixture::TWindowFixture()
-    : form_(std::make_unique<TForm1>())
-    , about_(std::make_unique<TAboutBox>())
 {
-    Form1 = form_.get();
-    AboutBox = about_.get();
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get()))
+    TForm1& form = windows_.MainWindow();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
         qWarning("main window not exposed");
-    form_->activateWindow();
-    if (!QTest::qWaitForWindowActive(form_.get()))
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
         qWarning("main window not active");
-}
-
-TWindowFixture::~TWindowFixture()
-{
-    AboutBox = nullptr;
-    about_.reset();
-    Form1 = nullptr;
-    form_.reset();
 }
 
 QString ExpectedGridText(double value, const QString& decimalSeparator)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ModalBoxReader.h"
+#include "StartUp.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -20,16 +21,14 @@ namespace sc::uitest {
 using sc::testing::TModalBoxReader;
 using sc::testing::TShownBox;
 
-// A main window and about box created as start-up creates them, shown.
+// The application's windows made by start-up itself, the main window shown.
 class TWindowFixture {
 public:
     TWindowFixture();
-    ~TWindowFixture();
-    TForm1& form() { return *form_; }
+    TForm1& form() { return windows_.MainWindow(); }
 
 private:
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAboutBox> about_;
+    TApplicationWindows windows_;
 };
 
 // printf's %.15g rewritten in the grid's form ("1E16", "2.5E-5").
