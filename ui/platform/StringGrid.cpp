@@ -18,8 +18,9 @@ namespace {
 constexpr int DataRows = TStringGrid::RowCount - 1;
 
 // Narrow enough that the longest number text, 22 characters, takes 114 px of
-// the 123 px a 130 px cell leaves for text; the window's wider faces need
-// 139 px or more at the same size.
+// the 123 px a 130 px cell leaves for text beside its grid line and the
+// style's margins; the window's face (IPAPGothic) needs 155 px at this size
+// and Liberation Sans 139 px.
 const QString CellFontFamily = QStringLiteral("Liberation Sans Narrow");
 constexpr int CellFontPixelSize = 12;
 
