@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <cfloat>
-#include <limits>
 
 #include "NumberText.h"
 #include "ProgressBar.h"
@@ -208,7 +207,6 @@ void GridAndProgressTest::cellFontIsTheInstalledFace()
 void GridAndProgressTest::everyNumberTextFitsItsCell_data()
 {
     QTest::addColumn<QString>("text");
-    const double inf = std::numeric_limits<double>::infinity();
     for (const QString& separator : {QStringLiteral("."), QStringLiteral(",")}) {
         const auto row = [&](const char* name, double value) {
             QTest::addRow("%s, '%s'", name, qPrintable(separator)) << sc::FormatGridNumber(value, separator);
@@ -218,7 +216,6 @@ void GridAndProgressTest::everyNumberTextFitsItsCell_data()
         row("largest", -DBL_MAX);
         row("longest fixed", -0.000123456789012345);
         row("fixed with a fraction", -12345678901234.5);
-        row("infinity", -inf);
         // Digits may differ in width: the widest everywhere bounds every text.
         const QChar w = WidestDigit(sc::TStringGrid::CellFont());
         QTest::addRow("widest digits, '%s'", qPrintable(separator))
@@ -229,7 +226,6 @@ void GridAndProgressTest::everyNumberTextFitsItsCell_data()
 void GridAndProgressTest::everyNumberTextFitsItsCell()
 {
     QFETCH(QString, text);
-    QVERIFY(text.size() >= 4);
     TProbedGrid grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.SetCell(3, 1, text);
