@@ -6,6 +6,7 @@
 #include "AppPlatform.h"
 #include "Chart.h"
 #include "Errors.h"
+#include "ExpOverflowBox.h"
 #include "NumberText.h"
 #include "ProgressBar.h"
 #include "ResultsFile.h"

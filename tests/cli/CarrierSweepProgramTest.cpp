@@ -119,9 +119,8 @@ TEST_F(CarrierSweepProgram, DefaultRunWritesWhatSaveAsWrites)
 
 TEST_F(CarrierSweepProgram, DefaultRunMatchesTheFixture)
 {
+    // A committed fixture: a missing file fails the test (ReadFileBytes throws).
     const std::string fixture = std::string(SC_TEST_DATA_DIR) + "/default-sweep.txt";
-    if (!std::filesystem::exists(fixture))
-        GTEST_SKIP() << fixture << " is not there yet";
     const TProgramRun run = Run({});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.out == ReadFileBytes(fixture)) << "output differs from " << fixture;

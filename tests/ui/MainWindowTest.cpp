@@ -160,6 +160,12 @@ void TMainWindowTest::tabOrder()
     }
     QCOMPARE(visited, QStringList({"Edit1", "Edit2", "Edit3", "Edit4", "Button2", "Edit5", "Button3", "PageControl1",
                                    "StringGrid1"}));
+    // Tab and Shift+Tab leave the grid instead of walking its cells.
+    QTest::keyClick(form.StringGrid1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.Button1);
+    form.StringGrid1->setFocus();
+    QTest::keyClick(form.StringGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), form.PageControl1);
 }
 
 void TMainWindowTest::labelsFitTheirWidths()
@@ -455,6 +461,7 @@ void TMainWindowTest::overflowBoxesForLargeDonorEnergy()
         if (box.text == "exp: OVERFLOW error") {
             QCOMPARE(box.title, sc::ExecutableFileName());
             QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.modality, Qt::ApplicationModal);
         }
     // The run goes on after the boxes.
     QCOMPARE(form.Series1().Count(), Rows);

@@ -1,7 +1,9 @@
-// Runs the window test classes in one application object.
+// Runs the window test classes in one application object, prepared by the
+// application's own start-up.
 #include <QApplication>
+#include <QTranslator>
 
-#include "AppPlatform.h"
+#include "StartUp.h"
 
 int RunMainWindowTests(int argc, char* argv[]);
 int RunAboutBoxTests(int argc, char* argv[]);
@@ -9,7 +11,8 @@ int RunAboutBoxTests(int argc, char* argv[]);
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    sc::RegisterFontSubstitutes();
+    QTranslator qtTranslator;
+    sc::PrepareApplication(app, qtTranslator);
     int failures = 0;
     for (int (*run)(int, char**) : {RunMainWindowTests, RunAboutBoxTests})
         failures += run(argc, argv);

@@ -1,7 +1,6 @@
 // Window test helpers.
 #include "UiTestSupport.h"
 
-#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -11,8 +10,6 @@
 namespace sc::uitest {
 
 namespace {
-
-constexpr int PollIntervalMs = 5;
 
 QtMessageHandler chainedHandler = nullptr;
 
@@ -28,63 +25,15 @@ void FilterOffscreenWarnings(QtMsgType type, const QMessageLogContext& context, 
 
 void QuietOffscreenWarnings() { chainedHandler = qInstallMessageHandler(FilterOffscreenWarnings); }
 
-TModalBoxReader::TModalBoxReader()
-{
-    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
-    timer_.start(PollIntervalMs);
-}
-
-void TModalBoxReader::Poll()
-{
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
-        return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        boxes.push_back({box->windowTitle(), box->text(), box->icon()});
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        if (ok)
-            ok->click();
-        else
-            box->done(QMessageBox::Ok);
-        return;
-    }
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialogs.push_back(dialog);
-        if (onDialog)
-            onDialog(dialog);
-        else
-            dialog->accept();
-    }
-}
-
-int TModalBoxReader::CountWithText(const QString& text) const
-{
-    int count = 0;
-    for (const TShownBox& box : boxes)
-        count += box.text == text ? 1 : 0;
-    return count;
-}
-
 TWindowFixture::TWindowFixture()
-    : form_(std::make_unique<TForm1>())
-    , about_(std::make_unique<TAboutBox>())
 {
-    Form1 = form_.get();
-    AboutBox = about_.get();
-    form_->show();
-    if (!QTest::qWaitForWindowExposed(form_.get()))
+    TForm1& form = windows_.MainWindow();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
         qWarning("main window not exposed");
-    form_->activateWindow();
-    if (!QTest::qWaitForWindowActive(form_.get()))
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
         qWarning("main window not active");
-}
-
-TWindowFixture::~TWindowFixture()
-{
-    AboutBox = nullptr;
-    about_.reset();
-    Form1 = nullptr;
-    form_.reset();
 }
 
 QString ExpectedGridText(double value, const QString& decimalSeparator)

@@ -1,58 +1,34 @@
 // Helpers of the window tests: a fresh main window and about box per test,
-// a reader that records and dismisses every modal box, the grid's expected
-// number text built independently, and small file helpers.
+// the grid's expected number text built independently, and small file
+// helpers.
 #pragma once
 
+#include "ModalBoxReader.h"
+#include "StartUp.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace sc::uitest {
 
-// One modal box as the user saw it.
-struct TShownBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
+// The shared reader of modal boxes.
+using sc::testing::TModalBoxReader;
+using sc::testing::TShownBox;
 
-// Polls for the active modal widget while a command runs: a message box is
-// recorded and its OK clicked; any other modal dialog goes to onDialog,
-// which must close it (the default accepts it).
-class TModalBoxReader : public QObject {
-public:
-    TModalBoxReader();
-    std::vector<TShownBox> boxes;
-    std::vector<QWidget*> dialogs;
-    std::function<void(QDialog*)> onDialog;
-
-    // The boxes whose text is text.
-    int CountWithText(const QString& text) const;
-
-private:
-    void Poll();
-    QTimer timer_;
-};
-
-// A main window and about box created as start-up creates them, shown.
+// The application's windows made by start-up itself, the main window shown.
 class TWindowFixture {
 public:
     TWindowFixture();
-    ~TWindowFixture();
-    TForm1& form() { return *form_; }
+    TForm1& form() { return windows_.MainWindow(); }
 
 private:
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAboutBox> about_;
+    TApplicationWindows windows_;
 };
 
 // printf's %.15g rewritten in the grid's form ("1E16", "2.5E-5").

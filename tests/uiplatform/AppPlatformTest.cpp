@@ -1,16 +1,24 @@
 // Application services: the error box's text rule, RunGuarded as the one
-// catch, the overflow box, executable names and font substitutes.
+// catch, critical boxes, executable names and font substitutes.
 #include <QFontInfo>
 #include <QTest>
 #include <stdexcept>
 
 #include "AppPlatform.h"
-#include "Errors.h"
 #include "ModalBoxReader.h"
+
+using sc::testing::TModalBoxReader;
+using sc::testing::TShownBox;
 
 namespace {
 const QString TestExecutable = QStringLiteral("uiplatform_appplatform_tests");
-}
+
+// An error class of the kind the calculator derives from std::runtime_error.
+class TDerivedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+} // namespace
 
 class AppPlatformTest : public QObject {
     Q_OBJECT
@@ -22,7 +30,7 @@ private slots:
     void guardedHandlerErrorIsShownAndStops_data();
     void guardedHandlerErrorIsShownAndStops();
     void guardedHandlerWithoutErrorShowsNothing();
-    void overflowBoxIsApplicationModal();
+    void criticalBoxIsApplicationModal();
     void substitutesTheLayoutFonts_data();
     void substitutesTheLayoutFonts();
 };
@@ -68,10 +76,9 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("platform error") << 0 << "'1e1x' は浮動小数点数ではありません.";
-    QTest::newRow("division by zero") << 1 << "0 による浮動小数点数除算.";
-    QTest::newRow("standard exception") << 2 << "bad thing!";
-    QTest::newRow("not a std::exception") << 3 << "Unknown error.";
+    QTest::newRow("derived error, UTF-8 message") << 0 << "'1e1x' は浮動小数点数ではありません.";
+    QTest::newRow("standard exception") << 1 << "bad thing!";
+    QTest::newRow("not a std::exception") << 2 << "Unknown error.";
 }
 
 void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
@@ -82,18 +89,17 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
     bool reachedAfterThrow = false;
     sc::RunGuarded([&] {
         switch (kind) {
-        case 0: throw sc::ConversionError("1e1x");
-        case 1: throw sc::FloatZeroDivideError();
-        case 2: throw std::runtime_error("bad thing!");
+        case 0: throw TDerivedError("'1e1x' は浮動小数点数ではありません");
+        case 1: throw std::runtime_error("bad thing!");
         default: throw 42;
         }
         reachedAfterThrow = true;
     });
     QVERIFY(!reachedAfterThrow);
-    QCOMPARE(reader.Seen().size(), 1);
-    QCOMPARE(reader.Seen()[0].caption, TestExecutable);
-    QCOMPARE(reader.Seen()[0].text, text);
-    QCOMPARE(reader.Seen()[0].icon, QMessageBox::Critical);
+    QCOMPARE(reader.boxes.size(), 1u);
+    QCOMPARE(reader.boxes[0].title, TestExecutable);
+    QCOMPARE(reader.boxes[0].text, text);
+    QCOMPARE(reader.boxes[0].icon, QMessageBox::Critical);
     // The guarded call may run again: the first error left nothing behind.
     int runs = 0;
     sc::RunGuarded([&] { ++runs; });
@@ -107,21 +113,20 @@ void AppPlatformTest::guardedHandlerWithoutErrorShowsNothing()
     sc::RunGuarded([&] { ++runs; });
     QTest::qWait(3 * TModalBoxReader::PollMs);
     QCOMPARE(runs, 1);
-    QVERIFY(reader.Seen().isEmpty());
+    QVERIFY(reader.boxes.empty());
 }
 
-void AppPlatformTest::overflowBoxIsApplicationModal()
+void AppPlatformTest::criticalBoxIsApplicationModal()
 {
     TModalBoxReader reader;
     QWidget owner;
-    sc::TExpOverflowBox box(&owner);
-    sc::TExpOverflowSink& sink = box;
-    sink.ExpOverflowed();
-    sink.ExpOverflowed();
-    QCOMPARE(reader.Seen().size(), 2);
-    for (const TSeenBox& seen : reader.Seen()) {
-        QCOMPARE(seen.caption, TestExecutable);
-        QCOMPARE(seen.text, QStringLiteral("exp: OVERFLOW error"));
+    sc::ShowCriticalBox(&owner, QStringLiteral("caption"), QStringLiteral("first"));
+    sc::ShowCriticalBox(nullptr, QStringLiteral("caption"), QStringLiteral("second"));
+    QCOMPARE(reader.boxes.size(), 2u);
+    QCOMPARE(reader.boxes[0].text, QStringLiteral("first"));
+    QCOMPARE(reader.boxes[1].text, QStringLiteral("second"));
+    for (const TShownBox& seen : reader.boxes) {
+        QCOMPARE(seen.title, QStringLiteral("caption"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.modality, Qt::ApplicationModal);
     }

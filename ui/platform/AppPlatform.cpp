@@ -1,5 +1,5 @@
 // Application services of the window: names, error box, guarded handlers,
-// overflow box, fonts, decimal separator.
+// critical boxes, fonts, decimal separator.
 #include "AppPlatform.h"
 
 #include <QApplication>
@@ -19,14 +19,14 @@ constexpr char16_t LastQuietChar = u'.';
 // Shown when something that is not a std::exception escapes a handler.
 constexpr const char* UnknownErrorMessage = "Unknown error";
 
+} // namespace
+
 void ShowCriticalBox(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
-
-} // namespace
 
 QString ExecutableFileName()
 {
@@ -59,14 +59,6 @@ void RunGuarded(const std::function<void()>& handler)
     } catch (...) {
         ShowErrorBox(QString::fromLatin1(UnknownErrorMessage));
     }
-}
-
-TExpOverflowBox::TExpOverflowBox(QWidget* parent) : parent_(parent) {}
-
-void TExpOverflowBox::ExpOverflowed()
-{
-    ShowCriticalBox(parent_, ExecutableFileName(),
-                    QString::fromUtf8(ExpOverflowReportText.data(), qsizetype(ExpOverflowReportText.size())));
 }
 
 void RegisterFontSubstitutes()

@@ -1,12 +1,10 @@
 // The window's application services: executable names, the error box, the one
-// place where a handler's exception is caught, the exp-overflow box, font
+// place where a handler's exception is caught, critical boxes, font
 // substitutes and the user's decimal separator.
 #pragma once
 
 #include <QString>
 #include <functional>
-
-#include "CarrierModel.h"
 
 class QWidget;
 
@@ -30,18 +28,9 @@ void ShowErrorBox(const QString& msg);
 // swallowed there, so nothing ever unwinds into Qt. The one catch of the window.
 void RunGuarded(const std::function<void()>& handler);
 
-// The exponential's overflow report: an application-modal box captioned with
-// ExecutableFileName(), text "exp: OVERFLOW error", critical icon, OK.
-class TExpOverflowBox : public TExpOverflowSink {
-public:
-    // parent only places the box; it may be null.
-    explicit TExpOverflowBox(QWidget* parent);
-    // Shows the box and returns when the user dismisses it.
-    void ExpOverflowed() override;
-
-private:
-    QWidget* parent_;
-};
+// Shows an application-modal box with the critical icon and OK, placed over
+// parent (which may be null); returns when the user dismisses it.
+void ShowCriticalBox(QWidget* parent, const QString& caption, const QString& text);
 
 // Maps the layout's font faces to installed ones: "ＭＳ Ｐゴシック" → IPAPGothic,
 // "ＭＳ Ｐ明朝" → IPAPMincho, "Times New Roman" → Liberation Serif.

@@ -3,7 +3,12 @@
 #include "StringGrid.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QVector>
 #include <algorithm>
 
@@ -11,22 +16,47 @@ namespace sc {
 
 namespace {
 constexpr int DataRows = TStringGrid::RowCount - 1;
-}
+
+// Narrow enough that the longest number text, 22 characters, takes 114 px of
+// the 123 px a 130 px cell leaves for text beside its grid line and the
+// style's margins; the window's face (IPAPGothic) needs 155 px at this size
+// and Liberation Sans 139 px.
+const QString CellFontFamily = QStringLiteral("Liberation Sans Narrow");
+constexpr int CellFontPixelSize = 12;
+
+constexpr QChar CellSeparator = u'\t';
+constexpr QChar LineEnd = u'\n';
+} // namespace
 
 // Five columns of 991 data rows; the header texts are the grid's row 0.
 class TStringGridModel : public QAbstractTableModel {
 public:
     explicit TStringGridModel(QObject* parent)
-        : QAbstractTableModel(parent), cells_(TStringGrid::ColCount * DataRows), headers_(TStringGrid::ColCount) {}
+        : QAbstractTableModel(parent)
+        , cells_(TStringGrid::ColCount * DataRows)
+        , headers_(TStringGrid::ColCount)
+        , cellFont_(TStringGrid::CellFont())
+    {
+    }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : DataRows; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : TStringGrid::ColCount; }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
-        return cells_[Slot(index.column(), index.row())];
+        const QString& text = cells_[Slot(index.column(), index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return text;
+        case Qt::ToolTipRole:
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        case Qt::FontRole:
+            return cellFont_;
+        default:
+            return {};
+        }
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -86,6 +116,7 @@ private:
 
     QVector<QString> cells_;
     QVector<QString> headers_;
+    QFont cellFont_;
     int pendingFirst_ = -1;
     int pendingLast_ = -1;
 };
@@ -102,6 +133,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStri
     setWordWrap(false);
     setShowGrid(true);
     setCornerButtonEnabled(false);
+    // Tab and Shift+Tab go on to the window's next control.
+    setTabKeyNavigation(false);
 
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(RowHeight);
@@ -109,15 +142,72 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), model_(new TStri
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     QHeaderView* header = horizontalHeader();
+    // Columns open at ColumnWidth; dragging a header border only widens them.
     header->setMinimumSectionSize(ColumnWidth);
     header->setDefaultSectionSize(ColumnWidth);
-    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
-    header->setSectionsClickable(false);
+    // A header click selects its column.
+    header->setSectionsClickable(true);
     header->setTextElideMode(Qt::ElideNone);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(RowHeight);
+    ApplyHeaderColours();
+    CreateActions();
+}
+
+QFont TStringGrid::CellFont()
+{
+    QFont font(CellFontFamily);
+    font.setPixelSize(CellFontPixelSize);
+    return font;
+}
+
+void TStringGrid::CreateActions()
+{
+    copyAction_ = new QAction(QStringLiteral("コピー(&C)"), this);
+    copyAction_->setShortcut(QKeySequence::Copy);
+    copyAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyAction_, &QAction::triggered, this, &TStringGrid::CopySelection);
+    selectAllAction_ = new QAction(QStringLiteral("すべて選択(&A)"), this);
+    selectAllAction_->setShortcut(QKeySequence::SelectAll);
+    selectAllAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(selectAllAction_, &QAction::triggered, this, &QTableView::selectAll);
+    addAction(copyAction_);
+    addAction(selectAllAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// Qt's palette has no caption roles; its styles draw an active caption's
+// text in HighlightedText on Highlight, so the header takes that pair (the
+// caption-text colour alone would be white on the light header face).
+void TStringGrid::ApplyHeaderColours()
+{
+    QHeaderView* header = horizontalHeader();
+    QPalette colours = header->palette();
+    colours.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    colours.setColor(QPalette::Button, palette().color(QPalette::Highlight));
+    header->setPalette(colours);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Reached when the shortcut map does not deliver Ctrl+C (no active
+    // window); the view's own copy would take the current cell only.
+    if (event == QKeySequence::Copy) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        ApplyHeaderColours();
+    QTableView::changeEvent(event);
 }
 
 void TStringGrid::SetCell(int col, int row, const QString& text)
@@ -136,6 +226,53 @@ QString TStringGrid::Cell(int col, int row) const
 void TStringGrid::ClearDataCells()
 {
     model_->ClearCells();
+}
+
+bool TStringGrid::SpansWholeColumns(int left, int right) const
+{
+    for (int col = left; col <= right; ++col)
+        if (!selectionModel()->isColumnSelected(col))
+            return false;
+    return true;
+}
+
+QString TStringGrid::SelectedText() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return {};
+    int top = DataRows, bottom = -1, left = ColCount, right = -1;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QString text;
+    const auto appendLine = [&](auto cellText) {
+        for (int col = left; col <= right; ++col) {
+            if (col > left)
+                text += CellSeparator;
+            text += cellText(col);
+        }
+        text += LineEnd;
+    };
+    if (SpansWholeColumns(left, right))
+        appendLine([&](int col) { return model_->Header(col); });
+    for (int modelRow = top; modelRow <= bottom; ++modelRow)
+        appendLine([&](int col) {
+            return selectionModel()->isSelected(model_->index(modelRow, col)) ? model_->Cell(col, modelRow)
+                                                                              : QString();
+        });
+    return text;
+}
+
+void TStringGrid::CopySelection()
+{
+    // With nothing selected the clipboard keeps what it holds.
+    const QString text = SelectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }
 
 } // namespace sc

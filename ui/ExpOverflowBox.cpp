@@ -1,0 +1,16 @@
+// The overflow box: the engine's report text in the platform's critical box.
+#include "ExpOverflowBox.h"
+
+#include "AppPlatform.h"
+
+namespace sc {
+
+TExpOverflowBox::TExpOverflowBox(QWidget* parent) : parent_(parent) {}
+
+void TExpOverflowBox::ExpOverflowed()
+{
+    ShowCriticalBox(parent_, ExecutableFileName(),
+                    QString::fromUtf8(ExpOverflowReportText.data(), qsizetype(ExpOverflowReportText.size())));
+}
+
+} // namespace sc
