@@ -1,6 +1,8 @@
 #include "CarrierSweep.h"
 
 #include "CsvText.h"
+#include "FitCommand.h"
+#include "RegimesCommand.h"
 #include "ResultsFile.h"
 #include "SafeFileWrite.h"
 #include "Sweep.h"
@@ -64,6 +66,13 @@ void ReportOutsideGap(const TSweepDetails& details)
                         std::string(BoltzmannNote));
 }
 
+// The regime temperatures of the run, one line each, after its other reports.
+void ReportRegimes(const TResultTable& table, const TSweepDetails& details)
+{
+    std::string text = FormatRegimesText(FindRegimes(table, details));
+    std::fputs(text.c_str(), stderr);
+}
+
 // What a command has computed, ready to be written.
 struct TProducedTable {
     TResultTable Table;
@@ -87,6 +96,8 @@ TProducedTable RunSweepCommand(const TCommandLine& command)
     }
     ReportSkippedOverflows(limiter);
     ReportOutsideGap(details);
+    if (command.Regimes)
+        ReportRegimes(produced.Table, details);
     if (command.Format == TOutputFormat::Csv)
         produced.Csv = FormatSweepCsv(produced.Table, details);
     return produced;
@@ -154,7 +165,13 @@ void ExecuteCommand(const TCommandLine& command)
 int RunCarrierSweep(int argc, const char* const* argv)
 {
     try {
-        const TCommandLine command = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+        const std::vector<std::string> args = ArgumentsAfterProgramName(argc, argv);
+        // The analysis commands take the first argument as their name.
+        if (!args.empty() && args.front() == FitCommandName)
+            return RunFitCommand({args.begin() + 1, args.end()});
+        if (!args.empty() && args.front() == RegimesCommandName)
+            return RunRegimesCommand({args.begin() + 1, args.end()});
+        const TCommandLine command = ParseCommandLine(args);
         if (command.HelpRequested)
             WriteStandardOutput(HelpText());
         else
