@@ -564,6 +564,10 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
                         std::to_string(p) + " free parameter" + (p == 1 ? "" : "s") + " (at least " +
                         std::to_string(p + 1) + " are needed)";
         FillPoints(points, problem, result);
+        const double unknown = std::numeric_limits<double>::quiet_NaN();
+        result.StdError.assign(p, unknown);
+        result.LogStdError.assign(p, unknown);
+        result.Correlation.assign(p, std::vector<double>(p, unknown));
         return result;
     }
 
@@ -600,7 +604,7 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
             if (gsl_multifit_nlinear_test(StepTolerance, std::sqrt(GradientTolerance), UnusedTolerance, &info,
                                           workspace.get()) == GSL_SUCCESS) {
                 result.Outcome = TFitOutcome::Converged;
-                result.Reason = "no step lowers chi-square further (minimum to working precision)";
+                result.Reason = "no step lowers chi-square further: a minimum at working precision";
             } else {
                 result.Reason = "no convergence: no step lowers chi-square away from a minimum";
             }

@@ -2,6 +2,7 @@
 
 #include "CarrierModel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -81,7 +82,19 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     return fields;
 }
 
-// A finite decimal number filling the whole field ("1e16", "+3.5", "-2").
+// A decimal number filling the whole field ("1e16", "+3.5", "-2", also
+// "nan", "inf" and "1e999"): a header's fields are none of these.
+bool IsNumberText(std::string_view field)
+{
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && (ec == std::errc() || ec == std::errc::result_out_of_range) &&
+           end == field.data() + field.size();
+}
+
+// A finite number filling the whole field.
 std::optional<double> ParseNumber(std::string_view field)
 {
     if (!field.empty() && field.front() == '+')
@@ -91,6 +104,11 @@ std::optional<double> ParseNumber(std::string_view field)
     if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+bool IsHeader(const std::vector<std::string_view>& fields)
+{
+    return std::none_of(fields.begin(), fields.end(), IsNumberText);
 }
 
 // The highest temperature the model can evaluate: the band gap closes near 3000 K.
@@ -119,7 +137,7 @@ public:
     {
         const std::optional<double> value = ParseNumber(field);
         if (!value)
-            FailField(index, field, "is not a number");
+            FailField(index, field, IsNumberText(field) ? "is not a finite number" : "is not a number");
         if (!(*value > 0.0))
             FailField(index, field, "must be above 0");
         return *value;
@@ -166,8 +184,8 @@ std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std:
             continue;
         const std::vector<std::string_view> fields = SplitFields(line);
         const TLineReader reader(fileName, lineNumber);
-        // One header line may come before the data: its first field is not a number.
-        if (headerAllowed && !ParseNumber(fields.front())) {
+        // One header line may come before the data: none of its fields is a number.
+        if (headerAllowed && IsHeader(fields)) {
             headerAllowed = false;
             continue;
         }

@@ -164,13 +164,15 @@ void ExecuteCommand(const TCommandLine& command)
 
 int RunCarrierSweep(int argc, const char* const* argv)
 {
+    std::string helpCommand(ProgramName); // what the usage hint tells to run with --help
     try {
         const std::vector<std::string> args = ArgumentsAfterProgramName(argc, argv);
         // The analysis commands take the first argument as their name.
-        if (!args.empty() && args.front() == FitCommandName)
-            return RunFitCommand({args.begin() + 1, args.end()});
-        if (!args.empty() && args.front() == RegimesCommandName)
-            return RunRegimesCommand({args.begin() + 1, args.end()});
+        if (!args.empty() && (args.front() == FitCommandName || args.front() == RegimesCommandName)) {
+            helpCommand += " " + args.front();
+            const std::vector<std::string> rest(args.begin() + 1, args.end());
+            return args.front() == FitCommandName ? RunFitCommand(rest) : RunRegimesCommand(rest);
+        }
         const TCommandLine command = ParseCommandLine(args);
         if (command.HelpRequested)
             WriteStandardOutput(HelpText());
@@ -179,7 +181,7 @@ int RunCarrierSweep(int argc, const char* const* argv)
         return ExitSuccess;
     } catch (const UsageError& e) {
         PrintError(e.what());
-        PrintError("run '" + std::string(ProgramName) + " --help' for the options");
+        PrintError("run '" + helpCommand + " --help' for the options");
     } catch (const std::exception& e) {
         PrintError(e.what());
     }

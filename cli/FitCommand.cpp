@@ -185,6 +185,12 @@ std::string StartSource(const TFitResult& r, const TFitSetup& setup, int index)
 
 std::string CarrierWord(const TFitSetup& setup) { return setup.Carrier == TCarrier::Electrons ? "n" : "p"; }
 
+// A number of the text report; "n/a" where there is none (too few points, a singular fit).
+std::string Shown(const char* format, double value)
+{
+    return std::isfinite(value) ? FormatDouble(format, value) : std::string("n/a");
+}
+
 std::string Padded(std::string text, std::size_t width)
 {
     if (text.size() < width)
@@ -242,15 +248,15 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
     else
         t += " none\n";
     t += "chi^2 = " + FormatDouble("%.6g", r.ChiSquare) + ", " + std::to_string(r.Dof) +
-         " degrees of freedom, chi^2/dof = " + FormatDouble("%.6g", r.ReducedChiSquare) + "; standard errors " +
+         " degrees of freedom, chi^2/dof = " + Shown("%.6g", r.ReducedChiSquare) + "; standard errors " +
          (r.UncertaintiesGiven ? "from the uncertainties" : "scaled by the reduced chi-square") + "\n\n";
 
     t += Padded("parameter", 10) + Padded("value", 14) + Padded("std. error", 12) + Padded("relative", 10) + "unit\n";
     for (std::size_t k = 0; k < r.FreeIndices.size(); ++k) {
         const int index = r.FreeIndices[k];
         t += Padded(Name(index), 10) + Padded(FormatDouble("%.6g", ParameterValue(r.Best, index)), 14) +
-             Padded(FormatDouble("%.2g", r.StdError[k]), 12) +
-             Padded(FormatDouble("%.2g %%", 100.0 * RelativeError(r, k)), 10) + Unit(index) + "\n";
+             Padded(Shown("%.2g", r.StdError[k]), 12) +
+             Padded(Shown("%.2g %%", 100.0 * RelativeError(r, k)), 10) + Unit(index) + "\n";
     }
     t += "\ncorrelation\n" + Padded("", 10);
     for (int index : r.FreeIndices)
@@ -259,7 +265,7 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
     for (std::size_t a = 0; a < r.FreeIndices.size(); ++a) {
         t += Padded(Name(r.FreeIndices[a]), 10);
         for (std::size_t b = 0; b < r.FreeIndices.size(); ++b)
-            t += Padded(FormatDouble("%+.4f", r.Correlation[a][b]), 9);
+            t += Padded(Shown("%+.4f", r.Correlation[a][b]), 9);
         t += "\n";
     }
     t += "\n" + Padded("T (K)", 10) + Padded("measured", 13) + Padded("fitted", 13) + Padded("residual", 10) +
