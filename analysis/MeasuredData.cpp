@@ -21,6 +21,7 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CommentStart = '#';
 constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
 constexpr std::size_t MinFields = 2;
+constexpr double LowestTemperature = 0.01; // K; below it 1000/T and the exponents leave the double range
 constexpr std::size_t MaxFields = 3;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -150,6 +151,8 @@ public:
         TMeasuredPoint point;
         point.Line = line_;
         point.T = PositiveField(0, fields[0]);
+        if (point.T < LowestTemperature)
+            FailField(0, fields[0], "is below the model's range (0.01 K)");
         if (!BandGapOpenAt(point.T))
             FailField(0, fields[0], "is beyond the model's range (the band gap closes near 3000 K)");
         point.Density = PositiveField(1, fields[1]);
