@@ -112,10 +112,13 @@ bool IsHeader(const std::vector<std::string_view>& fields)
     return std::none_of(fields.begin(), fields.end(), IsNumberText);
 }
 
-// The highest temperature the model can evaluate: the band gap closes near 3000 K.
+// Well past the closing of the gap; above it T² could leave the double range.
+constexpr double HottestTried = 1e4; // K
+
+// Whether the model can evaluate T: the band gap closes near 3000 K.
 bool BandGapOpenAt(double T)
 {
-    return EvaluateBandModel(T, TDopingParams{}).Eg > 0.0;
+    return T < HottestTried && EvaluateBandModel(T, TDopingParams{}).Eg > 0.0;
 }
 
 class TLineReader {

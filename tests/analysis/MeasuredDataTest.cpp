@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "m.txt: line 2: gives an uncertainty, but line 1 does not (give it on every line or on none)"},
         MalformedCase{"BeyondTheModel", "5000 1e15\n",
                       "m.txt: line 1: field 1 (T): '5000' is beyond the model's range (the band gap closes near 3000 K)"},
+        MalformedCase{"FarTooHot", "4e216 1e15\n",
+                      "m.txt: line 1: field 1 (T): '4e216' is beyond the model's range (the band gap closes near 3000 K)"},
         MalformedCase{"TooCold", "1e-310 1e15\n",
                       "m.txt: line 1: field 1 (T): '1e-310' is below the model's range (0.01 K)"},
         MalformedCase{"BinaryBytes", "10 1e15\n20 \x01\xFF\n",
