@@ -69,7 +69,7 @@ void ReportOutsideGap(const TSweepDetails& details)
 // The regime temperatures of the run, one line each, after its other reports.
 void ReportRegimes(const TResultTable& table, const TSweepDetails& details)
 {
-    std::string text = FormatRegimesText(FindRegimes(table, details));
+    const std::string text = FormatRegimesText(FindRegimes(table, details));
     std::fputs(text.c_str(), stderr);
 }
 
