@@ -37,7 +37,8 @@ bool ParseAnalysisArguments(CLI::App& app, const std::vector<std::string>& args)
 // Converts a parameter text given to an option, as the sweep does.
 double ConvertOptionText(const std::string& text);
 
-// Writes bytes to file (replacing it only once complete) or standard output.
+// Writes bytes to file (replacing it only once complete), or to standard
+// output without a file or with "-".
 void WriteReport(const std::optional<std::string>& file, const std::string& bytes);
 
 } // namespace sc

@@ -58,7 +58,8 @@ Ill-posed fits:
 
 --curve FILE:
   The fitted model from 10 K to 1000 K in steps of 1 K as a results file
-  (T, Ef, n, p, Eg), which the window's Open shows beside the measured run.
+  (T, Ef, n, p, Eg), which the window's Open shows beside the measured run;
+  of the best values so far when the fit did not converge.
 
 Example:
   carrier-sweep fit docs/examples/hall-n-type.txt --curve fitted.txt
@@ -106,7 +107,7 @@ std::unique_ptr<CLI::App> BuildFitParser(TFitCommandLine& command)
     app->add_option("--max-iterations", command.MaxIterations, "Iteration limit (default 200)")
         ->type_name("N")
         ->check(CLI::Range(1, 100000));
-    app->add_option("-o,--output", command.OutputFile, "Write the report to FILE instead of standard output")
+    app->add_option("-o,--output", command.OutputFile, "Write the report to FILE instead of standard output (- for standard output)")
         ->type_name("FILE");
     AddReportFormatOption(*app, command.FormatName);
     app->add_option("--curve", command.CurveFile, "Also write the fitted model on 10-1000 K as a results file")

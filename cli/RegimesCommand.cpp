@@ -57,7 +57,7 @@ std::unique_ptr<CLI::App> BuildRegimesParser(TRegimesCommandLine& command)
     addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV", defaults.DeltaEa1);
     addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
     addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
-    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output")->type_name("FILE");
+    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output (- for standard output)")->type_name("FILE");
     AddReportFormatOption(*app, command.FormatName);
     return app;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -200,8 +201,9 @@ TEST_F(AnalysisProgram, RegimesReportWhatTheAnalysisFinds)
         EXPECT_EQ(std::strtod(Fields(lines[i + 1]).at(1).c_str(), nullptr), *found[i]) << lines[i + 1];
     }
 
-    const TProgramRun text = Run({"regimes", "--nd", "1e17", "--na", "1e15"});
+    const TProgramRun text = Run({"regimes", "--nd", "1e17", "--na", "1e15", "-o", "-"});
     EXPECT_EQ(text.out, FormatRegimesText(expected));
+    EXPECT_FALSE(std::filesystem::exists("-")) << "-o - made a file instead of writing standard output";
 }
 
 TEST_F(AnalysisProgram, RegimesAfterASweepLeaveItsOutputAsItWas)
