@@ -1,6 +1,8 @@
 #include "CarrierSweep.h"
 
 #include "CsvText.h"
+#include "FitCommand.h"
+#include "RegimesCommand.h"
 #include "ResultsFile.h"
 #include "SafeFileWrite.h"
 #include "Sweep.h"
@@ -62,6 +64,13 @@ void ReportOutsideGap(const TSweepOutcome& outcome)
                         std::string(BoltzmannNote));
 }
 
+// The regime temperatures of the run, one line each, after its other reports.
+void ReportRegimes(const TSweepOutcome& outcome)
+{
+    const std::string text = FormatRegimesText(FindRegimes(outcome));
+    std::fputs(text.c_str(), stderr);
+}
+
 // What a command has computed, ready to be written.
 struct TProducedTable {
     TResultTable Table;
@@ -77,6 +86,8 @@ TProducedTable RunSweepCommand(const TCommandLine& command)
     const TSweepOutcome outcome = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, reporter);
     ReportSkippedOverflows(outcome);
     ReportOutsideGap(outcome);
+    if (command.Regimes)
+        ReportRegimes(outcome);
     if (command.Format == TOutputFormat::Csv)
         produced.Csv = FormatSweepCsv(outcome);
     return produced;
@@ -143,8 +154,16 @@ void ExecuteCommand(const TCommandLine& command)
 
 int RunCarrierSweep(int argc, const char* const* argv)
 {
+    std::string helpCommand(ProgramName); // what the usage hint tells to run with --help
     try {
-        const TCommandLine command = ParseCommandLine(ArgumentsAfterProgramName(argc, argv));
+        const std::vector<std::string> args = ArgumentsAfterProgramName(argc, argv);
+        // The analysis commands take the first argument as their name.
+        if (!args.empty() && (args.front() == FitCommandName || args.front() == RegimesCommandName)) {
+            helpCommand += " " + args.front();
+            const std::vector<std::string> rest(args.begin() + 1, args.end());
+            return args.front() == FitCommandName ? RunFitCommand(rest) : RunRegimesCommand(rest);
+        }
+        const TCommandLine command = ParseCommandLine(args);
         if (command.HelpRequested)
             WriteStandardOutput(HelpText());
         else
@@ -152,7 +171,7 @@ int RunCarrierSweep(int argc, const char* const* argv)
         return ExitSuccess;
     } catch (const UsageError& e) {
         PrintError(e.what());
-        PrintError("run '" + std::string(ProgramName) + " --help' for the options");
+        PrintError("run '" + helpCommand + " --help' for the options");
     } catch (const std::exception& e) {
         PrintError(e.what());
     }

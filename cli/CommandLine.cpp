@@ -38,7 +38,13 @@ desktop calculator with the same four parameter texts. With --open it reads a
 saved results file instead and writes it again in the chosen format.
 )";
 
-constexpr std::string_view Footer = R"(Parameter texts:
+constexpr std::string_view Footer = R"(Analysis commands:
+  carrier-sweep fit MEASURED [options]   fit the model to a measured n(T)
+                                         or p(T) (see 'fit --help')
+  carrier-sweep regimes [options]        the temperatures where the regimes
+                                         change (see 'regimes --help')
+
+Parameter texts:
   Read exactly as typed: blanks (spaces only), an optional sign, digits with
   '.' as the decimal separator, an optional exponent ("1e16", "-5.", ".5",
   "1E+16"). A value may begin with '-': "--nd -1e16" and "--nd=-1e16" are
@@ -107,6 +113,8 @@ std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& format
     app->add_option("--open", command.OpenFile,
                     "Convert the results file FILE instead of running a sweep (not with --ed, --ea, --nd, --na)")
         ->type_name("FILE");
+    app->add_flag("--regimes", command.Regimes,
+                  "After the sweep, print the regime temperatures on standard error (see 'regimes --help')");
     return app;
 }
 
@@ -162,6 +170,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     for (const char* name : TextOptionNames)
         if (command.OpenFile && app->count(name) > 0)
             throw UsageError("--open cannot be combined with " + std::string(name));
+    if (command.OpenFile && command.Regimes)
+        throw UsageError("--open cannot be combined with --regimes");
     command.Format = FormatFromName(formatName);
     return command;
 }

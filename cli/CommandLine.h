@@ -23,6 +23,7 @@ struct TCommandLine {
     std::optional<std::string> OutputFile; // -o: write here instead of standard output
     TOutputFormat Format = TOutputFormat::Results;
     bool HelpRequested = false;
+    bool Regimes = false;                  // --regimes: report the regime temperatures after the sweep
 };
 
 // A command line the parser rejects; what() is the parser's own message.

@@ -14,6 +14,10 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 /usr/bin/carrier-sweep -o "$out/default.txt" 2>/dev/null
 cmp "$out/default.txt" "$PROJECT_ROOT/tests/data/default-sweep.txt"
+echo "-- fit of the README's example and the regimes from the installed program"
+/usr/bin/carrier-sweep fit "$PROJECT_ROOT/docs/examples/hall-n-type.txt" --curve "$out/curve.txt" >/dev/null
+/usr/bin/carrier-sweep --open "$out/curve.txt" >/dev/null
+/usr/bin/carrier-sweep regimes >/dev/null
 echo "-- the window starts (offscreen) and keeps running"
 set +e
 QT_QPA_PLATFORM=offscreen timeout 4 /usr/bin/si-carriers

@@ -1,0 +1,230 @@
+#include "MeasuredData.h"
+
+#include "CarrierModel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace sc {
+
+namespace {
+
+constexpr std::size_t MaxFileSize = 64u << 20;  // a measured series is a few kB
+constexpr std::size_t MaxQuotedLength = 24;     // bytes of a bad field repeated in a message
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char CommentStart = '#';
+constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
+constexpr std::size_t MinFields = 2;
+constexpr double LowestTemperature = 0.01; // K; below it 1000/T and the exponents leave the double range
+constexpr std::size_t MaxFields = 3;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The field as far as MaxQuotedLength, bytes outside printable ASCII as \xNN.
+std::string Quoted(std::string_view text)
+{
+    std::string quoted;
+    for (std::size_t i = 0; i < text.size() && i < MaxQuotedLength; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            quoted += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            quoted += escaped;
+        }
+    }
+    if (text.size() > MaxQuotedLength)
+        quoted += "...";
+    return "'" + quoted + "'";
+}
+
+// Fields split on commas when the line has one (blanks around them dropped),
+// otherwise on runs of blanks and tabs.
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    if (line.find(',') != std::string_view::npos) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = line.find(',', start);
+            fields.push_back(Trimmed(line.substr(start, comma == std::string_view::npos ? line.npos : comma - start)));
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+        return fields;
+    }
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        if (i > start)
+            fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// A decimal number filling the whole field ("1e16", "+3.5", "-2", also
+// "nan", "inf" and "1e999"): a header's fields are none of these.
+bool IsNumberText(std::string_view field)
+{
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && (ec == std::errc() || ec == std::errc::result_out_of_range) &&
+           end == field.data() + field.size();
+}
+
+// A finite number filling the whole field.
+std::optional<double> ParseNumber(std::string_view field)
+{
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool IsHeader(const std::vector<std::string_view>& fields)
+{
+    return std::none_of(fields.begin(), fields.end(), IsNumberText);
+}
+
+// Well past the closing of the gap; above it T² could leave the double range.
+constexpr double HottestTried = 1e4; // K
+
+// Whether the model can evaluate T: the band gap closes near 3000 K.
+bool BandGapOpenAt(double T)
+{
+    return T < HottestTried && EvaluateBandModel(T, TDopingParams{}).Eg > 0.0;
+}
+
+class TLineReader {
+public:
+    TLineReader(const std::string& fileName, int line) : fileName_(fileName), line_(line) {}
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw MeasuredDataError(fileName_ + ": line " + std::to_string(line_) + ": " + what);
+    }
+
+    [[noreturn]] void FailField(std::size_t index, std::string_view field, const std::string& what) const
+    {
+        Fail("field " + std::to_string(index + 1) + " (" + FieldNames[index] + "): " +
+             (field.empty() ? std::string("empty") : Quoted(field) + " " + what));
+    }
+
+    // The value of field index, which must be a number above 0.
+    double PositiveField(std::size_t index, std::string_view field) const
+    {
+        const std::optional<double> value = ParseNumber(field);
+        if (!value)
+            FailField(index, field, IsNumberText(field) ? "is not a finite number" : "is not a number");
+        if (!(*value > 0.0))
+            FailField(index, field, "must be above 0");
+        return *value;
+    }
+
+    TMeasuredPoint Point(const std::vector<std::string_view>& fields) const
+    {
+        if (fields.size() < MinFields || fields.size() > MaxFields)
+            Fail("expected 2 or 3 fields (T, density, optional uncertainty), found " + std::to_string(fields.size()));
+        TMeasuredPoint point;
+        point.Line = line_;
+        point.T = PositiveField(0, fields[0]);
+        if (point.T < LowestTemperature)
+            FailField(0, fields[0], "is below the model's range (0.01 K)");
+        if (!BandGapOpenAt(point.T))
+            FailField(0, fields[0], "is beyond the model's range (the band gap closes near 3000 K)");
+        point.Density = PositiveField(1, fields[1]);
+        if (fields.size() == MaxFields)
+            point.Uncertainty = PositiveField(2, fields[2]);
+        return point;
+    }
+
+private:
+    const std::string& fileName_;
+    int line_;
+};
+
+} // namespace
+
+std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std::string& fileName)
+{
+    if (bytes.starts_with(Utf8ByteOrderMark))
+        bytes.remove_prefix(Utf8ByteOrderMark.size());
+    std::vector<TMeasuredPoint> points;
+    bool headerAllowed = true;
+    int lineNumber = 0;
+    while (!bytes.empty()) {
+        ++lineNumber;
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = Trimmed(line.substr(0, line.find(CommentStart)));
+        if (line.empty())
+            continue;
+        const std::vector<std::string_view> fields = SplitFields(line);
+        const TLineReader reader(fileName, lineNumber);
+        // One header line may come before the data: none of its fields is a number.
+        if (headerAllowed && IsHeader(fields)) {
+            headerAllowed = false;
+            continue;
+        }
+        headerAllowed = false;
+        TMeasuredPoint point = reader.Point(fields);
+        if (!points.empty() && point.Uncertainty.has_value() != points.front().Uncertainty.has_value())
+            reader.Fail(point.Uncertainty ? "gives an uncertainty, but line " + std::to_string(points.front().Line) +
+                                                " does not (give it on every line or on none)"
+                                          : "gives no uncertainty, but line " + std::to_string(points.front().Line) +
+                                                " does (give it on every line or on none)");
+        points.push_back(point);
+    }
+    if (points.empty())
+        throw MeasuredDataError(fileName + ": no data points");
+    return points;
+}
+
+std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(errno));
+    std::string bytes;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > MaxFileSize)
+            throw MeasuredDataError(fileName + ": larger than " + std::to_string(MaxFileSize >> 20) +
+                                    " MB, not a measured series");
+    }
+    if (in.bad())
+        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(errno));
+    return ParseMeasuredText(bytes, fileName);
+}
+
+} // namespace sc

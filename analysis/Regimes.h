@@ -1,0 +1,40 @@
+// The temperatures at which a sweep's conduction regime changes: the end of
+// freeze-out, the start of the intrinsic range, and the temperature where the
+// Fermi level lies farthest from mid-gap. Each is found on the sweep's rows
+// and refined between rows with the precise neutrality entry.
+#pragma once
+
+#include "ResultTable.h"
+#include "Sweep.h"
+
+#include <optional>
+#include <string_view>
+
+namespace sc {
+
+// The fraction of the majority dopant that is ionized at the end of freeze-out.
+inline constexpr double FreezeOutEndFraction = 0.9;
+
+// Which dopant is the majority one.
+enum class TMajorityDopant { None, Donors, Acceptors };
+
+// The regime temperatures of one sweep (K); empty where the change does not
+// happen between the first and the last row.
+struct TRegimes {
+    TMajorityDopant Majority = TMajorityDopant::None;
+    double NetDoping = 0.0;                     // |Nd1 - Na1|, cm^-3
+    std::optional<double> FreezeOutEnd;         // majority dopant FreezeOutEndFraction ionized
+    std::optional<double> IntrinsicStart;       // sqrt(n p) reaches NetDoping
+    std::optional<double> FarthestFromMidgap;   // maximum of |Ef - Eg/2| inside the range
+    double FarthestDistance = 0.0;              // that maximum, eV (0 when empty)
+};
+
+// "donors", "acceptors" or "none".
+std::string_view MajorityDopantWord(TMajorityDopant majority);
+
+// The regimes of a completed sweep.
+// Throws ModelDomainError for negative concentrations, which the refinement
+// cannot evaluate.
+TRegimes FindRegimes(const TSweepOutcome& outcome);
+
+} // namespace sc

@@ -1,0 +1,34 @@
+// carrier-sweep fit: reads measured densities, fits the model's parameters
+// and reports them with their standard errors, correlations and residuals;
+// optionally writes the fitted curve as a results file.
+#pragma once
+
+#include "AnalysisText.h"
+#include "CarrierFit.h"
+
+#include <string>
+#include <vector>
+
+namespace sc {
+
+inline constexpr std::string_view FitCommandName = "fit";
+
+// Exit status of a fit that is ill-posed or did not converge (its report is still written).
+inline constexpr int ExitFitNotConverged = 2;
+
+// The report of a fit of measuredFile's points in the chosen format.
+std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::string& measuredFile,
+                            TReportFormat format);
+
+// The fitted model from 10 K to 1000 K in 1 K steps, as a results table.
+TResultTable FittedCurveTable(const TDopingParams& params);
+
+// The text of carrier-sweep fit --help.
+std::string FitHelpText();
+
+// Runs "carrier-sweep fit" on the arguments after its name; returns 0, or
+// ExitFitNotConverged after writing the report of an ill-posed fit. Throws
+// UsageError and PlatformError (exit status 1, nothing written).
+int RunFitCommand(const std::vector<std::string>& args);
+
+} // namespace sc

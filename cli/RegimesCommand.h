@@ -1,0 +1,28 @@
+// carrier-sweep regimes: the temperatures at which the conduction regime of
+// a sweep changes, and their report (also printed after a sweep with --regimes).
+#pragma once
+
+#include "AnalysisText.h"
+#include "Regimes.h"
+
+#include <string>
+#include <vector>
+
+namespace sc {
+
+inline constexpr std::string_view RegimesCommandName = "regimes";
+
+// The three regime lines of the text report, each ending in a line feed.
+std::string FormatRegimesText(const TRegimes& regimes);
+
+// The report in the chosen format for these parameters.
+std::string FormatRegimesReport(const TRegimes& regimes, const TDopingParams& params, TReportFormat format);
+
+// The text of carrier-sweep regimes --help.
+std::string RegimesHelpText();
+
+// Runs "carrier-sweep regimes" on the arguments after its name; returns the
+// exit status. Throws UsageError and PlatformError (exit status 1).
+int RunRegimesCommand(const std::vector<std::string>& args);
+
+} // namespace sc

@@ -1,0 +1,50 @@
+// The model's neutral Fermi level at any temperature, solved to full double
+// precision, with its sensitivities to the four parameters. Analysis (fits,
+// regime temperatures) needs densities that vary smoothly with T and the
+// parameters; the sweep keeps its own solver and tolerance.
+#pragma once
+
+#include "CarrierModel.h"
+#include "Errors.h"
+
+namespace sc {
+
+// A temperature or parameter set the precise entry cannot evaluate.
+class ModelDomainError : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+// The neutral state at one temperature, each quantity stored as a double.
+struct TPreciseSolution {
+    TBandState Band;
+    double Ef = 0.0;      // eV above Ev, one of two neighbouring doubles that bracket the root
+    double n = 0.0;       // cm^-3
+    double p = 0.0;       // cm^-3
+    double NdPlus = 0.0;  // cm^-3
+    double NaMinus = 0.0; // cm^-3
+    double LnN = 0.0;     // ln n from Ef, free of underflow
+    double LnP = 0.0;     // ln p from Ef, free of underflow
+    bool OutsideGap = false; // the root lay above Ec or below Ev (Boltzmann statistics do not hold)
+    int Evaluations = 0;     // trial levels evaluated
+};
+
+// dEf/dθ at a solution: energies per meV, concentrations per cm^-3.
+struct TFermiSensitivity {
+    double PerDeltaEd1 = 0.0;
+    double PerDeltaEa1 = 0.0;
+    double PerNd1 = 0.0;
+    double PerNa1 = 0.0;
+};
+
+// Neutral level at T > 0 for Nd1, Na1 >= 0 (the balance then rises
+// monotonically with Ef, so the root is unique). The bracket starts as
+// [Ev, Ec] and widens past a band edge when the root lies beyond it; the
+// search ends when no double lies between the bounds. Throws ModelDomainError
+// for a temperature or concentration outside that domain.
+TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params);
+
+// Implicit derivatives of the neutral level from the balance's partial derivatives.
+TFermiSensitivity FermiLevelSensitivity(const TPreciseSolution& solution, const TDopingParams& params);
+
+} // namespace sc

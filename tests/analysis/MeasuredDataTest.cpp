@@ -1,0 +1,98 @@
+// The measured-data reader: the layouts a lab writes are read alike, and a
+// malformed line is named by line and field with nothing returned.
+#include "MeasuredData.h"
+#include "TempDir.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sc {
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    const char* text;
+};
+
+class MeasuredLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+// Every layout holds the same two points: 20 K 1.5e12 (uncertainty 3e10), 300.5 K 2e16 (4e14).
+TEST_P(MeasuredLayouts, ReadTheSamePoints)
+{
+    const std::vector<TMeasuredPoint> points = ParseMeasuredText(GetParam().text, "m.txt");
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].T, 20.0);
+    EXPECT_EQ(points[0].Density, 1.5e12);
+    EXPECT_EQ(points[0].Uncertainty, 3e10);
+    EXPECT_EQ(points[1].T, 300.5);
+    EXPECT_EQ(points[1].Density, 2e16);
+    EXPECT_EQ(points[1].Uncertainty, 4e14);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MeasuredLayouts,
+    ::testing::Values(LayoutCase{"Commas", "20,1.5e12,3e10\n300.5,2e16,4e14\n"},
+                      LayoutCase{"CommasWithBlanks", "20 , 1.5e12 ,3e10\n300.5,  2e16,\t4e14"},
+                      LayoutCase{"Tabs", "20\t1.5e12\t3e10\n300.5\t2e16\t4e14\n"},
+                      LayoutCase{"BlankRuns", "  20   1.5E12  3e+10 \n300.5 +2e16 4e14\n"},
+                      LayoutCase{"HeaderCommentsAndCrLf",
+                                 "\xEF\xBB\xBF# sample A\r\nT (K)  n (cm^-3)  sigma\r\n\r\n20 1.5e12 3e10 # cold\r\n"
+                                 "# warm\r\n300.5 2e16 4e14\r\n"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+struct MalformedCase {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+class MalformedMeasured : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedMeasured, NamesTheLineAndField)
+{
+    EXPECT_THROW_MSG(ParseMeasuredText(GetParam().text, "m.txt"), MeasuredDataError, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedMeasured,
+    ::testing::Values(
+        MalformedCase{"NotANumber", "T,n\n10,1e15\n20,abc\n", "m.txt: line 3: field 2 (density): 'abc' is not a number"},
+        MalformedCase{"SecondHeader", "T,n\nT,n\n", "m.txt: line 2: field 1 (T): 'T' is not a number"},
+        MalformedCase{"HeaderAfterData", "10 1e15\nT n\n", "m.txt: line 2: field 1 (T): 'T' is not a number"},
+        MalformedCase{"NonFinite", "nan 1e15\n", "m.txt: line 1: field 1 (T): 'nan' is not a finite number"},
+        MalformedCase{"BeyondDouble", "10 1e400\n", "m.txt: line 1: field 2 (density): '1e400' is not a finite number"},
+        MalformedCase{"ZeroTemperature", "0 1e15\n", "m.txt: line 1: field 1 (T): '0' must be above 0"},
+        MalformedCase{"NegativeDensity", "10,-1e15\n", "m.txt: line 1: field 2 (density): '-1e15' must be above 0"},
+        MalformedCase{"ZeroUncertainty", "10,1e15,0\n", "m.txt: line 1: field 3 (uncertainty): '0' must be above 0"},
+        MalformedCase{"EmptyField", "10,,1e13\n", "m.txt: line 1: field 2 (density): empty"},
+        MalformedCase{"TooManyFields", "10,1e15,1e13,\n",
+                      "m.txt: line 1: expected 2 or 3 fields (T, density, optional uncertainty), found 4"},
+        MalformedCase{"OneField", "10 1e15\n20\n",
+                      "m.txt: line 2: expected 2 or 3 fields (T, density, optional uncertainty), found 1"},
+        MalformedCase{"UncertaintyMissing", "10 1e15 1e13\n20 2e15\n",
+                      "m.txt: line 2: gives no uncertainty, but line 1 does (give it on every line or on none)"},
+        MalformedCase{"UncertaintyAdded", "10 1e15\n20 2e15 1e13\n",
+                      "m.txt: line 2: gives an uncertainty, but line 1 does not (give it on every line or on none)"},
+        MalformedCase{"BeyondTheModel", "5000 1e15\n",
+                      "m.txt: line 1: field 1 (T): '5000' is beyond the model's range (the band gap closes near 3000 K)"},
+        MalformedCase{"FarTooHot", "4e216 1e15\n",
+                      "m.txt: line 1: field 1 (T): '4e216' is beyond the model's range (the band gap closes near 3000 K)"},
+        MalformedCase{"TooCold", "1e-310 1e15\n",
+                      "m.txt: line 1: field 1 (T): '1e-310' is below the model's range (0.01 K)"},
+        MalformedCase{"BinaryBytes", "10 1e15\n20 \x01\xFF\n",
+                      "m.txt: line 2: field 2 (density): '\\x01\\xFF' is not a number"},
+        MalformedCase{"OnlyComments", "# nothing\n\n   \n", "m.txt: no data points"},
+        MalformedCase{"Empty", "", "m.txt: no data points"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST(MeasuredFile, UnreadableFilesAreNamed)
+{
+    const sc::testing::TempDir dir;
+    EXPECT_THROW_MSG(LoadMeasuredFile(dir.File("absent.txt")), MeasuredDataError,
+                     dir.File("absent.txt") + ": cannot open: No such file or directory");
+    EXPECT_THROW_MSG(LoadMeasuredFile(dir.Path().string()), MeasuredDataError,
+                     dir.Path().string() + ": cannot read: Is a directory");
+}
+
+} // namespace
+} // namespace sc

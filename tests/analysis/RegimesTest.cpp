@@ -1,0 +1,137 @@
+// Regime temperatures against a brute-force scan of the sweep's rows: each
+// lies between the rows where its condition first holds, the precise model
+// changes sign right there, and the changes that do not happen are empty.
+#include "PreciseNeutrality.h"
+#include "Regimes.h"
+#include "TestSupport.h"
+
+#include <cmath>
+#include <functional>
+
+namespace sc {
+namespace {
+
+struct RegimeCase {
+    const char* name;
+    TParameterTexts texts;
+    bool freezeOutEnds, intrinsicStarts, farthestInside; // what the physics says happens in 10-1000 K
+};
+
+struct TSweepRun {
+    TResultTable table;
+    TSweepOutcome outcome;
+};
+
+TSweepRun Sweep(const TParameterTexts& texts)
+{
+    TSweepRun run;
+    TResultRow currentRow;
+    TNullResultView view;
+    TExpOverflowCounter overflow;
+    run.outcome = RunSweep(texts, ".", currentRow, run.table, view, overflow);
+    return run;
+}
+
+// The first row (0-based) whose condition holds, by plain scan; -1 for none.
+int FirstRowWhere(const std::function<bool(std::size_t)>& holds)
+{
+    for (std::size_t i = 0; i < TResultTable::RowCount; ++i)
+        if (holds(i))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Checks a refined crossing against the scan and against the precise model just either side of it.
+void ExpectCrossing(const char* what, const std::optional<double>& refined, int row, const TResultTable& table,
+                    const std::function<double(double)>& precise)
+{
+    SCOPED_TRACE(what);
+    if (row <= 0) {
+        EXPECT_FALSE(refined.has_value()) << *refined;
+        return;
+    }
+    ASSERT_TRUE(refined.has_value());
+    EXPECT_GE(*refined, table.Row(row).T);
+    EXPECT_LE(*refined, table.Row(row + 1).T);
+    EXPECT_LT(precise(*refined - 1e-6), 0.0);
+    EXPECT_GE(precise(*refined + 1e-6), 0.0);
+}
+
+class RegimesAgainstScan : public ::testing::TestWithParam<RegimeCase> {};
+
+TEST_P(RegimesAgainstScan, RefineTheRowsWhereTheConditionsChange)
+{
+    const RegimeCase& c = GetParam();
+    const TSweepRun run = Sweep(c.texts);
+    const TResultTable& t = run.table;
+    const TDopingParams& params = run.outcome.Params;
+    const TRegimes r = FindRegimes(run.outcome);
+
+    const bool donors = params.Nd1 > params.Na1;
+    const double majority = donors ? params.Nd1 : params.Na1;
+    const int freezeRow = params.Nd1 == params.Na1 ? -1 : FirstRowWhere([&](std::size_t i) {
+        const TFermiSolution& s = run.outcome.Rows[i].Solution;
+        return (donors ? s.NdPlus : s.NaMinus) >= 0.9 * majority;
+    });
+    ExpectCrossing("freeze-out", r.FreezeOutEnd, freezeRow, t, [&](double T) {
+        const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+        return (donors ? s.NdPlus : s.NaMinus) / majority - 0.9;
+    });
+
+    const double net = std::fabs(params.Nd1 - params.Na1);
+    const int intrinsicRow = params.Nd1 == params.Na1 ? -1 : FirstRowWhere([&](std::size_t i) {
+        return std::sqrt(t.Row(static_cast<int>(i) + 1).n * t.Row(static_cast<int>(i) + 1).p) >= net;
+    });
+    ExpectCrossing("intrinsic", r.IntrinsicStart, intrinsicRow, t, [&](double T) {
+        const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+        return std::sqrt(s.n * s.p) - net;
+    });
+
+    std::size_t farthest = 0;
+    auto rowDistance = [&](std::size_t i) { return std::fabs(t.Row(static_cast<int>(i) + 1).Ef - t.Row(static_cast<int>(i) + 1).Eg / 2); };
+    for (std::size_t i = 0; i < TResultTable::RowCount; ++i)
+        if (rowDistance(i) > rowDistance(farthest))
+            farthest = i;
+    const bool inside = farthest > 0 && farthest + 1 < TResultTable::RowCount;
+    ASSERT_EQ(r.FarthestFromMidgap.has_value(), inside);
+    if (inside) {
+        EXPECT_GE(*r.FarthestFromMidgap, t.Row(static_cast<int>(farthest - 1) + 1).T);
+        EXPECT_LE(*r.FarthestFromMidgap, t.Row(static_cast<int>(farthest + 1) + 1).T);
+        auto precise = [&](double T) {
+            const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+            return std::fabs(s.Ef - s.Band.Eg / 2);
+        };
+        EXPECT_GE(r.FarthestDistance, rowDistance(farthest) - 1e-9);
+        EXPECT_GE(r.FarthestDistance, precise(*r.FarthestFromMidgap - 0.01));
+        EXPECT_GE(r.FarthestDistance, precise(*r.FarthestFromMidgap + 0.01));
+    }
+
+    EXPECT_EQ(r.FreezeOutEnd.has_value(), c.freezeOutEnds);
+    EXPECT_EQ(r.IntrinsicStart.has_value(), c.intrinsicStarts);
+    EXPECT_EQ(r.FarthestFromMidgap.has_value(), c.farthestInside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegimesAgainstScan,
+    ::testing::Values(RegimeCase{"Defaults", {"39", "45", "1e16", "1e10"}, true, true, true},
+                      RegimeCase{"PType", {"39", "45", "1e13", "1e16"}, true, true, true},
+                      RegimeCase{"LightDonor", {"39", "45", "1e12", "1e10"}, true, true, true},
+                      // Degenerate-like doping stays extrinsic up to 1000 K.
+                      RegimeCase{"HeavyDonor", {"39", "45", "1e18", "1e15"}, true, false, true},
+                      // A deep donor is not 90 % ionized by 1000 K.
+                      RegimeCase{"DeepDonor", {"300", "45", "1e17", "1e12"}, false, true, true},
+                      // Compensation keeps 90 % of the donors ionized from 10 K on.
+                      RegimeCase{"StronglyCompensated", {"39", "45", "1e16", "9e15"}, false, true, false},
+                      // No majority dopant: intrinsic throughout.
+                      RegimeCase{"EquallyDoped", {"39", "45", "1e16", "1e16"}, false, false, false}),
+    [](const ::testing::TestParamInfo<RegimeCase>& info) { return std::string(info.param.name); });
+
+TEST(Regimes, NegativeConcentrationsAreRefused)
+{
+    const TSweepRun run = Sweep({"39", "45", "-1e16", "1e10"});
+    EXPECT_THROW_MSG(FindRegimes(run.outcome), ModelDomainError,
+                     "the regimes need concentrations that are not negative");
+}
+
+} // namespace
+} // namespace sc
