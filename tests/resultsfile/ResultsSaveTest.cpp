@@ -558,8 +558,9 @@ TEST(ResultsSave, SignalDuringASaveLeavesNoFileBehind)
             ASSERT_EQ(waitpid(child, &status, 0), child);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
             EXPECT_EQ(dir.EntryCount(), existing ? 1u : 0u);
-            if (existing)
+            if (existing) {
                 EXPECT_EQ(ReadBytes(path), "old");
+            }
         }
     }
 }
