@@ -16,7 +16,6 @@ constexpr std::string_view TextFormatName = "text";
 constexpr std::string_view CsvFormatName = "csv";
 constexpr std::string_view JsonFormatName = "json";
 constexpr std::string_view DecimalSeparator = ".";
-constexpr std::string_view StandardOutputName = "-";
 } // namespace
 
 void AddReportFormatOption(CLI::App& app, std::string& formatName)
@@ -85,7 +84,7 @@ double ConvertOptionText(const std::string& text) { return ParseParameterText(te
 
 void WriteReport(const std::optional<std::string>& file, const std::string& bytes)
 {
-    if (file && *file != StandardOutputName)
+    if (file && !IsStandardOutput(*file))
         WriteFileSafely(*file, bytes);
     else
         WriteStandardOutput(bytes);

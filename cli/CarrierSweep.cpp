@@ -1,15 +1,16 @@
 #include "CarrierSweep.h"
 
 #include "CsvText.h"
+#include "FileDescriptor.h"
 #include "FitCommand.h"
 #include "RegimesCommand.h"
 #include "ResultsFile.h"
 #include "SafeFileWrite.h"
 #include "Sweep.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -31,9 +32,11 @@ void PrintDiagnostic(const std::string& line)
     std::fputs((line + "\n").c_str(), stderr);
 }
 
+// Messages can quote what the user typed or a file held; escaping again
+// what is already escaped changes nothing.
 void PrintError(std::string_view message)
 {
-    PrintDiagnostic(std::string(ProgramName) + ": " + std::string(message));
+    PrintDiagnostic(std::string(ProgramName) + ": " + EscapedForMessage(message));
 }
 
 // Shows nothing but the conductivity type, at the moment the run sets it.
@@ -106,7 +109,7 @@ TProducedTable OpenCommand(const TCommandLine& command)
 void WriteProduced(const TCommandLine& command, const TProducedTable& produced)
 {
     const bool csv = command.Format == TOutputFormat::Csv;
-    if (command.OutputFile) {
+    if (command.OutputFile && !IsStandardOutput(*command.OutputFile)) {
         if (csv)
             WriteFileSafely(*command.OutputFile, produced.Csv);
         else
@@ -126,6 +129,16 @@ std::vector<std::string> ArgumentsAfterProgramName(int argc, const char* const* 
 
 } // namespace
 
+bool IsStandardOutput(const std::string& fileName)
+{
+    if (fileName == StandardOutputName)
+        return true;
+    struct stat named;
+    struct stat output;
+    return stat(fileName.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
 void TStderrOverflowReporter::ExpOverflowed()
 {
     PrintDiagnostic(std::string(ExpOverflowReportText));
@@ -133,15 +146,8 @@ void TStderrOverflowReporter::ExpOverflowed()
 
 void WriteStandardOutput(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw FileError(std::string("cannot write standard output: ") + std::strerror(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = WriteAllBytes(STDOUT_FILENO, bytes))
+        throw FileError(std::string("cannot write standard output: ") + std::strerror(error));
 }
 
 void ExecuteCommand(const TCommandLine& command)

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "CarrierModel.h"
 
+#include <string>
 #include <string_view>
 
 namespace sc {
@@ -15,6 +16,11 @@ class TStderrOverflowReporter : public TExpOverflowSink {
 public:
     void ExpOverflowed() override;
 };
+
+// True for "-" and for a name of the file that standard output already is
+// (/dev/stdout, or the file a ">>" appends to): such a target is written
+// through the open descriptor, so that its offset and append mode hold.
+bool IsStandardOutput(const std::string& fileName);
 
 // Writes all of bytes to standard output. Throws FileError on a failed write.
 void WriteStandardOutput(std::string_view bytes);

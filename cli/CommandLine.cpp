@@ -76,9 +76,15 @@ Standard error:
   not hold, and error messages prefixed with "carrier-sweep: ".
 
 Output file (-o):
-  Written only after everything is computed, and replaced only once it is
-  completely written; after an error it is left as it was and no new file is
-  created. Without -o the output goes to standard output.
+  Written only after everything is computed. "-" is standard output, and so
+  is a name of the file standard output already writes (/dev/stdout), which
+  is appended to when standard output appends. A regular file is replaced by
+  a complete copy when the copy can keep its owner, group, mode, ACL and
+  extended attributes and it has no other links; otherwise it is written in
+  place. A pipe, terminal or device is written into. A name that cannot be
+  opened for writing is not written; after an error an existing file keeps
+  its contents (unless written in place, which the message then says) and
+  no new file is left behind.
 
 Exit status:
   0  success
@@ -106,7 +112,7 @@ std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& format
     addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
     addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
 
-    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output")->type_name("FILE");
+    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output (\"-\": standard output)")->type_name("FILE");
     app->add_option("--format", formatName, "Output format: results or csv (default \"results\")")
         ->type_name("FORMAT")
         ->check(CLI::IsMember({std::string(ResultsFormatName), std::string(CsvFormatName)}));

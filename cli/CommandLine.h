@@ -13,6 +13,9 @@ namespace sc {
 
 inline constexpr std::string_view ProgramName = "carrier-sweep";
 
+// The output name that stands for standard output.
+inline constexpr std::string_view StandardOutputName = "-";
+
 // The two output formats of --format.
 enum class TOutputFormat { Results, Csv };
 
@@ -20,7 +23,7 @@ enum class TOutputFormat { Results, Csv };
 struct TCommandLine {
     TParameterTexts Texts = DefaultParameterTexts();
     std::optional<std::string> OpenFile;   // --open: convert this file instead of sweeping
-    std::optional<std::string> OutputFile; // -o: write here instead of standard output
+    std::optional<std::string> OutputFile; // -o: write here instead of standard output ("-": standard output)
     TOutputFormat Format = TOutputFormat::Results;
     bool HelpRequested = false;
     bool Regimes = false;                  // --regimes: report the regime temperatures after the sweep

@@ -1,8 +1,8 @@
 #include "CsvText.h"
 
-#include <charconv>
+#include "NumberText.h"
+
 #include <stdexcept>
-#include <system_error>
 
 namespace sc {
 
@@ -41,13 +41,7 @@ std::string_view SolverStatusWord(TSolverStatus status)
 
 std::string FormatCsvNumber(double value)
 {
-    // to_chars with a precision is printf's %.*g, and never looks at the locale.
-    char buffer[64];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, CsvSignificantDigits);
-    if (result.ec != std::errc())
-        throw std::logic_error("number does not fit its buffer");
-    return std::string(buffer, result.ptr);
+    return FormatGeneralNumber(value, CsvSignificantDigits);
 }
 
 std::string FormatSweepCsv(const TSweepOutcome& outcome)

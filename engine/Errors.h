@@ -9,6 +9,11 @@
 
 namespace sc {
 
+// text as it may be shown in a message: printable characters and valid
+// UTF-8 stay as they are; control characters (C0, DEL, C1), the bidirectional
+// overrides and bytes that are not UTF-8 become \xNN, one escape per byte.
+std::string EscapedForMessage(std::string_view text);
+
 // Base of every error a command can end with; what() is the user's message.
 class PlatformError : public std::runtime_error {
 public:
@@ -18,7 +23,8 @@ public:
 // A parameter text that is not a number.
 class ConversionError : public PlatformError {
 public:
-    // Builds "'<text>' は浮動小数点数ではありません" for the whole text.
+    // Builds "'<text>' は浮動小数点数ではありません" for the whole text, the
+    // text escaped as EscapedForMessage does.
     explicit ConversionError(std::string_view text);
 };
 

@@ -2,9 +2,8 @@
 
 #include "CarrierModel.h"
 #include "Errors.h"
+#include "NumberText.h"
 
-#include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace sc {
@@ -58,15 +57,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The normalised text always uses "."; read it in the "C" locale whatever
-// LC_NUMERIC the front end set (Qt sets the user's). strtold rounds the
-// decimal value correctly to the extended type.
-long double ExtendedFromNormalisedText(const std::string& normalised)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return strtold_l(normalised.c_str(), nullptr, cLocale);
-}
-
 } // namespace
 
 double ParseParameterText(std::string_view text, std::string_view decimalSeparator)
@@ -117,7 +107,10 @@ double ParseParameterText(std::string_view text, std::string_view decimalSeparat
     if (!scan.AtEnd())
         throw ConversionError(text);
 
-    return StoreDouble(ExtendedFromNormalisedText(normalised));
+    // The normalised text always uses "."; it is read in the C locale whatever
+    // LC_NUMERIC the front end set (Qt sets the user's), rounded correctly to
+    // the extended type.
+    return StoreDouble(ReadCLongDouble(normalised));
 }
 
 } // namespace sc

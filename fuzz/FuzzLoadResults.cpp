@@ -1,44 +1,167 @@
-// Fuzzing the results reader: any bytes either load 991 rows whose numbers
-// all came from the text, or raise FileError and change nothing. The
-// standard stream's number extraction, run over the same text, is the judge
-// of which of the two must happen and of every value loaded.
+// Fuzzing the results reader on tables of one to three rows: any bytes
+// either load every row, each value what an independent scanner (the
+// standard library's from_chars) makes of its token, or raise FileError with
+// exactly the message an independent walk over the text predicts: the row
+// and field, and for a bad token its line, column and quoted text.
 
 #include "Errors.h"
-#include "ResultsFile.h"
+#include "ResultsReader.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 using sc::TResultRow;
-using sc::TResultTable;
 
-constexpr std::size_t NumberCount = TResultTable::RowCount * 5;
+constexpr int FieldsPerRow = 5;
+constexpr int MaxRows = 3;
+constexpr std::size_t QuoteLimit = 20;
+const char* const FieldNames[FieldsPerRow] = {"T", "Ef", "n", "p", "Eg"};
+const std::string FileName = "fuzz.txt";
+const std::string Prefix = "ファイル '" + FileName + "' を読み込めません: ";
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void Fail(const char* what, const std::string& detail = "")
 {
-    std::fprintf(stderr, "fuzz_load_results: %s\n", what);
+    std::fprintf(stderr, "fuzz_load_results: %s\n%s\n", what, detail.c_str());
     std::abort();
 }
 
-// A NaN the reader never produces ("nan" is no number to it), so a field
-// still holding it was never written.
-constexpr double Sentinel = std::numeric_limits<double>::quiet_NaN();
-
-TResultRow SentinelRow()
+bool IsSpace(char c)
 {
-    return {Sentinel, Sentinel, Sentinel, Sentinel, Sentinel};
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct Token {
+    std::size_t offset;
+    std::string_view text;
+};
+
+// What the reader must make of one token.
+struct Expected {
+    enum { Value, NotANumber, OutOfRange } kind;
+    double value = 0;
+};
+
+// The number grammar through from_chars: an optional sign, then text that
+// begins with a digit or a point and that from_chars reads to its end.
+Expected Scan(std::string_view token)
+{
+    std::string_view body = token;
+    bool negative = false;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        negative = body[0] == '-';
+        body.remove_prefix(1);
+    }
+    if (body.empty() || !(body[0] == '.' || (body[0] >= '0' && body[0] <= '9')))
+        return {Expected::NotANumber};
+    if (body[0] == '.' && (body.size() == 1 || body[1] < '0' || body[1] > '9'))
+        return {Expected::NotANumber}; // "." and ".e5" have no digit
+    double value = 0;
+    const std::from_chars_result r =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
+    if (r.ptr != body.data() + body.size())
+        return {Expected::NotANumber};
+    if (r.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on overflow and on underflow
+        // alike; the C library tells which (infinity, or zero or a subnormal).
+        value = std::strtod(std::string(body).c_str(), nullptr);
+        if (std::isinf(value))
+            return {Expected::OutOfRange};
+    }
+    return {Expected::Value, negative ? -value : value};
+}
+
+// Line and column (from 1) of offset: a line starts after an LF, after a CR
+// not followed by LF, and after the LF of a CR LF.
+std::pair<std::size_t, std::size_t> LineAndColumn(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((text[i] == '\n' || text[i] == '\r') && !crlf) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return {line, offset - lineStart + 1};
+}
+
+std::string Quoted(std::string_view token)
+{
+    if (token.size() <= QuoteLimit)
+        return sc::EscapedForMessage(token);
+    std::size_t cut = QuoteLimit;
+    while (cut > QuoteLimit - 3 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+        --cut;
+    return sc::EscapedForMessage(token.substr(0, cut)) + "...";
+}
+
+std::string Where(std::size_t k)
+{
+    return "データ " + std::to_string(k / FieldsPerRow + 1) + " 行目の " + FieldNames[k % FieldsPerRow];
+}
+
+// The rows the reader must return, or the message it must raise.
+struct Outcome {
+    std::vector<TResultRow> rows;
+    std::optional<std::string> message;
+};
+
+Outcome Predict(std::string_view bytes, int rowCount)
+{
+    const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
+    const std::string_view data = bytes.substr(0, end);
+    const std::string endNote =
+        end < bytes.size() ? "データは " + std::to_string(LineAndColumn(bytes, end).first) + " 行目のバイト 1A で終わっています"
+                           : "";
+    if (data.empty())
+        return {{}, Prefix + "ファイルが空です" + (endNote.empty() ? "" : " (" + endNote + ")")};
+
+    std::size_t pos = data.find_first_of("\r\n");
+    pos = pos == std::string_view::npos ? data.size() : pos + (data.substr(pos, 2) == "\r\n" ? 2 : 1);
+    std::vector<Token> tokens;
+    while (pos < data.size() && tokens.size() < static_cast<std::size_t>(rowCount * FieldsPerRow)) {
+        if (IsSpace(data[pos])) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        while (pos < data.size() && !IsSpace(data[pos]))
+            ++pos;
+        tokens.push_back({start, data.substr(start, pos - start)});
+    }
+
+    Outcome outcome;
+    outcome.rows.resize(static_cast<std::size_t>(rowCount));
+    for (std::size_t k = 0; k < static_cast<std::size_t>(rowCount * FieldsPerRow); ++k) {
+        if (k >= tokens.size())
+            return {{}, Prefix + "数値が足りません (" + Where(k) + " がありません" + (endNote.empty() ? "" : "; " + endNote) + ")"};
+        const Expected e = Scan(tokens[k].text);
+        if (e.kind != Expected::Value) {
+            const auto [line, column] = LineAndColumn(data, tokens[k].offset);
+            return {{},
+                    Prefix + std::to_string(line) + " 行目 " + std::to_string(column) + " 列目の '" +
+                        Quoted(tokens[k].text) + "' は" +
+                        (e.kind == Expected::NotANumber ? "数値ではありません" : "範囲外の数値です") + " (" + Where(k) +
+                        ")"};
+        }
+        double TResultRow::*const fields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
+                                                          &TResultRow::p, &TResultRow::Eg};
+        outcome.rows[k / FieldsPerRow].*fields[k % FieldsPerRow] = e.value;
+    }
+    return outcome;
 }
 
 bool SameBits(double a, double b)
@@ -46,98 +169,32 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool SameBits(const TResultRow& a, const TResultRow& b)
-{
-    return SameBits(a.T, b.T) && SameBits(a.Ef, b.Ef) && SameBits(a.n, b.n) && SameBits(a.p, b.p) &&
-           SameBits(a.Eg, b.Eg);
-}
-
-// The 4955 numbers as the standard stream reads them from the text-mode
-// data after the first line, or nothing if it cannot read them all.
-std::optional<std::vector<double>> StreamNumbers(std::string_view bytes)
-{
-    std::string data;
-    for (char c : bytes) {
-        if (c == '\x1A')
-            break;
-        if (c != '\r')
-            data += c;
-    }
-    const std::size_t firstLineEnd = data.find('\n');
-    std::istringstream in(firstLineEnd == std::string::npos ? std::string() : data.substr(firstLineEnd + 1));
-    in.imbue(std::locale::classic());
-    std::vector<double> numbers;
-    for (std::size_t k = 0; k < NumberCount; ++k) {
-        double value = 0;
-        if (!(in >> value))
-            return std::nullopt;
-        numbers.push_back(value);
-    }
-    return numbers;
-}
-
-void CheckRead(std::string_view bytes)
-{
-    TResultTable table;
-    for (int i = 1; i <= TResultTable::RowCount; ++i)
-        table.SetRow(i, SentinelRow());
-    TResultRow currentRow = SentinelRow();
-    bool loaded = false;
-    try {
-        sc::ReadResultsText(bytes, "fuzz.txt", currentRow, table);
-        loaded = true;
-    } catch (const sc::FileError&) {
-        for (int i = 1; i <= TResultTable::RowCount; ++i)
-            if (!SameBits(table.Row(i), SentinelRow()))
-                Fail("a failed read changed the table");
-        if (!SameBits(currentRow, SentinelRow()))
-            Fail("a failed read changed the current row");
-    }
-    const std::optional<std::vector<double>> expected = StreamNumbers(bytes);
-    if (loaded != expected.has_value())
-        Fail(loaded ? "loaded a text the stream cannot read" : "rejected a text the stream reads");
-    if (!loaded)
-        return;
-    std::size_t k = 0;
-    for (int i = 1; i <= TResultTable::RowCount; ++i) {
-        const TResultRow row = table.Row(i);
-        for (double value : {row.T, row.Ef, row.n, row.p, row.Eg})
-            if (!SameBits(value, (*expected)[k++]))
-                Fail("a loaded value differs from the text");
-    }
-    if (!SameBits(currentRow, table.Row(TResultTable::RowCount)))
-        Fail("the current row is not the last row");
-}
-
-// 991 plain rows, so that short inputs can also reach a complete read.
-std::string PlainRows(int count)
-{
-    std::string rows;
-    for (int i = 1; i <= count; ++i)
-        rows += std::to_string(i + 9) + "            0.964907          9.90674e+15          630.696         1.12452\r\n";
-    return rows;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string header = std::string(sc::ResultsFileHeader()) + "\r\n";
-    static const std::string allButLastRow = header + PlainRows(TResultTable::RowCount - 1);
-    static const std::string allRows = PlainRows(TResultTable::RowCount);
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    // The first byte picks where the input stands; a complete read takes
-    // milliseconds, so each input gets one.
-    switch (size == 0 ? 0 : data[0] % 3) {
-    case 0:
-        CheckRead(input); // the whole file
-        break;
-    case 1:
-        CheckRead(allButLastRow + std::string(input)); // the last row and what follows
-        break;
-    default:
-        CheckRead(std::string(input) + "\n" + allRows); // the first line
-        break;
+    if (size == 0)
+        return 0;
+    // The first byte picks the table's length; the rest is the file.
+    const int rowCount = 1 + data[0] % MaxRows;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const Outcome expected = Predict(bytes, rowCount);
+    try {
+        const std::vector<TResultRow> rows = sc::ReadResultRows(bytes, FileName, rowCount);
+        if (expected.message)
+            Fail("loaded a text that must be refused with", *expected.message);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TResultRow& got = rows[i];
+            const TResultRow& want = expected.rows[i];
+            if (!SameBits(got.T, want.T) || !SameBits(got.Ef, want.Ef) || !SameBits(got.n, want.n) ||
+                !SameBits(got.p, want.p) || !SameBits(got.Eg, want.Eg))
+                Fail("a loaded value differs from the scanner's", "row " + std::to_string(i + 1));
+        }
+    } catch (const sc::FileError& e) {
+        if (!expected.message)
+            Fail("refused a text that reads", e.what());
+        if (*expected.message != e.what())
+            Fail("the message differs", std::string(e.what()) + "\nexpected\n" + *expected.message);
     }
     return 0;
 }

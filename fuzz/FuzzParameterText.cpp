@@ -1,6 +1,7 @@
 // Fuzzes the parameter text rule against an independent matcher written with
 // std::regex: a text is accepted exactly when the matcher accepts it, and an
-// accepted text's value agrees with the C library's reading of it.
+// accepted text's value agrees with the C library's reading of it; a refused
+// text's message holds no control byte.
 #include "Errors.h"
 #include "ParameterText.h"
 
@@ -89,10 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!expectAccepted || std::isfinite(std::strtod(cText.c_str(), nullptr)))
             std::abort();
     } catch (const sc::ConversionError& e) {
-        // what() is a C string: a NUL in the text ends the message there.
-        const std::string message = "'" + text + "' は浮動小数点数ではありません";
-        if (expectAccepted || std::string(e.what()) != message.substr(0, message.find('\0')))
+        // The platform's text around the quoted text, escaped so that no
+        // control byte reaches a terminal.
+        const std::string message = e.what();
+        if (expectAccepted || message != "'" + sc::EscapedForMessage(text) + "' は浮動小数点数ではありません")
             std::abort();
+        for (char c : message)
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f')
+                std::abort();
     }
     return 0;
 }

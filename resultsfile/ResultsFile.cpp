@@ -1,10 +1,9 @@
 #include "ResultsFile.h"
 
+#include "NumberText.h"
 #include "SafeFileWrite.h"
 
-#include <charconv>
 #include <string_view>
-#include <system_error>
 
 namespace sc {
 
@@ -25,7 +24,6 @@ constexpr std::size_t HeaderLength = sizeof HeaderBytes - 1;
 static_assert(HeaderLength == 83);
 
 constexpr int SignificantDigits = 6;
-constexpr std::size_t NumberBufferSize = 32; // "-1.23457e-308" and the like
 
 // The gaps before Ef, n, p and Eg; fixed whatever the numbers' widths.
 constexpr std::string_view GapBeforeEf = "            ";
@@ -46,12 +44,7 @@ std::string_view ResultsFileHeader()
 
 std::string FormatResultNumber(double value)
 {
-    // to_chars formats as printf does in the C locale, so the decimal point
-    // stays "." whatever LC_NUMERIC the desktop has set.
-    char buffer[NumberBufferSize];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, SignificantDigits);
-    return {buffer, result.ptr};
+    return FormatGeneralNumber(value, SignificantDigits);
 }
 
 std::string FormatResultLine(const TResultRow& row)

@@ -1,18 +1,18 @@
-// Reading a results text: text-mode bytes (CR dropped, 1A ends the data),
-// the first line skipped, then 991 x 5 numbers in any white-space layout.
+// Reading a results text: the bytes before the first 1A are the data; its
+// first line is skipped, then the numbers are read in any white-space layout.
 
-#include "ResultsFile.h"
+#include "ResultsReader.h"
 
 #include "Errors.h"
+#include "FileDescriptor.h"
+#include "NumberText.h"
+#include "ResultsFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <locale.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sc {
@@ -20,24 +20,27 @@ namespace sc {
 namespace {
 
 constexpr char EndOfDataByte = '\x1A';
-constexpr char DroppedByte = '\r';
 constexpr int FieldsPerRow = 5;
 constexpr double TResultRow::*RowFields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                          &TResultRow::p, &TResultRow::Eg};
-constexpr std::size_t MaxQuotedLength = 20;    // bytes of a bad text repeated in the message
-constexpr std::size_t ShortNumberLength = 63; // longer numbers go through the heap
+constexpr std::size_t MaxQuotedLength = 20; // bytes of a bad text repeated in the message
 constexpr std::size_t ReadChunkSize = 1 << 16;
-constexpr std::size_t MaxFileSize = 256u << 20; // a results file is about 100 kB
 
-// Where a number was wanted: row 1..991 and field 0..4 (T, Ef, n, p, Eg).
+// Where a number was wanted: row 1.. and field 0..4 (T, Ef, n, p, Eg).
 struct FieldPosition {
     int row;
     int field;
 };
 
+// A place in the text as a person counts it: line and column from 1.
+struct TextPosition {
+    std::size_t line;
+    std::size_t column;
+};
+
 std::string FilePrefix(const std::string& fileName)
 {
-    return "ファイル '" + fileName + "' を読み込めません: ";
+    return "ファイル '" + EscapedForMessage(fileName) + "' を読み込めません: ";
 }
 
 std::string WhereText(FieldPosition where)
@@ -45,86 +48,102 @@ std::string WhereText(FieldPosition where)
     return "データ " + std::to_string(where.row) + " 行目の " + std::string(ResultsColumnNames[where.field]);
 }
 
-// The bad text as far as the next white space, with bytes that are not
-// printable ASCII written as \xNN so that the message stays valid text.
+// Up to MaxQuotedLength bytes of text, not cutting a UTF-8 character, escaped.
 std::string QuotedText(std::string_view text)
 {
-    std::string quoted;
-    for (std::size_t i = 0; i < text.size() && i < MaxQuotedLength; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c > 0x20 && c < 0x7F) {
-            quoted += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            quoted += escaped;
+    if (text.size() <= MaxQuotedLength)
+        return EscapedForMessage(text);
+    std::size_t cut = MaxQuotedLength;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back)
+        --cut;
+    return EscapedForMessage(text.substr(0, cut)) + "...";
+}
+
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// White space between numbers; a CR is a line end of its own or with an LF.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || IsLineEnd(c); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The position of offset in text: LF, CR LF and a lone CR each end a line.
+TextPosition PositionOf(std::string_view text, std::size_t offset)
+{
+    TextPosition position{1, 1};
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++position.line;
+            position.column = 1;
+        } else if (text[i] != '\r') {
+            ++position.column;
         }
     }
-    if (text.size() > MaxQuotedLength)
-        quoted += "...";
-    return quoted;
+    return position;
 }
 
-bool IsBlank(char c)
+std::string PositionText(TextPosition position)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f';
+    return std::to_string(position.line) + " 行目 " + std::to_string(position.column) + " 列目";
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// What reading a text file in text mode yields: the bytes before the first
-// 1A, without any CR.
-std::string TextModeData(std::string_view bytes)
-{
-    const std::size_t end = bytes.find(EndOfDataByte);
-    if (end != std::string_view::npos)
-        bytes = bytes.substr(0, end);
-    std::string data;
-    data.reserve(bytes.size());
-    for (char c : bytes)
-        if (c != DroppedByte)
-            data += c;
-    return data;
-}
-
-// The whole data, read one number at a time.
+// The numbers of one text, read one at a time.
 class NumberReader {
 public:
-    NumberReader(const std::string& fileName, std::string_view data) : fileName_(fileName), data_(data) {}
+    NumberReader(const std::string& fileName, std::string_view bytes)
+        : fileName_(fileName), bytes_(bytes), data_(bytes.substr(0, bytes.find(EndOfDataByte)))
+    {
+    }
+
+    bool Empty() const { return data_.empty(); }
 
     // Skips the first line, line end included, whatever its length.
     void SkipFirstLine()
     {
-        const std::size_t lineEnd = data_.find('\n');
-        pos_ = lineEnd == std::string_view::npos ? data_.size() : lineEnd + 1;
+        std::size_t i = 0;
+        while (i < data_.size() && !IsLineEnd(data_[i]))
+            ++i;
+        if (i < data_.size() && data_[i] == '\r' && i + 1 < data_.size() && data_[i + 1] == '\n')
+            ++i;
+        pos_ = i < data_.size() ? i + 1 : i;
     }
 
-    // Reads the number wanted at `where`: blanks, optional sign, digits with
-    // at most one point, optional exponent with at least one digit. Throws
-    // FileError when the data have ended or the text there is no number.
+    // Reads the number wanted at `where`: white space, then a token that is
+    // wholly a number (optional sign, digits with at most one point, optional
+    // exponent with at least one digit) and ends at white space, a 1A byte or
+    // the end. Throws FileError when the data have ended or the token there
+    // is no number.
     double Read(FieldPosition where)
     {
         while (pos_ < data_.size() && IsBlank(data_[pos_]))
             ++pos_;
         if (pos_ == data_.size())
-            throw FileError(FilePrefix(fileName_) + "数値が足りません (" + WhereText(where) + " がありません)");
+            throw FileError(FilePrefix(fileName_) + "数値が足りません (" + WhereText(where) + " がありません" +
+                            EndOfDataNote() + ")");
         const std::size_t start = pos_;
-        const std::size_t end = NumberEnd(start);
-        if (end == start)
-            ThrowBadText(start, where, "数値ではありません");
-        const double value = Convert(data_.substr(start, end - start));
+        std::size_t end = start;
+        while (end < data_.size() && !IsBlank(data_[end]))
+            ++end;
+        if (NumberEnd(start) != end)
+            ThrowBadText(start, end, where, "数値ではありません");
+        const double value = ReadCDouble(data_.substr(start, end - start));
         if (std::isinf(value))
-            ThrowBadText(start, where, "範囲外の数値です");
+            ThrowBadText(start, end, where, "範囲外の数値です");
         pos_ = end;
         return value;
     }
 
+    // The note for a text that ran short because a 1A byte ended its data.
+    std::string EndOfDataNote() const
+    {
+        if (data_.size() == bytes_.size())
+            return {};
+        return "; データは " + std::to_string(PositionOf(bytes_, data_.size()).line) +
+               " 行目のバイト 1A で終わっています";
+    }
+
 private:
-    // The end of the number that starts at `start`, or `start` itself when
-    // the text there is not a whole number (a sign or an "e" without digits).
+    // The end of the longest number that starts at `start`, or `start` itself
+    // when there is none (a sign or an "e" without digits).
     std::size_t NumberEnd(std::size_t start) const
     {
         std::size_t i = start;
@@ -143,79 +162,58 @@ private:
         if (digits == 0)
             return start;
         if (i < data_.size() && (data_[i] == 'e' || data_[i] == 'E')) {
-            ++i;
-            if (i < data_.size() && (data_[i] == '+' || data_[i] == '-'))
-                ++i;
-            const std::size_t exponentStart = i;
-            while (i < data_.size() && IsDigit(data_[i]))
-                ++i;
-            if (i == exponentStart)
-                return start;
+            std::size_t j = i + 1;
+            if (j < data_.size() && (data_[j] == '+' || data_[j] == '-'))
+                ++j;
+            const std::size_t exponentStart = j;
+            while (j < data_.size() && IsDigit(data_[j]))
+                ++j;
+            if (j > exponentStart)
+                i = j;
         }
         return i;
     }
 
-    [[noreturn]] void ThrowBadText(std::size_t start, FieldPosition where, std::string_view problem) const
+    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, FieldPosition where,
+                                   std::string_view problem) const
     {
-        std::size_t end = start;
-        while (end < data_.size() && !IsBlank(data_[end]))
-            ++end;
-        const std::size_t line = 1 + static_cast<std::size_t>(std::count(data_.begin(), data_.begin() + start, '\n'));
-        throw FileError(FilePrefix(fileName_) + std::to_string(line) + " 行目の '" +
+        throw FileError(FilePrefix(fileName_) + PositionText(PositionOf(data_, start)) + "の '" +
                         QuotedText(data_.substr(start, end - start)) + "' は" + std::string(problem) + " (" +
                         WhereText(where) + ")");
     }
 
-    // The value of a checked number text, with "." as the decimal point
-    // whatever the process locale.
-    static double Convert(std::string_view text)
-    {
-        char shortText[ShortNumberLength + 1];
-        if (text.size() <= ShortNumberLength) {
-            std::memcpy(shortText, text.data(), text.size());
-            shortText[text.size()] = '\0';
-            return strtod_l(shortText, nullptr, CLocale());
-        }
-        return strtod_l(std::string(text).c_str(), nullptr, CLocale());
-    }
-
-    // Numbers are always read with "." as the decimal point.
-    static locale_t CLocale()
-    {
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
-        return c;
-    }
-
     const std::string& fileName_;
-    std::string_view data_;
+    std::string_view bytes_; // the whole text, 1A and what follows it included
+    std::string_view data_;  // the bytes before the first 1A
     std::size_t pos_ = 0;
 };
 
-// Closes a descriptor on every path.
-class ReadDescriptor {
-public:
-    explicit ReadDescriptor(int fd) : fd_(fd) {}
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    ~ReadDescriptor() { close(fd_); }
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+[[noreturn]] void ThrowTooLarge(const std::string& fileName)
+{
+    throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " + std::to_string(MaxResultsFileSize) +
+                    " バイト)");
+}
 
 // The file's bytes up to its end or its first 1A byte, past which nothing is
-// data.
+// data. A file with a size is refused at once when it is too large; one
+// without (a pipe, a device) is read in chunks until it passes the limit.
 std::string ReadFileBytes(const std::string& fileName)
 {
-    const int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw FileError("ファイル '" + fileName + "' を開けません: " + std::strerror(errno));
-    const ReadDescriptor file(fd);
+    const TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!file.IsOpen())
+        throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません: " + std::strerror(errno));
+    struct stat status;
+    if (fstat(file.Get(), &status) != 0)
+        throw FileError(FilePrefix(fileName) + std::strerror(errno));
     std::string bytes;
+    if (S_ISREG(status.st_mode)) {
+        if (static_cast<std::size_t>(status.st_size) > MaxResultsFileSize)
+            ThrowTooLarge(fileName);
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
     char chunk[ReadChunkSize];
     for (;;) {
-        const ssize_t got = read(file.Fd(), chunk, sizeof chunk);
+        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -226,32 +224,36 @@ std::string ReadFileBytes(const std::string& fileName)
         bytes += piece;
         if (piece.find(EndOfDataByte) != std::string_view::npos)
             return bytes;
-        if (bytes.size() > MaxFileSize)
-            throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます");
+        if (bytes.size() > MaxResultsFileSize)
+            ThrowTooLarge(fileName);
     }
 }
 
 } // namespace
 
+std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string& fileName, int rowCount)
+{
+    NumberReader reader(fileName, bytes);
+    if (reader.Empty())
+        throw FileError(FilePrefix(fileName) + "ファイルが空です" +
+                        (bytes.empty() ? std::string() : " (" + reader.EndOfDataNote().substr(2) + ")"));
+    reader.SkipFirstLine();
+    std::vector<TResultRow> rows(static_cast<std::size_t>(rowCount));
+    for (int i = 0; i < rowCount; ++i)
+        for (int field = 0; field < FieldsPerRow; ++field)
+            rows[static_cast<std::size_t>(i)].*RowFields[field] = reader.Read({i + 1, field});
+    return rows;
+}
+
 void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow,
                      TResultTable& table)
 {
-    const std::string data = TextModeData(bytes);
-    if (data.empty())
-        throw FileError(FilePrefix(fileName) + "ファイルが空です");
-    NumberReader reader(fileName, data);
-    reader.SkipFirstLine();
-    // Everything goes to a table of our own first, so that a failure leaves
+    // Everything is read before anything is stored, so that a failure leaves
     // the caller's table and row as they were.
-    TResultTable loaded;
-    TResultRow row;
-    for (int i = TResultTable::FirstRow; i <= TResultTable::RowCount; ++i) {
-        for (int field = 0; field < FieldsPerRow; ++field)
-            row.*RowFields[field] = reader.Read({i, field});
-        loaded.SetRow(i, row);
-    }
-    table = loaded;
-    currentRow = row;
+    const std::vector<TResultRow> rows = ReadResultRows(bytes, fileName, TResultTable::RowCount);
+    for (int i = TResultTable::FirstRow; i <= TResultTable::RowCount; ++i)
+        table.SetRow(i, rows[static_cast<std::size_t>(i - TResultTable::FirstRow)]);
+    currentRow = rows.back();
 }
 
 void LoadResultsFile(const std::string& fileName, TResultRow& currentRow, TResultTable& table)

@@ -1,5 +1,9 @@
-// Writing a whole file so that a failure never leaves it emptied or
-// half-written: a temporary file beside it is renamed over it at the end.
+// Writing a whole file the way a careful editor saves: the name is opened
+// first so that the system's own checks decide whether it may be written;
+// a regular file is replaced by renaming a complete copy over it only when
+// the copy can carry everything the old file had, and is written in place
+// otherwise; anything that is not a regular file is written through the
+// opened descriptor.
 #pragma once
 
 #include <string>
@@ -7,14 +11,28 @@
 
 namespace sc {
 
-// "ファイル '<fileName>' を書き込めません: <reason>", the message of a failed write.
+// "ファイル '<fileName>' を書き込めません: <reason>", the message of a failed
+// write (the name escaped for the message).
 std::string FileWriteErrorMessage(const std::string& fileName, std::string_view reason);
 
-// Makes fileName hold exactly bytes. A regular or new file is replaced only
-// once all bytes are on disk; a symbolic link stays a link and the file it
-// names is replaced; an existing read-only file is refused; a device or FIFO
-// is written in place. New files get mode 0666 less the umask, replaced ones
-// keep their mode. Throws FileError naming fileName and the system's reason.
+// What a failed in-place write adds to its reason: the old contents are gone.
+inline constexpr std::string_view IncompleteFileNote = " (ファイルは不完全かもしれません)";
+
+// Makes fileName hold exactly bytes.
+// - fileName is opened for writing as given (links followed by the system,
+//   no truncation) before anything else; where that is refused, or the file
+//   has no write permission for anybody, nothing is written.
+// - A missing name (a dangling link too) is created as the shell's ">"
+//   creates it (mode 0666 less the umask) and removed again if writing fails.
+// - A regular file with one link whose owner, group, mode and extended
+//   attributes (the ACL among them) a new file in its folder can take over is
+//   replaced by renaming a complete copy over it; the folder is synced after.
+// - Any other regular file is truncated and written in place; if that fails
+//   part-way the message ends with IncompleteFileNote.
+// - A pipe, terminal, socket or device is written through the descriptor,
+//   never truncated or renamed over.
+// SIGINT and SIGTERM during the save remove the temporary or newly created
+// file before the signal takes its course. Throws FileError.
 void WriteFileSafely(const std::string& fileName, std::string_view bytes);
 
 } // namespace sc

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -71,6 +72,14 @@ std::size_t CountLinesEqualTo(const std::string& text, const std::string& line)
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// True when text has no control byte but line ends: nothing in it can drive a terminal.
+bool HasNoControlBytes(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f';
+    });
+}
 
 double ToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
@@ -189,6 +198,10 @@ TEST_F(CarrierSweepProgram, FailedRunsLeaveTheOutputFileAlone)
         {{"--ed", " 4 5 "}, "' 4 5 " + notANumber},
         {{"--ea", "45 meV"}, "'45 meV" + notANumber},
         {{"--nd", "1.7e308", "--na", "-1.7e308"}, "浮動小数点数のオーバーフロー", "conductivity type: n-type\n"},
+        // What the user typed is quoted with control and non-UTF-8 bytes escaped.
+        {{"--nd", "\x1b[31mX"}, "'\\x1B[31mX" + notANumber},
+        {{"--ed", "4\xff\t5"}, "'4\\xFF\\x095" + notANumber},
+        {{"--na", "１e16"}, "'１e16" + notANumber},
     };
     const std::string existing = scratch.File("existing.txt");
     const std::string oldBytes = "old contents\r\n";
@@ -215,6 +228,7 @@ TEST_F(CarrierSweepProgram, UsageErrorsExitWithStatusOne)
     const std::string saved = SavedDefaultFile();
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"}, {"stray"}, {"--format", "xml"}, {"--open", saved, "--nd", "1"}, {"--ed"},
+        {"--format", "\x1b]0;title\x07"}, {"--bogus\x1b[2J"},
     };
     const std::string fresh = scratch.File("fresh.txt");
     for (std::vector<std::string> args : cases) {
@@ -222,6 +236,7 @@ TEST_F(CarrierSweepProgram, UsageErrorsExitWithStatusOne)
         const TProgramRun run = Run(args);
         EXPECT_EQ(run.exitStatus, 1) << Joined(args);
         EXPECT_EQ(run.err.rfind(ProgramMessagePrefix, 0), 0u) << run.err;
+        EXPECT_TRUE(HasNoControlBytes(run.err)) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(std::filesystem::exists(fresh)) << Joined(args);
     }
@@ -379,6 +394,8 @@ TEST_F(CarrierSweepProgram, OpenOfABadFileNamesItAndChangesNothing)
         {"empty.txt", std::string()},
         {"short.txt", savedBytes.substr(0, savedBytes.size() / 2)},
         {"text-in-number.txt", textInNumber},
+        {"escape-in-number.txt", std::string(textInNumber).replace(textInNumber.find("1.1abcd"), 7, "\x1b[2J\x9b")},
+        {"1A-cuts-it-short.txt", std::string(savedBytes).insert(savedBytes.size() / 2, "\x1A")},
     };
     const std::string existing = scratch.File("existing.txt");
     for (const auto& c : cases) {
@@ -391,6 +408,7 @@ TEST_F(CarrierSweepProgram, OpenOfABadFileNamesItAndChangesNothing)
             EXPECT_EQ(toFile.exitStatus, 1) << c.name;
             EXPECT_TRUE(Contains(toFile.err, path)) << toFile.err;
             EXPECT_EQ(toFile.err.rfind(ProgramMessagePrefix, 0), 0u) << toFile.err;
+            EXPECT_TRUE(HasNoControlBytes(toFile.err)) << toFile.err;
             EXPECT_EQ(ReadFileBytes(existing), "old") << c.name;
 
             const TProgramRun toStdout = Run({"--open", path, "--format", format});
@@ -421,6 +439,36 @@ TEST_F(CarrierSweepProgram, FailedWritesAreErrors)
         EXPECT_EQ(run.exitStatus, 1) << Joined(c.args);
         EXPECT_TRUE(Contains(run.err, ProgramMessagePrefix)) << run.err;
         EXPECT_TRUE(Contains(run.err, c.named)) << run.err;
+    }
+}
+
+// Standard output named as "-" or by a name of the file it already is: the
+// table goes through the descriptor the shell gave, so a pipe works and an
+// appending redirection appends. A pipe also serves as --open's file.
+TEST_F(CarrierSweepProgram, StandardOutputAndPipesAsFiles)
+{
+    const TReference ref = ReferenceSweep(DefaultParameterTexts());
+    const std::string results = FormatResultsText(ref.table);
+    const std::string csv = FormatSweepCsv(ref.outcome);
+    const struct {
+        const char* script; // bash, in the scratch folder, "$P" the program
+        std::string out;    // what the file "out" holds afterwards
+    } cases[] = {
+        {R"("$P" -o - > out)", results},
+        {R"("$P" --format csv -o - > out)", csv},
+        {R"("$P" -o /dev/stdout | cat > out)", results},
+        {R"(printf 'old\n' > out; "$P" -o /dev/stdout >> out)", "old\n" + results},
+        {R"(printf 'old\n' > out; "$P" --format csv -o - >> out)", "old\n" + csv},
+        {R"(printf 'old\n' > out; "$P" -o out >> out)", "old\n" + results},
+        {R"("$P" -o saved.txt && "$P" --open <(cat saved.txt) > out)", results},
+        {R"("$P" -o saved.txt && "$P" --open /dev/stdin < saved.txt -o - | cat > out)", results},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = std::string("set -e; cd \"$1\"; P=\"$2\"; rm -f out saved.txt; ") + c.script;
+        EXPECT_EQ(sc::testing::RunBash(script, {scratch.Path().string(), SC_CARRIER_SWEEP}), 0);
+        EXPECT_TRUE(ReadFileBytes(scratch.File("out")) == c.out) << "out differs";
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("-"))) << "a file named '-' was made";
     }
 }
 

@@ -75,4 +75,28 @@ inline TProgramRun RunProgram(const std::string& program, const std::vector<std:
     return run;
 }
 
+// Runs bash -c script with the given positional arguments ($1, $2, ...),
+// standard input /dev/null; returns its exit status (-1 when killed).
+inline int RunBash(const std::string& script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> words = {"bash", "-c", script, "bash"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "bash", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start bash");
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace sc::testing

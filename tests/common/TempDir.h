@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "Sweep.h"
 
@@ -61,6 +62,17 @@ inline void WriteBytes(const std::string& path, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+// Writes all of bytes to an open descriptor.
+inline void WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written <= 0)
+            throw std::runtime_error("cannot write to a descriptor");
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 // The computed table of a START with the default texts.

@@ -49,15 +49,18 @@ struct RejectCase {
     const char* name;
     const char* text;
     const char* separator;
+    const char* quoted = nullptr; // the text as the message shows it, when escaped
 };
 
 class RejectedText : public ::testing::TestWithParam<RejectCase> {};
 
+// Control characters and bytes that are not UTF-8 are escaped inside the
+// quotes; the platform's fixed text around them stays as it is.
 TEST_P(RejectedText, IsTheConversionErrorQuotingTheWholeText)
 {
     const RejectCase& c = GetParam();
     EXPECT_THROW_MSG(ParseParameterText(c.text, c.separator), ConversionError,
-                     std::string("'") + c.text + "' は浮動小数点数ではありません");
+                     std::string("'") + (c.quoted ? c.quoted : c.text) + "' は浮動小数点数ではありません");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,11 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"InnerBlank", "4 5", "."}, RejectCase{"Unit", "45 meV", "."},
                       RejectCase{"FullWidthDigits", "１２", "."}, RejectCase{"ExponentOnly", "e5", "."},
                       RejectCase{"SignOnly", "-", "."}, RejectCase{"TwoSeparators", "1.2.3", "."},
-                      RejectCase{"Infinity", "INF", "."}, RejectCase{"Tab", "\t45", "."},
+                      RejectCase{"Infinity", "INF", "."}, RejectCase{"Tab", "\t45", ".", "\\x0945"},
                       RejectCase{"FullWidthBlank", "　45", "."}, RejectCase{"CommaWithPeriodLocale", "1,5", "."},
                       RejectCase{"PeriodWithCommaLocale", "1.5", ","}, RejectCase{"TwoSigns", "+-5", "."},
                       RejectCase{"BlankAfterSign", "- 5", "."}, RejectCase{"ExponentPast500", "1e5000", "."},
-                      RejectCase{"HexFloat", "0x1p3", "."}, RejectCase{"ThousandsSeparator", "1,000", "."}),
+                      RejectCase{"HexFloat", "0x1p3", "."}, RejectCase{"ThousandsSeparator", "1,000", "."},
+                      RejectCase{"TerminalColour", "\x1b[31mX", ".", "\\x1B[31mX"},
+                      RejectCase{"NotUtf8", "1\xff\xfe", ".", "1\\xFF\\xFE"},
+                      RejectCase{"TruncatedUtf8", "1\xe3\x81", ".", "1\\xE3\\x81"},
+                      RejectCase{"C1Control", "1\xc2\x9b" "2", ".", "1\\xC2\\x9B2"},
+                      RejectCase{"RightToLeftOverride", "1\xe2\x80\xae" "2", ".", "1\\xE2\\x80\\xAE2"},
+                      RejectCase{"DeleteAndNewline", "1\x7f\n", ".", "1\\x7F\\x0A"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParameterText, NumbersBeyondDoubleRangeAreTheOverflowError)

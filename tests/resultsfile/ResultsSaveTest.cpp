@@ -1,20 +1,33 @@
 // Saving: new and replaced files, and every way a save can fail without
 // touching what was there (missing folder, full device, a write cut short,
-// a read-only file), symbolic links, FIFOs and file modes.
+// a read-only file), symbolic links, FIFOs and file modes; when a save
+// replaces and when it writes in place; the name opened first, as the
+// system allows it; signals during a save.
 
 #include "ResultsFile.h"
 #include "Errors.h"
+#include "SafeFileWrite.h"
 #include "TempDir.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iostream>
+#include <pwd.h>
+#include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace sc {
@@ -190,6 +203,366 @@ TEST(ResultsSave, FifoIsWrittenInPlace)
     close(reader);
     EXPECT_EQ(got, expected);
     EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
+}
+
+} // namespace
+} // namespace sc
+
+namespace sc {
+namespace {
+
+using sc::testing::ReadBytes;
+using sc::testing::TempDir;
+using sc::testing::WriteBytes;
+
+std::string WriteFailure(const std::string& path, int error, std::string_view note = {})
+{
+    return FileWriteErrorMessage(path, std::string(std::strerror(error)) + std::string(note));
+}
+
+struct stat StatusOf(const std::string& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+bool IsRoot() { return geteuid() == 0; }
+
+// A user and group id that no account has: a second user for the tests that
+// need one, made by root changing to it, and gone when the process ends.
+uid_t ThrowAwayUid()
+{
+    for (uid_t uid = 61000; uid < 62000; ++uid)
+        if (getpwuid(uid) == nullptr && getgrgid(uid) == nullptr)
+            return uid;
+    throw std::runtime_error("no free user id");
+}
+
+// Runs action in a child process as the throw-away user; returns the message
+// of the FileError it ended with, or "" if it succeeded.
+std::string RunAsOtherUser(uid_t uid, const std::function<void()>& action)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        std::string result = "could not become the other user";
+        if (setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0) {
+            try {
+                action();
+                result.clear();
+            } catch (const FileError& e) {
+                result = e.what();
+            }
+        }
+        sc::testing::WriteAll(ends[1], result);
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string result;
+    char chunk[512];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return result;
+}
+
+// A folder of the test's own that another user can reach (the scratch
+// folder itself is private), with mode `mode` and owner root.
+std::string SharedFolder(const TempDir& dir, const std::string& name, mode_t mode)
+{
+    chmod(dir.Path().c_str(), 0755);
+    const std::string folder = dir.File(name);
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+bool SupportsUserAttributes(const std::string& path)
+{
+    return setxattr(path.c_str(), "user.sc-probe", "1", 1, 0) == 0 && removexattr(path.c_str(), "user.sc-probe") == 0;
+}
+
+std::string AttributeOf(const std::string& path, const char* name)
+{
+    char value[256];
+    const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+struct ReplaceCase {
+    const char* name;
+    // Prepares the target in dir and returns the name to save to; an empty
+    // result skips the case (the file system lacks what it needs).
+    std::function<std::string(const TempDir&)> prepare;
+    bool replaced; // true: a new file took the name; false: written in place
+    std::function<void(const TempDir&)> check = [](const TempDir&) {};
+};
+
+// A regular file is replaced only when the copy keeps everything it had;
+// otherwise it is written in place. Either way the bytes, owner, group and
+// mode are those of before.
+TEST(ResultsSave, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
+{
+    const ReplaceCase cases[] = {
+        {"plain file", [](const TempDir& d) { WriteBytes(d.File("f.txt"), "old"); chmod(d.File("f.txt").c_str(), 0640); return d.File("f.txt"); },
+         true},
+        {"hard link: the other name sees the new table",
+         [](const TempDir& d) {
+             WriteBytes(d.File("f.txt"), "old");
+             link(d.File("f.txt").c_str(), d.File("other-name.txt").c_str());
+             return d.File("f.txt");
+         },
+         false, [](const TempDir& d) { EXPECT_EQ(ReadBytes(d.File("other-name.txt")), ReadBytes(d.File("f.txt"))); }},
+        {"extended attribute",
+         [](const TempDir& d) {
+             WriteBytes(d.File("f.txt"), "old");
+             if (!SupportsUserAttributes(d.File("f.txt")))
+                 return std::string();
+             setxattr(d.File("f.txt").c_str(), "user.origin", "kept", 4, 0);
+             return d.File("f.txt");
+         },
+         true, [](const TempDir& d) { EXPECT_EQ(AttributeOf(d.File("f.txt"), "user.origin"), "kept"); }},
+        {"symbolic link: its file is replaced, the link stays",
+         [](const TempDir& d) {
+             mkdir(d.File("real").c_str(), 0755);
+             WriteBytes(d.File("real/f.txt"), "old");
+             symlink("real/f.txt", d.File("link.txt").c_str());
+             return d.File("link.txt");
+         },
+         true, [](const TempDir& d) { EXPECT_TRUE(S_ISLNK(StatusOf(d.File("link.txt")).st_mode)); }},
+        {"set-group-id bit and group kept",
+         [](const TempDir& d) {
+             WriteBytes(d.File("f.txt"), "old");
+             chown(d.File("f.txt").c_str(), geteuid(), getegid());
+             chmod(d.File("f.txt").c_str(), 02664);
+             return d.File("f.txt");
+         },
+         true},
+    };
+    const std::string expected = FormatResultsText(SomeTable());
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string name = c.prepare(dir);
+        if (name.empty()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": the file system has no user attributes\n";
+            continue;
+        }
+        const std::string file = std::filesystem::canonical(name).string();
+        const struct stat before = StatusOf(file);
+        SaveResultsFile(name, SomeTable());
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(ReadBytes(name), expected);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        c.check(dir);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// An access control list travels with the replacement, and a folder's
+// default ACL does not add one to a file that had none.
+TEST(ResultsSave, AccessControlListIsKept)
+{
+    TempDir dir;
+    const std::string file = dir.File("acl.txt");
+    WriteBytes(file, "old");
+    const std::string text = "u::rw-,u:" + std::to_string(ThrowAwayUid()) + ":rw-,g::r--,m::rw-,o::---";
+    acl_t acl = acl_from_text(text.c_str());
+    ASSERT_NE(acl, nullptr);
+    const int set = acl_set_file(file.c_str(), ACL_TYPE_ACCESS, acl);
+    acl_free(acl);
+    if (set != 0)
+        GTEST_SKIP() << "no access control lists on this file system: " << std::strerror(errno);
+    const auto aclText = [](const std::string& path) {
+        acl_t got = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+        char* words = acl_to_any_text(got, nullptr, ',', 0);
+        std::string result = words;
+        acl_free(words);
+        acl_free(got);
+        return result;
+    };
+    const std::string before = aclText(file);
+    const mode_t modeBefore = StatusOf(file).st_mode;
+    SaveResultsFile(file, SomeTable());
+    EXPECT_EQ(aclText(file), before);
+    EXPECT_EQ(StatusOf(file).st_mode, modeBefore);
+    EXPECT_EQ(ReadBytes(file), FormatResultsText(SomeTable()));
+
+    const std::string plain = dir.File("plain.txt");
+    WriteBytes(plain, "old");
+    chmod(plain.c_str(), 0644);
+    acl_t folderDefault = acl_from_text(text.c_str());
+    ASSERT_EQ(acl_set_file(dir.Path().c_str(), ACL_TYPE_DEFAULT, folderDefault), 0);
+    acl_free(folderDefault);
+    SaveResultsFile(plain, SomeTable());
+    EXPECT_EQ(acl_extended_file(plain.c_str()), 0) << "the replacement took the folder's default ACL";
+    EXPECT_EQ(StatusOf(plain).st_mode & 07777, 0644u);
+}
+
+// Cases that need a second user: root runs the save as a throw-away user.
+struct OtherUserCase {
+    const char* name;
+    // Prepares the target (as root) and returns the name the other user saves to.
+    std::function<std::string(const TempDir&, uid_t)> prepare;
+    bool replaced;
+};
+
+TEST(ResultsSave, FilesOfOthersOrInFoldersNotWritableAreWrittenInPlace)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to act as a second user";
+    const OtherUserCase cases[] = {
+        {"another user's writable file in a world-writable folder",
+         [](const TempDir& d, uid_t) {
+             const std::string file = SharedFolder(d, "shared", 01777) + "/theirs.txt";
+             WriteBytes(file, "old");
+             chmod(file.c_str(), 0666);
+             return file;
+         },
+         false},
+        {"own file in a folder the user cannot write",
+         [](const TempDir& d, uid_t uid) {
+             const std::string file = SharedFolder(d, "locked", 0755) + "/mine.txt";
+             WriteBytes(file, "old");
+             chown(file.c_str(), uid, uid);
+             return file;
+         },
+         false},
+        {"own file in own folder",
+         [](const TempDir& d, uid_t uid) {
+             const std::string folder = SharedFolder(d, "own", 0755);
+             chown(folder.c_str(), uid, uid);
+             WriteBytes(folder + "/mine.txt", "old");
+             chown((folder + "/mine.txt").c_str(), uid, uid);
+             return folder + "/mine.txt";
+         },
+         true},
+    };
+    const uid_t uid = ThrowAwayUid();
+    for (const OtherUserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = c.prepare(dir, uid);
+        const struct stat before = StatusOf(file);
+        EXPECT_EQ(RunAsOtherUser(uid, [&] { SaveResultsFile(file, SomeTable()); }), "");
+        const struct stat after = StatusOf(file);
+        EXPECT_EQ(ReadBytes(file), FormatResultsText(SomeTable()));
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+}
+
+// The name is opened as given before anything else: a link, in a folder the
+// saver may write, to a file the saver may not write is refused.
+TEST(ResultsSave, LinkToAFileTheUserMayNotWriteIsRefused)
+{
+    TempDir dir;
+    const std::string old = "not yours\r\n";
+    if (IsRoot()) {
+        const std::string file = SharedFolder(dir, "private", 0755) + "/roots.txt";
+        WriteBytes(file, old);
+        chmod(file.c_str(), 0644);
+        const std::string link = SharedFolder(dir, "open", 01777) + "/link.txt";
+        ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+        EXPECT_EQ(RunAsOtherUser(ThrowAwayUid(), [&] { SaveResultsFile(link, SomeTable()); }),
+                  WriteFailure(link, EACCES));
+        EXPECT_EQ(ReadBytes(file), old);
+    } else {
+        // Writable by the group only: the system refuses the owner, no rule of ours does.
+        const std::string file = dir.File("group-writable.txt");
+        WriteBytes(file, old);
+        chmod(file.c_str(), 0464);
+        ASSERT_EQ(symlink(file.c_str(), dir.File("link.txt").c_str()), 0);
+        EXPECT_THROW_MSG(SaveResultsFile(dir.File("link.txt"), SomeTable()), FileError,
+                         WriteFailure(dir.File("link.txt"), EACCES));
+        EXPECT_EQ(ReadBytes(file), old);
+    }
+}
+
+// Where the system protects links in sticky world-writable folders, root
+// saving to another user's link there is refused as the shell's ">" is.
+TEST(ResultsSave, ProtectedSymlinkIsRefused)
+{
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protectedSymlinks = 0;
+    if (!(setting >> protectedSymlinks) || protectedSymlinks != 1)
+        GTEST_SKIP() << "fs.protected_symlinks is not 1 here (a test never changes it)";
+    if (!IsRoot())
+        GTEST_SKIP() << "needs root to plant another user's link";
+    TempDir dir;
+    const std::string file = dir.File("roots.txt");
+    const std::string old = "root's own\r\n";
+    WriteBytes(file, old);
+    const std::string link = SharedFolder(dir, "sticky", 01777) + "/planted.txt";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    const uid_t uid = ThrowAwayUid();
+    ASSERT_EQ(lchown(link.c_str(), uid, uid), 0);
+    EXPECT_THROW_MSG(SaveResultsFile(link, SomeTable()), FileError, WriteFailure(link, EACCES));
+    EXPECT_EQ(ReadBytes(file), old);
+}
+
+// A write cut short: a replaced file keeps its old bytes; a file written in
+// place cannot, and the message says so.
+TEST(ResultsSave, FailureInPlaceSaysTheFileMayBeIncomplete)
+{
+    TempDir dir;
+    const std::string path = dir.File("linked.txt");
+    WriteBytes(path, "old");
+    ASSERT_EQ(link(path.c_str(), dir.File("second-name.txt").c_str()), 0);
+    {
+        FileSizeLimitScope limit(4096);
+        EXPECT_THROW_MSG(SaveResultsFile(path, SomeTable()), FileError, WriteFailure(path, EFBIG, IncompleteFileNote));
+    }
+    EXPECT_EQ(ReadBytes(path).size(), 4096u);
+    EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
+// SIGINT or SIGTERM in the middle of a save (raised here when the file
+// passes a size limit) removes the temporary or the new file; the old file
+// stays as it was.
+TEST(ResultsSave, SignalDuringASaveLeavesNoFileBehind)
+{
+    static int signalToSend = 0;
+    for (int signal : {SIGTERM, SIGINT}) {
+        for (bool existing : {true, false}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (existing ? ", existing file" : ", new file"));
+            TempDir dir;
+            const std::string path = dir.File("run.txt");
+            if (existing)
+                WriteBytes(path, "old");
+            signalToSend = signal;
+            const pid_t child = fork();
+            if (child == 0) {
+                std::signal(SIGXFSZ, [](int) { raise(signalToSend); });
+                rlimit limited{4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limited);
+                try {
+                    SaveResultsFile(path, SomeTable());
+                } catch (...) {
+                }
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            EXPECT_EQ(dir.EntryCount(), existing ? 1u : 0u);
+            if (existing) {
+                EXPECT_EQ(ReadBytes(path), "old");
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#include "NumberText.h"
+
+#include <charconv>
+#include <cstring>
+#include <locale.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <system_error>
+
+namespace sc {
+
+namespace {
+
+constexpr std::size_t ShortTextLength = 63;    // longer texts go through the heap
+constexpr std::size_t GeneralBufferSize = 32; // "-1.2345678901234567e-308" and the like
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
+// Calls read with a NUL-terminated copy of text (strtod needs one).
+template <typename Read>
+auto WithTerminatedCopy(std::string_view text, Read read)
+{
+    if (text.size() <= ShortTextLength) {
+        char copy[ShortTextLength + 1];
+        std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = '\0';
+        return read(copy);
+    }
+    const std::string copy(text);
+    return read(copy.c_str());
+}
+
+} // namespace
+
+long double ReadCLongDouble(std::string_view text)
+{
+    return WithTerminatedCopy(text, [](const char* s) { return strtold_l(s, nullptr, CLocale()); });
+}
+
+double ReadCDouble(std::string_view text)
+{
+    return WithTerminatedCopy(text, [](const char* s) { return strtod_l(s, nullptr, CLocale()); });
+}
+
+std::string FormatGeneralNumber(double value, int digits)
+{
+    char buffer[GeneralBufferSize];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    if (result.ec != std::errc())
+        throw std::logic_error("a %g number does not fit its buffer");
+    return {buffer, result.ptr};
+}
+
+} // namespace sc

@@ -1,0 +1,22 @@
+// Number text that never depends on the process locale: reading a checked
+// decimal text with "." as the point, and printf's %g form via to_chars.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+// The value of a decimal text already checked against a number grammar
+// (sign, digits, ".", exponent), read in the C locale and rounded once to
+// long double. Text past the number is ignored.
+long double ReadCLongDouble(std::string_view text);
+
+// The same text rounded once to double (not through long double).
+double ReadCDouble(std::string_view text);
+
+// printf's "%.<digits>g" in the C locale ("inf", "-nan" and the like for the
+// non-finite). digits is 1 to 17.
+std::string FormatGeneralNumber(double value, int digits);
+
+} // namespace sc
