@@ -110,7 +110,9 @@ protected:
     TScratchDir scratch;
 };
 
-TEST_F(CarrierSweepProgram, DefaultRunWritesWhatSaveAsWrites)
+// Wiring only: the expected bytes come from the program's own formatter; the
+// bytes themselves are judged against the committed fixture below.
+TEST_F(CarrierSweepProgram, WiringDefaultRunWritesWhatSaveAsWrites)
 {
     const std::string expected = FormatResultsText(ReferenceSweep(DefaultParameterTexts()).table);
 
@@ -135,9 +137,10 @@ TEST_F(CarrierSweepProgram, DefaultRunMatchesTheFixture)
     EXPECT_TRUE(run.out == ReadFileBytes(fixture)) << "output differs from " << fixture;
 }
 
-// Each text option, in both spellings, changes exactly its own parameter
-// (compared in CSV: a changed acceptor energy can hide in six digits).
-TEST_F(CarrierSweepProgram, EachTextOptionTakesBothSpellings)
+// Wiring only: each text option, in both spellings, reaches exactly its own
+// parameter (compared in CSV built by the program's own formatter: a changed
+// acceptor energy can hide in six digits).
+TEST_F(CarrierSweepProgram, WiringEachTextOptionTakesBothSpellings)
 {
     const struct {
         const char* option;
@@ -320,7 +323,7 @@ TEST_F(CarrierSweepProgram, ReportsTheNeutralLevelOutsideTheGap)
     }
 }
 
-TEST_F(CarrierSweepProgram, OverflowReportsAreLimitedAndTheRunGoesOn)
+TEST_F(CarrierSweepProgram, WiringOverflowReportsAreLimitedAndTheRunGoesOn)
 {
     const struct {
         const char* deltaEd1;
@@ -445,7 +448,7 @@ TEST_F(CarrierSweepProgram, FailedWritesAreErrors)
 // Standard output named as "-" or by a name of the file it already is: the
 // table goes through the descriptor the shell gave, so a pipe works and an
 // appending redirection appends. A pipe also serves as --open's file.
-TEST_F(CarrierSweepProgram, StandardOutputAndPipesAsFiles)
+TEST_F(CarrierSweepProgram, WiringStandardOutputAndPipesAsFiles)
 {
     const TReference ref = ReferenceSweep(DefaultParameterTexts());
     const std::string results = FormatResultsText(ref.table);
