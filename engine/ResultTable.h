@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <ranges>
 
 namespace sc {
 
@@ -19,6 +18,34 @@ struct TResultRow {
     friend bool operator==(const TResultRow&, const TResultRow&) = default;
 };
 
+// The row numbers first..last in order, for range-for loops over a table
+// (a plain counting range: the standard one is beyond some compilers we build with).
+class TRowNumbers {
+public:
+    class Iterator {
+    public:
+        explicit constexpr Iterator(int row) : row_(row) {}
+        constexpr int operator*() const { return row_; }
+        constexpr Iterator& operator++()
+        {
+            ++row_;
+            return *this;
+        }
+        friend constexpr bool operator==(Iterator, Iterator) = default;
+
+    private:
+        int row_;
+    };
+
+    constexpr TRowNumbers(int first, int last) : first_(first), last_(last) {}
+    constexpr Iterator begin() const { return Iterator(first_); }
+    constexpr Iterator end() const { return Iterator(last_ + 1); }
+
+private:
+    int first_;
+    int last_;
+};
+
 // Rows 1..991, zero at creation.
 class TResultTable {
 public:
@@ -27,7 +54,7 @@ public:
     static constexpr int LastRow = FirstRow + RowCount - 1;
 
     // The row numbers 1..991 in order, for every loop over a table.
-    static constexpr auto RowNumbers() { return std::views::iota(FirstRow, LastRow + 1); }
+    static constexpr TRowNumbers RowNumbers() { return {FirstRow, LastRow}; }
 
     // Row i (1..991); throws std::out_of_range outside that.
     const TResultRow& Row(int i) const;

@@ -16,7 +16,7 @@ TARGET_INPUTS=1000000
 # input, and the default bookkeeping costs more than the code under test.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=2:quarantine_size_mb=32}"
 
-declare -A MAX_LEN=([load_results]=512 [parameter_text]=65)
+declare -A MAX_LEN=([load_results]=512 [parameter_text]=65 [measured_data]=512)
 
 status=0
 for fuzzer in build/fuzz/fuzz/fuzz_*; do
