@@ -39,8 +39,9 @@ namespace {
 //  - Exponential. e^a / e^b = e^(a-b), so the exponent's error becomes that
 //    relative error of e^x; std::exp is given 2 ulps (4u; glibc's is below
 //    1 ulp), the extended exponential 2^-63.
-//  - Fraction N / (e^x + 1): d ln f = -e^x/(e^x + 1) d ln e^x, no larger
-//    than the exponential's relative error; then e^x + 1 and the division
+//  - Fraction N / (e^x + 1): d ln f = -e^x/(e^x + 1) d ln e^x, so the
+//    exponent's share is scaled by min(1, e^x) (the double e^x is within
+//    1e-12 of the true one, inside the rounding up below); then e^x + 1 and the division
 //    round by u each in double; the extended + 1, reciprocal and product by
 //    2^-64 each and the store by u. Densities Nc·e^x: one u in double, one
 //    2^-64 and the store's u in extended.
@@ -49,7 +50,8 @@ namespace {
 //  below). The double sum ((n + NaMinus) - p) - NdPlus rounds three times,
 //  each by at most u times the partial sum, which is at most S = sum |t|;
 //  the extended sum rounds three times by 2^-64·S.
-//  Bound = u·sum |t|·(5.25|x| + 10.75) + AbsoluteSlack, where the slack
+//  Bound = u·sum |t|·(5.25 w|x| + 10.75) + AbsoluteSlack, with w the scale
+//  above for fractions and 1 for densities, and where the slack
 //  covers subnormal roundings (2^-1074 each, times at most 1e300 where a
 //  subnormal intermediate is scaled up).
 constexpr double UnitRoundoff = 0x1p-53;
@@ -77,68 +79,111 @@ TPlainModel MakePlainModel(const TBandState& band, const TDopingParams& params)
             1.0 / (BoltzmannK * band.T)};
 }
 
-// True for an exponent that is far enough from both limits of the exponential
-// and from the double range for the estimate (false for a NaN).
-inline bool ExponentIsPlain(double x)
+// The estimate runs once a pass: its helpers are kept inline.
+#define SC_PLAIN_INLINE [[gnu::always_inline]] inline
+
+// e^x in double. Clears `plain` for an exponent within ExponentLimitMargin of
+// a limit of the exponential, beyond it, beyond the double range or a NaN.
+SC_PLAIN_INLINE double PlainExp(double x, bool& plain)
 {
-    return x < ExpOverflowThreshold - ExponentLimitMargin && x > -PlainRangeLimit &&
-           !(std::fabs(x - ExpUnderflowThreshold) <= ExponentLimitMargin);
+    if (x <= ExpUnderflowThreshold - ExponentLimitMargin) {
+        plain &= x > -PlainRangeLimit;
+        return 0.0;
+    }
+    plain &= x >= ExpUnderflowThreshold + ExponentLimitMargin && x < ExpOverflowThreshold - ExponentLimitMargin;
+    return std::exp(x);
 }
 
-// e^x for an exponent that passed ExponentIsPlain.
-inline double PlainExp(double x)
+// One term of the estimate: its value and how strongly it depends on its
+// exponent (|x| times |d ln t / d ln e^x|, which is at most |x|).
+struct TPlainTerm {
+    double value;
+    double exponentWeight;
+};
+
+// N / (e^x + 1). Its relative change is e^x/(e^x + 1) <= min(1, e^x) times
+// that of e^x; below PlainFullOccupancyExponent the fraction differs from 1
+// by less than 2^-57 in either precision, which the rounding factor covers.
+SC_PLAIN_INLINE TPlainTerm PlainOccupied(double N, double x, bool& plain)
 {
-    return x <= ExpUnderflowThreshold ? 0.0 : std::exp(x);
+    if (x < PlainFullOccupancyExponent) {
+        plain &= x > -PlainRangeLimit;
+        return {N, 0.0};
+    }
+    const double e = PlainExp(x, plain);
+    return {N / (e + 1.0), std::fabs(x) * (e < 1.0 ? e : 1.0)};
 }
 
-// N / (e^x + 1) for an exponent that passed ExponentIsPlain.
-inline double PlainOccupied(double N, double x)
+// N · e^x.
+SC_PLAIN_INLINE TPlainTerm PlainDensity(double N, double x, bool& plain)
 {
-    return x < PlainFullOccupancyExponent ? N : N / (PlainExp(x) + 1.0);
+    return {N * PlainExp(x, plain), std::fabs(x)};
 }
 
-inline TChargeBalanceEstimate EstimateBalance(const TPlainModel& m, double Ef)
+SC_PLAIN_INLINE TChargeBalanceEstimate EstimateBalance(const TPlainModel& m, double Ef)
 {
-    const double xa = (m.Ea - Ef) * m.InvKT;
-    const double xd = (Ef - m.Ed) * m.InvKT;
-    const double xn = -(m.Ec - Ef) * m.InvKT;
-    const double xp = -(Ef - m.Ev) * m.InvKT;
+    bool plain = true;
+    const TPlainTerm NaMinus = PlainOccupied(m.Na1, (m.Ea - Ef) * m.InvKT, plain);
+    const TPlainTerm NdPlus = PlainOccupied(m.Nd1, (Ef - m.Ed) * m.InvKT, plain);
+    const TPlainTerm n = PlainDensity(m.Nc, -(m.Ec - Ef) * m.InvKT, plain);
+    const TPlainTerm p = PlainDensity(m.Nv, -(Ef - m.Ev) * m.InvKT, plain);
     TChargeBalanceEstimate e;
-    if (!(ExponentIsPlain(xa) && ExponentIsPlain(xd) && ExponentIsPlain(xn) && ExponentIsPlain(xp)))
-        return e;
-    const double NaMinus = PlainOccupied(m.Na1, xa);
-    const double NdPlus = PlainOccupied(m.Nd1, xd);
-    const double n = m.Nc * PlainExp(xn);
-    const double p = m.Nv * PlainExp(xp);
-    const double aNa = std::fabs(NaMinus), aNd = std::fabs(NdPlus), an = std::fabs(n), ap = std::fabs(p);
-    e.Balance = ((n + NaMinus) - p) - NdPlus;
-    const double weighted = aNa * std::fabs(xa) + aNd * std::fabs(xd) + an * std::fabs(xn) + ap * std::fabs(xp);
+    e.Balance = ((n.value + NaMinus.value) - p.value) - NdPlus.value;
+    const double aNa = std::fabs(NaMinus.value), aNd = std::fabs(NdPlus.value);
+    const double an = std::fabs(n.value), ap = std::fabs(p.value);
+    const double weighted = (aNa * NaMinus.exponentWeight + aNd * NdPlus.exponentWeight) +
+                            (an * n.exponentWeight + ap * p.exponentWeight);
     const double magnitude = (aNa + aNd) + (an + ap);
     e.ErrorBound = UnitRoundoff * (ExponentErrorFactor * weighted + TermRoundingFactor * magnitude) + AbsoluteSlack;
-    e.Usable = magnitude < PlainRangeLimit; // false for a NaN or an infinity too
+    e.Usable = plain && magnitude < PlainRangeLimit; // false for a NaN or an infinity too
     return e;
 }
 
-// +1 or -1 when the extended balance at Ef certainly has that sign and misses
-// the tolerance, 0 when only the extended evaluation can tell.
-inline int CertainBalanceSign(const TPlainModel& m, double Ef)
+// True when the extended balance certainly has the estimate's sign (not
+// zero) and misses the tolerance (|StoreDouble(balance)| >= 1e5, as rounding
+// to a double keeps the order).
+SC_PLAIN_INLINE bool DecidesPass(const TChargeBalanceEstimate& e)
 {
-    const TChargeBalanceEstimate e = EstimateBalance(m, Ef);
-    if (!e.Usable || !(std::fabs(e.Balance) > NeutralityTolerance + 2.0 * e.ErrorBound))
-        return 0;
-    return e.Balance > 0.0 ? 1 : -1;
+    return e.Usable && std::fabs(e.Balance) > NeutralityTolerance + 2.0 * e.ErrorBound;
+}
+
+// (upper + lower) / 2 as the extended midpoint stores it. When the lower
+// bound is 0 or within 2^10 of the upper one, the sum needs at most 64 bits
+// and is exact in extended, so the one rounding of the half equals the
+// double sum's, halved (exactly, above the subnormals).
+SC_PLAIN_INLINE double Midpoint(double upper, double lower)
+{
+    constexpr double ExactSpan = 0x1p-10;
+    constexpr double NormalHalfSum = 0x1p-1020;
+    const double sum = upper + lower;
+    if (lower >= 0.0 && upper >= lower && (lower == 0.0 || lower >= upper * ExactSpan) && sum >= NormalHalfSum)
+        [[likely]]
+        return sum * 0.5;
+    return StoreDouble((static_cast<long double>(upper) + lower) * 0.5L);
+}
+
+// The sign of the extended balance at a band edge: from the estimate where it
+// is certain (then the extended evaluation could neither report nor fail),
+// otherwise from the extended evaluation.
+int EdgeBalanceSign(const TBandState& band, const TDopingParams& params, const TPlainModel& plain, double Ef)
+{
+    const TChargeBalanceEstimate estimate = EstimateBalance(plain, Ef);
+    if (estimate.Usable && std::fabs(estimate.Balance) > 2.0 * estimate.ErrorBound)
+        return estimate.Balance > 0.0 ? 1 : -1;
+    TExpOverflowCounter probeOverflows; // the edges are probes, not trial levels: nothing to report
+    const long double balance = ChargeBalance(EvaluateTrialLevel(band, params, Ef, probeOverflows));
+    return balance > 0.0L ? 1 : balance < 0.0L ? -1 : 0;
 }
 
 // Which side of the gap the neutral level lies on once no double is left
 // between the bounds. The sign at the band edges decides: the last midpoint
 // above the gap is often the double just below Ec, so comparing it with Ec
 // would misclassify.
-TSolverStatus ClassifyExhaustedBracket(const TBandState& band, const TDopingParams& params)
+TSolverStatus ClassifyExhaustedBracket(const TBandState& band, const TDopingParams& params, const TPlainModel& plain)
 {
-    TExpOverflowCounter probeOverflows; // the edges are probes, not trial levels: nothing to report
-    if (ChargeBalance(EvaluateTrialLevel(band, params, band.Ec, probeOverflows)) < 0.0L)
+    if (EdgeBalanceSign(band, params, plain, band.Ec) < 0)
         return TSolverStatus::AboveConductionBand;
-    if (ChargeBalance(EvaluateTrialLevel(band, params, band.Ev, probeOverflows)) > 0.0L)
+    if (EdgeBalanceSign(band, params, plain, band.Ev) > 0)
         return TSolverStatus::BelowValenceBand;
     return TSolverStatus::NoLevelWithinTolerance;
 }
@@ -157,18 +202,22 @@ TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& para
     double lowerBound = band.Ev;
     TFermiSolution solution;
     for (;;) {
-        const double Ef = StoreDouble((static_cast<long double>(upperBound) + lowerBound) * 0.5L);
+        const double Ef = Midpoint(upperBound, lowerBound);
         ++solution.Passes;
         const bool midpointOnBound = Ef == upperBound || Ef == lowerBound;
         // A pass that cannot end the loop needs only the balance's sign.
         if (!midpointOnBound) {
-            const int sign = CertainBalanceSign(plain, Ef);
-            if (sign != 0) {
-                (sign > 0 ? upperBound : lowerBound) = Ef;
+            const TChargeBalanceEstimate estimate = EstimateBalance(plain, Ef);
+            if (DecidesPass(estimate)) [[likely]] {
+                if (estimate.Balance > 0.0)
+                    upperBound = Ef;
+                else
+                    lowerBound = Ef;
                 continue;
             }
         }
 
+        ++solution.ExtendedPasses;
         const TTrialDensities d = EvaluateTrialLevel(band, params, Ef, overflow);
         solution.Ef = Ef;
         solution.n = d.n;
@@ -186,7 +235,7 @@ TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& para
             return solution;
         // No double lies strictly between the bounds: bisection cannot move on.
         if (midpointOnBound) {
-            solution.Status = ClassifyExhaustedBracket(band, params);
+            solution.Status = ClassifyExhaustedBracket(band, params, plain);
             return solution;
         }
     }

@@ -32,6 +32,7 @@ struct TFermiSolution {
     double NdPlus = 0.0;
     double NaMinus = 0.0;
     int Passes = 0;
+    int ExtendedPasses = 0; // passes evaluated at extended precision; the others were decided in double
     TSolverStatus Status = TSolverStatus::Converged;
 };
 
