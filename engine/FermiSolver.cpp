@@ -30,33 +30,31 @@ namespace {
 // bound on its distance from the extended balance; every other pass, and the
 // last one, runs the extended evaluation.
 //
-// The bound, with u = 2^-53 (a double's unit roundoff) and x the exact
-// exponent of a term t:
-//  - Exponent. Extended: k·T, the difference and the quotient each round to
-//    2^-64, then the store to a double rounds by u: relative u + 3·2^-64.
-//    Double: the difference, k·T, 1/(k·T) and the product each round by u:
-//    4u. Together |x_double - x_stored| <= 5.01u·|x|.
-//  - Exponential. e^a / e^b = e^(a-b), so the exponent's error becomes that
-//    relative error of e^x; std::exp is given 2 ulps (4u; glibc's is below
-//    1 ulp), the extended exponential 2^-63.
-//  - Fraction N / (e^x + 1): d ln f = -e^x/(e^x + 1) d ln e^x, so the
-//    exponent's share is scaled by min(1, e^x) (the double e^x is within
-//    1e-12 of the true one, inside the rounding up below); then e^x + 1 and the division
-//    round by u each in double; the extended + 1, reciprocal and product by
-//    2^-64 each and the store by u. Densities Nc·e^x: one u in double, one
-//    2^-64 and the store's u in extended.
-//  So each term's relative difference is at most 5.01u|x| + 7.01u (first
-//  order; the second-order factor e^0.4e-12 is covered by the rounding up
-//  below). The double sum ((n + NaMinus) - p) - NdPlus rounds three times,
-//  each by at most u times the partial sum, which is at most S = sum |t|;
-//  the extended sum rounds three times by 2^-64·S.
-//  Bound = u·sum |t|·(5.25 w|x| + 10.75) + AbsoluteSlack, with w the scale
-//  above for fractions and 1 for densities, and where the slack
-//  covers subnormal roundings (2^-1074 each, times at most 1e300 where a
-//  subnormal intermediate is scaled up).
+// The bound, with u = 2^-53 (a double's unit roundoff), t a term (NaMinus,
+// NdPlus, n, p) and x its exact exponent:
+//  - Exponent. Extended: k·T, the difference and the quotient round by
+//    2^-64 each, the store to a double by u. Double: the difference, k·T,
+//    1/(k·T) and the product by u each. So |x_double - x_stored| <= 5.01u|x|.
+//  - Exponential. e^a / e^b = e^(a - b): the exponent's error becomes e^x's
+//    relative error, plus 4u for std::exp (2 ulps; glibc's is within 1) and
+//    2^-63 for the extended one.
+//  - Fraction N / (e^x + 1). d ln f = -(e^x / (e^x + 1)) d ln e^x, so the
+//    exponential's error enters scaled by w = e^x / (e^x + 1) (taken from
+//    the double e^x, within 1e-12 of the true one; the factors below are
+//    rounded up for that); then + 1, 1/(...) and N·(...) round by u each in
+//    double, by 2^-64 each in extended, where the store adds u.
+//    Densities N·e^x (w = 1): one u in double, 2^-64 and the store's u in
+//    extended.
+//  So |t_double - t_stored| <= |t|·(5.01u·w|x| + 8.01u) to first order.
+//  The double sum ((n + NaMinus) - p) - NdPlus rounds three times by u times
+//  a partial sum, each at most S = sum |t|; the extended sum by 2^-64·S.
+//  Bound = u·sum |t|·(5.25 w|x| + 11.25) + AbsoluteSlack, the slack for the
+//  subnormal roundings (at most a few 2^-1074 each).
+// A pass is decided when |balance| > tolerance + 2·bound: the extended
+// balance then has the same sign and a magnitude above the tolerance.
 constexpr double UnitRoundoff = 0x1p-53;
 constexpr double ExponentErrorFactor = 5.25;
-constexpr double TermRoundingFactor = 10.75;
+constexpr double TermRoundingFactor = 11.25;
 constexpr double AbsoluteSlack = 1e-6; // cm^-3
 
 // A double exponent within this distance of a limit of the exponential may
@@ -101,9 +99,9 @@ struct TPlainTerm {
     double exponentWeight;
 };
 
-// N / (e^x + 1). Its relative change is e^x/(e^x + 1) <= min(1, e^x) times
-// that of e^x; below PlainFullOccupancyExponent the fraction differs from 1
-// by less than 2^-57 in either precision, which the rounding factor covers.
+// N / (e^x + 1). Its relative change is e^x / (e^x + 1) times that of e^x;
+// below PlainFullOccupancyExponent the fraction differs from 1 by less than
+// 2^-57 in either precision, which the rounding factor covers.
 SC_PLAIN_INLINE TPlainTerm PlainOccupied(double N, double x, bool& plain)
 {
     if (x < PlainFullOccupancyExponent) {
@@ -111,7 +109,8 @@ SC_PLAIN_INLINE TPlainTerm PlainOccupied(double N, double x, bool& plain)
         return {N, 0.0};
     }
     const double e = PlainExp(x, plain);
-    return {N / (e + 1.0), std::fabs(x) * (e < 1.0 ? e : 1.0)};
+    const double fraction = 1.0 / (e + 1.0);
+    return {N * fraction, std::fabs(x) * (e * fraction)};
 }
 
 // N · e^x.
@@ -156,8 +155,10 @@ SC_PLAIN_INLINE double Midpoint(double upper, double lower)
     constexpr double ExactSpan = 0x1p-10;
     constexpr double NormalHalfSum = 0x1p-1020;
     const double sum = upper + lower;
-    if (lower >= 0.0 && upper >= lower && (lower == 0.0 || lower >= upper * ExactSpan) && sum >= NormalHalfSum)
-        [[likely]]
+    // One branch for the whole test: its parts change from pass to pass.
+    const bool exact = (lower >= 0.0) & (upper >= lower) & ((lower == 0.0) | (lower >= upper * ExactSpan)) &
+                       (sum >= NormalHalfSum);
+    if (exact) [[likely]]
         return sum * 0.5;
     return StoreDouble((static_cast<long double>(upper) + lower) * 0.5L);
 }

@@ -24,8 +24,8 @@ namespace {
 
 // Sanitized builds run the same checks over fewer random cases.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int RandomSetCount = 40;
-constexpr int BoundSampleCount = 200'000;
+constexpr int RandomSetCount = 80;
+constexpr int BoundSampleCount = 500'000;
 #else
 constexpr int RandomSetCount = 300;
 constexpr int BoundSampleCount = 3'000'000;
