@@ -191,12 +191,22 @@ TSolverStatus ClassifyExhaustedBracket(const TBandState& band, const TDopingPara
 
 } // namespace
 
+// The sign of each pass moves one bound or the other. Kept a branch, it is
+// predicted where bisection moves the same bound pass after pass (a level
+// outside the gap) and the passes overlap; GCC would otherwise select the
+// bound without a branch, chaining every pass to the end of the previous one.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SC_KEEP_BRANCHES __attribute__((optimize("no-if-conversion", "no-if-conversion2")))
+#else
+#define SC_KEEP_BRANCHES
+#endif
+
 TChargeBalanceEstimate EstimateChargeBalance(const TBandState& band, const TDopingParams& params, double Ef)
 {
     return EstimateBalance(MakePlainModel(band, params), Ef);
 }
 
-TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow)
+SC_KEEP_BRANCHES TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow)
 {
     const TPlainModel plain = MakePlainModel(band, params);
     double upperBound = band.Ec;
