@@ -65,24 +65,46 @@ std::string Describe(const TDopingParams& p, int T)
     return text;
 }
 
+// What a compared sweep met, so each case can show it reaches what it is for.
+enum Exercise : unsigned {
+    Reports = 1,        // an exponential overflowed
+    StoredOverflow = 2, // a stored value left the double range
+    OutsideGap = 4,     // the neutral level lay above Ec or below Ev
+    NoLevel = 8,        // no double met the tolerance inside the gap
+};
+
+struct SweepComparison {
+    int differing = 0;
+    long long passes = 0;
+    long long extendedPasses = 0;
+    unsigned exercised = 0;
+};
+
 // Solves every temperature of the sweep with both solvers (each on its own,
 // so an error at one temperature does not hide the later ones) and expects
-// the same outcome bit for bit. Returns the number of differing temperatures.
-int CompareSweep(const TDopingParams& params)
+// the same outcome bit for bit.
+SweepComparison CompareSweep(const TDopingParams& params)
 {
-    int differing = 0;
+    SweepComparison result;
     for (int T = 10; T <= 1000; ++T) {
         const TBandState band = EvaluateBandModel(T, params);
         const SolveOutcome fast = Outcome(&SolveFermiLevel, band, params);
         const SolveOutcome reference = Outcome(&reference::SolveFermiLevelExtended, band, params);
         const TFermiSolution& a = fast.solution;
         const TFermiSolution& b = reference.solution;
+        result.passes += a.Passes;
+        result.extendedPasses += a.ExtendedPasses;
+        result.exercised |= (reference.overflowReports > 0 ? Reports : 0u) | (reference.error ? StoredOverflow : 0u) |
+                            (b.Status == TSolverStatus::AboveConductionBand || b.Status == TSolverStatus::BelowValenceBand
+                                 ? OutsideGap
+                                 : 0u) |
+                            (b.Status == TSolverStatus::NoLevelWithinTolerance ? NoLevel : 0u);
         const bool same = Bits(a.Ef) == Bits(b.Ef) && Bits(a.n) == Bits(b.n) && Bits(a.p) == Bits(b.p) &&
                           Bits(a.NdPlus) == Bits(b.NdPlus) && Bits(a.NaMinus) == Bits(b.NaMinus) &&
                           a.Passes == b.Passes && a.Status == b.Status &&
                           fast.overflowReports == reference.overflowReports && fast.error == reference.error;
         if (!same) {
-            ++differing;
+            ++result.differing;
             ADD_FAILURE() << "differs from the reference: " << Describe(params, T) << "\n  Ef " << a.Ef << " / "
                           << b.Ef << ", n " << a.n << " / " << b.n << ", p " << a.p << " / " << b.p << ", NdPlus "
                           << a.NdPlus << " / " << b.NdPlus << ", NaMinus " << a.NaMinus << " / " << b.NaMinus
@@ -91,22 +113,25 @@ int CompareSweep(const TDopingParams& params)
                           << fast.overflowReports << " / " << reference.overflowReports << ", error "
                           << fast.error.value_or("none") << " / " << reference.error.value_or("none");
         }
-        if (differing >= 3)
+        if (result.differing >= 3)
             break; // enough to see the fault
     }
-    return differing;
+    return result;
 }
 
 struct FixedSet {
     const char* name;
     TDopingParams params;
+    unsigned exercises = 0; // what the set is there to reach
 };
 
 class SolverIdentity : public ::testing::TestWithParam<FixedSet> {};
 
 TEST_P(SolverIdentity, EveryTemperatureMatchesTheReference)
 {
-    EXPECT_EQ(CompareSweep(GetParam().params), 0);
+    const SweepComparison c = CompareSweep(GetParam().params);
+    EXPECT_EQ(c.differing, 0);
+    EXPECT_EQ(c.exercised & GetParam().exercises, GetParam().exercises) << "the set no longer reaches its case";
 }
 
 constexpr double Huge = 1.7e308;
@@ -119,43 +144,43 @@ INSTANTIATE_TEST_SUITE_P(
         FixedSet{"Compensated", {39, 45, 1e16, 1e16}},
         FixedSet{"Undoped", {0, 0, 0, 0}},
         FixedSet{"LevelsOnEdges", {0, 0, 1e16, 1e10}},
-        FixedSet{"AboveEc", {39, 45, 1e20, 1e10}},
-        FixedSet{"BelowEv", {39, 45, 1e10, 1e20}},
-        FixedSet{"NoLevelWithinTolerance", {39, 45, 1e19, 5e18}},
-        FixedSet{"HeavyCompensated", {39, 45, 1e22, 1e22}},
+        FixedSet{"AboveEc", {39, 45, 1e20, 1e10}, OutsideGap},
+        FixedSet{"BelowEv", {39, 45, 1e10, 1e20}, OutsideGap},
+        FixedSet{"NoLevelWithinTolerance", {39, 45, 1e19, 5e18}, NoLevel},
+        FixedSet{"HeavyCompensated", {39, 45, 1e22, 1e22}, NoLevel},
         FixedSet{"NearlyCompensated", {39, 45, 1e17, 9.99e16}},
         FixedSet{"NearTolerance", {39, 45, 3e5, 1e5}},
         FixedSet{"BelowTolerance", {39, 45, 5e4, 0}},
-        FixedSet{"DeepDonorReports", {1300, 45, 1e16, 1e10}},
-        FixedSet{"DonorAtReportEdge", {611.6, 45, 1e16, 1e10}},
-        FixedSet{"DeepAcceptorReports", {39, 1300, 1e10, 1e16}},
-        FixedSet{"BothDeepReports", {5000, 5000, 1e16, 1e16}},
-        FixedSet{"FarDonorManyReports", {1e6, 45, 1e16, 1e10}},
+        FixedSet{"DeepDonorReports", {1300, 45, 1e16, 1e10}, Reports},
+        FixedSet{"DonorAt611meV", {611.6, 45, 1e16, 1e10}},
+        FixedSet{"DeepAcceptorReports", {39, 1300, 1e10, 1e16}, Reports},
+        FixedSet{"BothDeepReports", {5000, 5000, 1e16, 1e16}, Reports},
+        FixedSet{"FarDonorManyReports", {1e6, 45, 1e16, 1e10}, Reports},
         FixedSet{"DonorBelowEv", {-1300, 45, 1e16, 1e10}},
         FixedSet{"AcceptorAboveEc", {39, -1300, 1e16, 1e10}},
         FixedSet{"DonorAtEv", {1170, 45, 1e16, 1e10}},
         FixedSet{"NegativeDonors", {39, 45, -1e16, 1e10}},
         FixedSet{"NegativeAcceptors", {39, 45, 1e16, -1e10}},
-        FixedSet{"HugeDonors", {39, 45, 1e300, 1e10}},
-        FixedSet{"HugeAcceptors", {39, 45, 1e10, 1e300}},
-        FixedSet{"HugeOpposite", {39, 45, -1e300, 1e300}},
-        FixedSet{"HugeBoth", {39, 45, 1e300, 1e300}},
-        FixedSet{"HugeNegativeAcceptors", {39, 45, 1e300, -1e300}},
-        FixedSet{"StoredOverflowPartWay", {600, 45, 1e308, -Huge}},
-        FixedSet{"StoredOverflowMaxBoth", {39, 45, Huge, Huge}},
-        FixedSet{"StoredOverflowNegativeDonors", {39, 45, -Huge, Huge}},
-        FixedSet{"HugeDonorEnergy", {Huge, 45, 1e16, 1e10}},
-        FixedSet{"HugeNegativeDonorEnergy", {-Huge, 45, 1e16, 1e10}},
-        FixedSet{"HugeAcceptorEnergy", {39, Huge, 1e16, 1e10}},
-        FixedSet{"HugeNegativeAcceptorEnergy", {39, -Huge, 1e16, 1e10}},
-        FixedSet{"HugeEnergiesOpposite", {Huge, -Huge, 1e16, 1e10}},
-        FixedSet{"HugeEnergiesAndConcentrations", {-Huge, Huge, 1e300, 1e300}},
+        FixedSet{"HugeDonors", {39, 45, 1e300, 1e10}, OutsideGap},
+        FixedSet{"HugeAcceptors", {39, 45, 1e10, 1e300}, OutsideGap},
+        FixedSet{"HugeOpposite", {39, 45, -1e300, 1e300}, OutsideGap},
+        FixedSet{"HugeBoth", {39, 45, 1e300, 1e300}, NoLevel},
+        FixedSet{"HugeNegativeAcceptors", {39, 45, 1e300, -1e300}, OutsideGap},
+        FixedSet{"StoredOverflowPartWay", {600, 45, 1e308, -Huge}, StoredOverflow},
+        FixedSet{"MaxConcentrations", {39, 45, Huge, Huge}, NoLevel},
+        FixedSet{"StoredOverflowNegativeDonors", {39, 45, -Huge, Huge}, StoredOverflow},
+        FixedSet{"HugeDonorEnergy", {Huge, 45, 1e16, 1e10}, Reports | StoredOverflow},
+        FixedSet{"HugeNegativeDonorEnergy", {-Huge, 45, 1e16, 1e10}, StoredOverflow},
+        FixedSet{"HugeAcceptorEnergy", {39, Huge, 1e16, 1e10}, Reports | StoredOverflow},
+        FixedSet{"HugeNegativeAcceptorEnergy", {39, -Huge, 1e16, 1e10}, StoredOverflow},
+        FixedSet{"HugeEnergiesOpposite", {Huge, -Huge, 1e16, 1e10}, Reports | StoredOverflow},
+        FixedSet{"HugeEnergiesAndConcentrations", {-Huge, Huge, 1e300, 1e300}, Reports | StoredOverflow | OutsideGap},
         FixedSet{"SubnormalConcentrations", {39, 45, 1e-310, 5e-324}},
         FixedSet{"TinyConcentrations", {39, 45, 1e-5, 1e-5}},
         FixedSet{"DonorsOnly", {39, 45, 1e18, 0}},
         FixedSet{"AcceptorsOnly", {39, 45, 0, 1e18}},
-        FixedSet{"ShallowHeavy", {1, 1, 1e21, 1e19}},
-        FixedSet{"EqualHugeLevels", {1e5, 1e5, 1e16, 1e16}}),
+        FixedSet{"ShallowHeavy", {1, 1, 1e21, 1e19}, OutsideGap},
+        FixedSet{"EqualHugeLevels", {1e5, 1e5, 1e16, 1e16}, Reports}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random sets: energies mostly in and around the gap, now and then far off;
@@ -189,10 +214,22 @@ TEST(SolverIdentityRandom, RandomSetsMatchTheReference)
 {
     std::mt19937_64 rng(20261214);
     int differingSets = 0;
-    for (int i = 0; i < RandomSetCount && differingSets < 3; ++i)
-        if (CompareSweep(RandomParams(rng)) != 0)
+    long long passes = 0;
+    long long extendedPasses = 0;
+    unsigned exercised = 0;
+    for (int i = 0; i < RandomSetCount && differingSets < 3; ++i) {
+        const SweepComparison c = CompareSweep(RandomParams(rng));
+        if (c.differing != 0)
             ++differingSets;
+        passes += c.passes;
+        extendedPasses += c.extendedPasses;
+        exercised |= c.exercised;
+    }
     EXPECT_EQ(differingSets, 0);
+    // The comparison means something only where the double estimate decides.
+    EXPECT_LT(extendedPasses, passes / 4);
+    constexpr unsigned Expected = Reports | OutsideGap | NoLevel;
+    EXPECT_EQ(exercised & Expected, Expected) << "random sets reach reports and exhausted brackets";
 }
 
 TEST(SolverIdentity, DefaultSweepTableAndDetailsMatchTheReference)
