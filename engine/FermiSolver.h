@@ -32,8 +32,8 @@ struct TFermiSolution {
     double NdPlus = 0.0;
     double NaMinus = 0.0;
     int Passes = 0;
-    int ExtendedPasses = 0; // passes evaluated at extended precision; the others were decided in double
     TSolverStatus Status = TSolverStatus::Converged;
+    int ExtendedPasses = 0; // passes evaluated at extended precision; the others were decided in double
 };
 
 // Densities at trial level Ef, computed in the solver's order (NaMinus, NdPlus, n, p).
