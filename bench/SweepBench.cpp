@@ -1,6 +1,8 @@
-// Times the default sweep through the engine against a plain-double
-// evaluation of the same sweep (the limit), and the extended exponential
-// against the C library's per call. Prints the sweep ratio after the run.
+// Times whole sweeps through the engine against a plain-double evaluation of
+// the same sweeps (the limit), for the default parameters and four extreme
+// sets, and the extended exponential against the C library's per call.
+// Prints each set's ratio (medians when repeated) and the share of passes
+// the engine evaluated at extended precision.
 
 #include "CarrierModel.h"
 #include "ExtendedExp.h"
@@ -10,10 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,35 +87,50 @@ PlainSolution PlainSolve(const PlainBand& b, const sc::TDopingParams& p)
     }
 }
 
-sc::TDopingParams DefaultParams()
-{
-    return sc::ConvertParameterTexts(sc::DefaultParameterTexts(), ".");
-}
-
 // ---- Sweeps ---------------------------------------------------------------
 
-void BM_SweepEngine(benchmark::State& state)
+struct SweepSet {
+    const char* label;
+    sc::TParameterTexts texts;
+};
+
+const std::vector<SweepSet>& SweepSets()
+{
+    static const std::vector<SweepSet> sets = {
+        {"default", sc::DefaultParameterTexts()},
+        {"Nd1 1e20", {"39", "45", "1e20", "1e10"}},
+        {"Na1 1e20, Nd1 1e10", {"39", "45", "1e10", "1e20"}},
+        {"Nd1 1e19, Na1 5e18", {"39", "45", "1e19", "5e18"}},
+        {"Nd1 = Na1 = 1e22", {"39", "45", "1e22", "1e22"}},
+    };
+    return sets;
+}
+
+void SweepEngine(benchmark::State& state, const SweepSet& set)
 {
     sc::TResultRow currentRow;
     sc::TResultTable table;
     sc::TNullResultView nullView;
     sc::TExpOverflowCounter overflowCounter;
     long long passes = 0;
+    long long extendedPasses = 0;
     for (auto _ : state) {
-        const sc::TSweepOutcome outcome =
-            sc::RunSweep(sc::DefaultParameterTexts(), ".", currentRow, table, nullView, overflowCounter);
+        const sc::TSweepOutcome outcome = sc::RunSweep(set.texts, ".", currentRow, table, nullView, overflowCounter);
         passes = 0;
-        for (const sc::TSolvedRow& row : outcome.Rows)
+        extendedPasses = 0;
+        for (const sc::TSolvedRow& row : outcome.Rows) {
             passes += row.Solution.Passes;
+            extendedPasses += row.Solution.ExtendedPasses;
+        }
         benchmark::DoNotOptimize(table);
     }
     state.counters["passes"] = static_cast<double>(passes);
+    state.counters["extended"] = static_cast<double>(extendedPasses);
 }
-BENCHMARK(BM_SweepEngine)->Unit(benchmark::kMicrosecond);
 
-void BM_SweepPlainDouble(benchmark::State& state)
+void SweepPlainDouble(benchmark::State& state, const SweepSet& set)
 {
-    const sc::TDopingParams params = DefaultParams();
+    const sc::TDopingParams params = sc::ConvertParameterTexts(set.texts, ".");
     std::vector<double> efColumn(sc::TResultTable::RowCount);
     long long passes = 0;
     for (auto _ : state) {
@@ -126,7 +146,20 @@ void BM_SweepPlainDouble(benchmark::State& state)
     }
     state.counters["passes"] = static_cast<double>(passes);
 }
-BENCHMARK(BM_SweepPlainDouble)->Unit(benchmark::kMicrosecond);
+
+// Engine and plain double side by side for each set, so a drift of the
+// machine's speed moves both figures of a pair.
+void RegisterSweeps()
+{
+    for (std::size_t i = 0; i < SweepSets().size(); ++i) {
+        const SweepSet& set = SweepSets()[i];
+        benchmark::RegisterBenchmark((std::string(EngineSweepName) + "/" + std::to_string(i)).c_str(), SweepEngine, set)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(PlainSweepName) + "/" + std::to_string(i)).c_str(), SweepPlainDouble,
+                                     set)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
 
 // ---- The exponential alone ------------------------------------------------
 
@@ -175,29 +208,141 @@ void BM_ExpDouble(benchmark::State& state)
 }
 BENCHMARK(BM_ExpDouble);
 
-// Keeps the sweep figures of the run so the ratio can be printed at the end.
+// ---- Paired ratio ----------------------------------------------------------
+
+// CPU time of this thread in microseconds.
+double ThreadCpuMicroseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) * 1e-3;
+}
+
+// One engine sweep of a set, as BM_SweepEngine runs it.
+void RunEngineSweep(const SweepSet& set)
+{
+    sc::TResultRow currentRow;
+    sc::TResultTable table;
+    sc::TNullResultView nullView;
+    sc::TExpOverflowCounter overflowCounter;
+    sc::RunSweep(set.texts, ".", currentRow, table, nullView, overflowCounter);
+    benchmark::DoNotOptimize(table);
+}
+
+// One plain-double sweep of a set, as BM_SweepPlainDouble runs it.
+void RunPlainSweep(const SweepSet& set, const sc::TDopingParams& params)
+{
+    double efSum = 0.0;
+    for (double T = sc::FirstTemperature; T <= sc::LastTemperature; T += sc::TemperatureStep)
+        efSum += PlainSolve(PlainBandModel(T, params), params).Ef;
+    benchmark::DoNotOptimize(efSum);
+    (void)set;
+}
+
+struct PairedRatio {
+    double median, low, high;
+};
+
+// Engine and plain sweeps timed in turn, pair by pair (the order swapped
+// each pair), so a change of the machine's speed moves both halves of a
+// pair; the median of the pairs' ratios.
+PairedRatio MeasurePairedRatio(const SweepSet& set)
+{
+    constexpr int Pairs = 21;
+    constexpr double PairHalfMicroseconds = 20'000;
+    const sc::TDopingParams params = sc::ConvertParameterTexts(set.texts, ".");
+    double start = ThreadCpuMicroseconds();
+    RunEngineSweep(set);
+    const double once = ThreadCpuMicroseconds() - start;
+    const int repeats = std::max(1, static_cast<int>(PairHalfMicroseconds / std::max(once, 1.0)));
+    auto timeEngine = [&] {
+        const double t0 = ThreadCpuMicroseconds();
+        for (int r = 0; r < repeats; ++r)
+            RunEngineSweep(set);
+        return ThreadCpuMicroseconds() - t0;
+    };
+    auto timePlain = [&] {
+        const double t0 = ThreadCpuMicroseconds();
+        for (int r = 0; r < repeats; ++r)
+            RunPlainSweep(set, params);
+        return ThreadCpuMicroseconds() - t0;
+    };
+    std::vector<double> ratios;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        double engine = 0.0, plain = 0.0;
+        if (pair % 2 == 0) {
+            engine = timeEngine();
+            plain = timePlain();
+        } else {
+            plain = timePlain();
+            engine = timeEngine();
+        }
+        ratios.push_back(engine / plain);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
+// Keeps the sweep figures of the run (the medians when repeated) so each
+// set's ratio can be printed at the end.
 class SweepRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration && !medians_.count(name))
+                Record(name, run);
+            else if (median) {
+                medians_.insert(name);
+                Record(name, run);
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void PrintRatio() const
+    void PrintRatios() const
     {
-        const auto engine = cpuTimes_.find(EngineSweepName);
-        const auto plain = cpuTimes_.find(PlainSweepName);
-        if (engine == cpuTimes_.end() || plain == cpuTimes_.end() || plain->second <= 0.0)
-            return;
-        std::printf("\nsweep (CPU time): engine %.1f us, plain double %.1f us, ratio %.2f (target <= 2)\n", engine->second,
-                    plain->second, engine->second / plain->second);
+        std::printf("\nsweep CPU time, engine against plain double (target <= 1.25); paired: median of %s\n",
+                    "21 alternating pairs (min-max)");
+        for (std::size_t i = 0; i < SweepSets().size(); ++i) {
+            const auto engine = figures_.find(std::string(EngineSweepName) + "/" + std::to_string(i));
+            const auto plain = figures_.find(std::string(PlainSweepName) + "/" + std::to_string(i));
+            if (engine == figures_.end() || plain == figures_.end() || plain->second.cpu <= 0.0)
+                continue;
+            const double passes = engine->second.passes;
+            const PairedRatio paired = MeasurePairedRatio(SweepSets()[i]);
+            std::printf("  %-20s engine %8.1f us  plain %8.1f us  ratio %.2f  paired %.2f (%.2f-%.2f)  passes %.0f, "
+                        "extended %.1f %%\n",
+                        SweepSets()[i].label, engine->second.cpu, plain->second.cpu,
+                        engine->second.cpu / plain->second.cpu, paired.median, paired.low, paired.high, passes,
+                        passes > 0 ? 100.0 * engine->second.extended / passes : 0.0);
+        }
     }
 
 private:
-    std::map<std::string, double> cpuTimes_;
+    struct Figures {
+        double cpu = 0.0;
+        double passes = 0.0;
+        double extended = 0.0;
+    };
+
+    void Record(const std::string& name, const Run& run)
+    {
+        Figures f;
+        f.cpu = run.GetAdjustedCPUTime();
+        if (const auto it = run.counters.find("passes"); it != run.counters.end())
+            f.passes = it->second.value;
+        if (const auto it = run.counters.find("extended"); it != run.counters.end())
+            f.extended = it->second.value;
+        figures_[name] = f;
+    }
+
+    std::map<std::string, Figures> figures_;
+    std::set<std::string> medians_;
 };
 
 } // namespace
@@ -207,9 +352,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    RegisterSweeps();
     SweepRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

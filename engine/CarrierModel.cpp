@@ -26,9 +26,16 @@ double DensityOfStatesFactor(double massRatio)
     return StoreDouble(static_cast<long double>(DosPrefactor) * std::sqrt(static_cast<long double>(cube)));
 }
 
+// At or below this exponent e^x < 2^-64 even with the exponential's half-ulp
+// error (e^-44.5 = 4.7e-20, 2^-64 = 5.4e-20), so e^x + 1 rounds to 1 in the
+// extended type and the fraction is exactly 1 without the exponential.
+constexpr double FullOccupancyExponent = -44.5;
+
 long double FermiDiracOccupancyComplement(long double exponentExtended, TExpOverflowSink& overflow)
 {
     const double exponent = StoreDouble(exponentExtended);
+    if (exponent <= FullOccupancyExponent)
+        return 1.0L;
     return 1.0L / (BoundedExp(exponent, overflow) + 1.0L);
 }
 
