@@ -1,6 +1,7 @@
 #include "CarrierSweep.h"
 
 #include "CsvText.h"
+#include "Errors.h"
 #include "FileDescriptor.h"
 #include "FitCommand.h"
 #include "RegimesCommand.h"

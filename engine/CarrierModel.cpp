@@ -6,11 +6,6 @@
 
 namespace sc {
 
-void ThrowStoredOverflow()
-{
-    throw FloatOverflowError();
-}
-
 namespace {
 
 // k·T is formed afresh at every use and never stored.

@@ -1,12 +1,10 @@
-// Silicon with one donor and one acceptor species at one temperature: band
-// edges, impurity levels, effective densities of states and occupancies.
-// Expressions run in long double (x87 extended) and every stored quantity is
-// rounded to double explicitly.
+// The model of silicon with one donor and one acceptor species at one
+// temperature: its constants, band edges, impurity levels, effective densities
+// of states and occupancies. Expressions run in long double (x87 extended) and
+// every stored quantity is rounded to double explicitly (StoredArithmetic.h).
 #pragma once
 
-#include "ExtendedExp.h"
-
-#include <string_view>
+#include "StoredArithmetic.h"
 
 namespace sc {
 
@@ -18,14 +16,6 @@ inline constexpr long double MeVToEV = 0.001L;        // eV per meV, kept extend
 inline constexpr double DosPrefactor = 4.83e15;       // cm^-3 K^-3/2
 inline constexpr double ElectronMassRatio = 0.33;
 inline constexpr double HoleMassRatio = 0.55;
-
-// The exponential's limits: from ExpOverflowThreshold up the result is +inf
-// and reported; from ExpUnderflowThreshold down it is exactly 0.
-inline constexpr double ExpOverflowThreshold = 709.7822265625;
-inline constexpr double ExpUnderflowThreshold = -708.39599609375;
-
-// The report text for an overflowing exponential ("%s: %s error").
-inline constexpr std::string_view ExpOverflowReportText = "exp: OVERFLOW error";
 
 // The four user parameters: ionization energies in meV, concentrations in cm^-3.
 struct TDopingParams {
@@ -47,46 +37,6 @@ struct TBandState {
     double Nc = 0.0;
     double Nv = 0.0;
 };
-
-// Told of every exponential whose argument reached ExpOverflowThreshold; the
-// computation goes on with +inf after the call returns.
-class TExpOverflowSink {
-public:
-    virtual ~TExpOverflowSink() = default;
-    virtual void ExpOverflowed() = 0;
-};
-
-// Counts overflows and shows nothing (probes and tests).
-class TExpOverflowCounter : public TExpOverflowSink {
-public:
-    void ExpOverflowed() override { ++count; }
-    long long count = 0;
-};
-
-// Raises FloatOverflowError (kept out of line so StoreDouble stays small).
-[[noreturn]] void ThrowStoredOverflow();
-
-// Rounds an extended value to the double that stores it; a value beyond the
-// double range raises FloatOverflowError.
-inline double StoreDouble(long double value)
-{
-    const double stored = static_cast<double>(value);
-    if (__builtin_isinf(stored)) [[unlikely]]
-        ThrowStoredOverflow();
-    return stored;
-}
-
-// e^x with the limits above, evaluated at extended precision.
-inline long double BoundedExp(double x, TExpOverflowSink& overflow)
-{
-    if (x >= ExpOverflowThreshold) [[unlikely]] {
-        overflow.ExpOverflowed();
-        return __builtin_huge_vall();
-    }
-    if (x <= ExpUnderflowThreshold)
-        return 0.0L;
-    return ExpExtended(x);
-}
 
 // Band edges, levels and densities of states at T kelvin for these parameters.
 TBandState EvaluateBandModel(double T, const TDopingParams& params);

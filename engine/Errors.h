@@ -51,4 +51,8 @@ inline constexpr std::string_view ConversionErrorSuffix = "' は浮動小数点�
 inline constexpr std::string_view FloatOverflowMessage = "浮動小数点数のオーバーフロー";
 inline constexpr std::string_view FloatZeroDivideMessage = "0 による浮動小数点数除算";
 
+// The report of an overflowing exponential ("%s: %s error"); a report, not an
+// error: the computation goes on with +inf.
+inline constexpr std::string_view ExpOverflowReportText = "exp: OVERFLOW error";
+
 } // namespace sc

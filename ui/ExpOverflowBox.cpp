@@ -2,6 +2,7 @@
 #include "ExpOverflowBox.h"
 
 #include "AppPlatform.h"
+#include "Errors.h"
 
 namespace sc {
 

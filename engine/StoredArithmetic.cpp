@@ -1,0 +1,12 @@
+#include "StoredArithmetic.h"
+
+#include "Errors.h"
+
+namespace sc {
+
+void ThrowStoredOverflow()
+{
+    throw FloatOverflowError();
+}
+
+} // namespace sc
