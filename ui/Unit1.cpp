@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -132,6 +133,14 @@ double ChartAbscissa(double T)
     if (std::isinf(x))
         throw FloatOverflowError();
     return x;
+}
+
+// The charts' name of a START run: the four parameter texts as typed.
+QString StartRunLabel(const TParameterTexts& texts)
+{
+    return QStringLiteral("START ⊿Ed1=%1 ⊿Ea1=%2 Nd1=%3 Na1=%4")
+        .arg(QString::fromStdString(texts.DeltaEd1).trimmed(), QString::fromStdString(texts.DeltaEa1).trimmed(),
+             QString::fromStdString(texts.Nd1).trimmed(), QString::fromStdString(texts.Na1).trimmed());
 }
 
 std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
@@ -388,6 +397,7 @@ void TForm1::Button1Click()
 {
     sc::TExpOverflowBox overflowBox(this);
     sc::TExpOverflowLimiter limiter(overflowBox);
+    nextRunLabel_ = sc::StartRunLabel(ParameterTexts());
     const sc::TSweepDetails details =
         sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, limiter);
     const QString note = sc::SweepNoteText(sc::OutsideGapRanges(details), limiter.Skipped());
@@ -413,6 +423,7 @@ void TForm1::N1Click()
     if (!fileName)
         return;
     sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
+    nextRunLabel_ = QFileInfo(*fileName).fileName();
     ShowLoadedTable();
 }
 
@@ -450,6 +461,12 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
+    if (!nextRunLabel_.isEmpty()) {
+        // Each START and each Open is a curve of its own on every chart.
+        for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+            series->BeginRun(nextRunLabel_);
+        nextRunLabel_.clear();
+    }
     Series1().AddPoint(x, values.Ef);
     Series2().AddPoint(x, values.n);
     Series3().AddPoint(x, values.p);
