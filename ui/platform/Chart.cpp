@@ -109,6 +109,8 @@ void StyleAxis(QCPAxis* axis, const QString& title)
     axis->setLabelColor(Qt::black);
     axis->setTickLabelFont(AxisFont());
     axis->setTickLabelColor(Qt::black);
+    // The labels are written whole by the tickers: no typeset powers of ten.
+    axis->setNumberFormat(QStringLiteral("g"));
     axis->setTickLength(0, TickOutside);
     axis->setSubTickLength(0, SubTickOutside);
     axis->grid()->setPen(QPen(GridColor, 0, Qt::SolidLine));
