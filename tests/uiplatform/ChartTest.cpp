@@ -607,14 +607,15 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     // At T = 20 K the neighbours lie pixels apart.
     const int pixel = int(std::lround(chart.BottomAxis()->coordToPixel(1000.0 / 20)));
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.5).y()));
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50,  p(T) [cm^-3] = 200000000000"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000"));
 
     chart.Series().BeginRun(QStringLiteral("b.txt"));
     AddRun(chart.Series(), [](int T) { return 2.5e16 * T; });
     shown.Draw();
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.4).y()));
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("START\nT = 20 K,  1000/T = 50,  p(T) [cm^-3] = 200000000000\n"
-                                                 "b.txt\nT = 20 K,  1000/T = 50,  p(T) [cm^-3] = 5E17"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("START\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000\n"
+                                                 "b.txt\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 5E17"));
+    QVERIFY(!chart.IsLegendShown()); // the readout names the runs meanwhile
     // Hidden while dragging and outside the plot area.
     QTest::mousePress(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.3, 0.3));
     QTest::mouseMove(surface, PlotPoint(chart, 0.5, 0.5));
@@ -623,6 +624,7 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     QTRY_VERIFY(!chart.IsZooming());
     Hover(surface, QPoint(2, 2));
     QCOMPARE(chart.ReadoutText(), QString());
+    QVERIFY(chart.IsLegendShown());
 }
 
 void ChartTest::contextMenuCopiesPointsAndPictures()

@@ -653,34 +653,38 @@ void TChart::ShowReadout(const QPointF& at)
         mark->setSize(7);
         mark->setPen(QPen(color, 1.5));
         mark->position->setCoords(nearest.x(), nearest.y());
-        const QString values = QStringLiteral("T = %1 K,  1000/T = %2,  %3 = %4")
-                                   .arg(FormatGridNumber(1000.0 / nearest.x(), separator),
-                                        FormatGridNumber(nearest.x(), separator), settings_.leftAxisTitle,
-                                        FormatGridNumber(nearest.y(), separator));
+        const QString place = QStringLiteral("T = %1 K,  1000/T = %2")
+                                  .arg(FormatGridNumber(1000.0 / nearest.x(), separator),
+                                       FormatGridNumber(nearest.x(), separator));
+        const QString value =
+            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(nearest.y(), separator));
         if (several) {
             html << QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2")
                         .arg(color.name(), plot_->graph(r)->name().toHtmlEscaped());
             plain << plot_->graph(r)->name();
         }
-        html << values.toHtmlEscaped();
-        plain << values;
+        html << place.toHtmlEscaped() << value.toHtmlEscaped();
+        plain << place << value;
     }
     plot_->setCurrentLayer(QStringLiteral("main"));
     readout_->setText(html.join(QStringLiteral("<br>")));
     readout_->setToolTip(QString());
     readout_->setProperty("plainText", plain.join(u'\n'));
     readout_->adjustSize();
-    // In the upper corner away from the pointer (below the legend there).
+    // In the upper corner away from the pointer; it names the runs in their
+    // colours, so it stands in for the legend meanwhile.
     const QRect inner = area->rect().adjusted(ReadoutInset, ReadoutInset, -ReadoutInset, -ReadoutInset);
     const bool pointerLeft = at.x() < inner.center().x();
-    int top = inner.top();
-    if (pointerLeft && plot_->legend->visible())
-        top = plot_->legend->outerRect().bottom() + ReadoutInset;
-    const int leftEdge = pointerLeft ? inner.right() - readout_->width() : inner.left();
-    readout_->move(std::max(inner.left(), leftEdge), top);
+    const int leftEdge = pointerLeft ? inner.right() + 1 - readout_->width() : inner.left();
+    readout_->move(std::max(inner.left(), leftEdge), inner.top());
     readout_->show();
     readout_->raise();
-    plot_->layer(OverlayLayer)->replot();
+    if (plot_->legend->visible()) {
+        plot_->legend->setVisible(false);
+        plot_->replot(QCustomPlot::rpQueuedRefresh);
+    } else {
+        plot_->layer(OverlayLayer)->replot();
+    }
 }
 
 void TChart::HideReadout()
@@ -694,8 +698,13 @@ void TChart::HideReadout()
             marks.append(plot_->item(i));
     for (QCPAbstractItem* mark : marks)
         plot_->removeItem(mark);
-    if (isVisible())
+    const bool legend = ShownRunCount() > 1;
+    if (legend != plot_->legend->visible()) {
+        plot_->legend->setVisible(legend);
+        Redraw();
+    } else if (isVisible()) {
         plot_->layer(OverlayLayer)->replot();
+    }
 }
 
 QString TChart::ReadoutText() const

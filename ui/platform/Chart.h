@@ -111,7 +111,8 @@ public:
     QCPGraph* RunGraph(int r) const;
     // Runs with at least one point on the plot.
     int ShownRunCount() const;
-    // Whether the legend is shown (exactly when more than one run is).
+    // Whether the legend is shown: when more than one run is, except while
+    // the hover readout (which names the runs) stands in for it.
     bool IsLegendShown() const;
     // What the plot cannot show ("" when it shows every point), as shown in
     // the chart's corner.
