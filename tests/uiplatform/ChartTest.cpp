@@ -135,11 +135,13 @@ void ChartTest::newPointGoesAfterEveryPointWithXNotAbove()
     series.AddPoint(2, 10);
     series.AddPoint(1, 20);
     series.AddPoint(2, 30);
+    QCOMPARE(series.Point(0).y, 20.0); // read in between: the later points merge in
+    series.AddPoint(std::numeric_limits<double>::quiet_NaN(), 70);
     series.AddPoint(1, 40);
     series.AddPoint(1.5, 50);
     series.AddPoint(0.5, 60);
-    const double expectedY[] = {60, 20, 40, 50, 10, 30};
-    QCOMPARE(series.Count(), 6);
+    const double expectedY[] = {60, 20, 40, 50, 10, 30, 70};
+    QCOMPARE(series.Count(), 7);
     for (int i = 0; i < series.Count(); ++i)
         QCOMPARE(series.Point(i).y, expectedY[i]);
     QCOMPARE(series.Color(), QColor(Qt::red));

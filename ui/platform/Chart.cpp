@@ -266,16 +266,31 @@ void TFastLineSeries::AddPoint(double x, double y)
         runLabels_.append(QString());
         runSizes_.append(0);
     }
-    auto after = std::upper_bound(points_.begin(), points_.end(), x,
-                                  [](double value, const TChartPoint& p) { return value < p.x; });
-    points_.insert(after, TChartPoint{x, y, int(runSizes_.size()) - 1});
+    points_.append(TChartPoint{x, y, int(runSizes_.size()) - 1});
     ++runSizes_.last();
     Changed();
+}
+
+const QVector<TChartPoint>& TFastLineSeries::Points() const
+{
+    if (sortedCount_ < points_.size()) {
+        // Ascending x, a NaN after everything; stable, so a point lands after
+        // every earlier point whose x is not above its own.
+        const auto before = [](const TChartPoint& a, const TChartPoint& b) {
+            return (!std::isnan(a.x) && std::isnan(b.x)) || a.x < b.x;
+        };
+        const auto tail = points_.begin() + sortedCount_;
+        std::stable_sort(tail, points_.end(), before);
+        std::inplace_merge(points_.begin(), tail, points_.end(), before);
+        sortedCount_ = points_.size();
+    }
+    return points_;
 }
 
 void TFastLineSeries::Clear()
 {
     points_.clear();
+    sortedCount_ = 0;
     runLabels_.clear();
     runSizes_.clear();
     Changed();

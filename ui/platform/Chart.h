@@ -47,11 +47,11 @@ public:
     // Number of points.
     int Count() const { return int(points_.size()); }
     // Point i, 0 <= i < Count(), in x order.
-    TChartPoint Point(int i) const { return points_[i]; }
+    TChartPoint Point(int i) const { return Points()[i]; }
     // The series' line colour (its first run's).
     QColor Color() const { return color_; }
     // All points in x order.
-    const QVector<TChartPoint>& Points() const { return points_; }
+    const QVector<TChartPoint>& Points() const;
     // Number of runs begun since the last Clear.
     int RunCount() const { return int(runLabels_.size()); }
     // The label of run r, 0 <= r < RunCount().
@@ -60,7 +60,11 @@ public:
 private:
     void Changed();
 
-    QVector<TChartPoint> points_;
+    // Points before sortedCount_ are in x order; later ones in arrival order
+    // until the next read merges them in (a sweep adds x downwards, so
+    // inserting each in place would move the whole list every time).
+    mutable QVector<TChartPoint> points_;
+    mutable qsizetype sortedCount_ = 0;
     QVector<QString> runLabels_;
     QVector<int> runSizes_;
     QColor color_;
