@@ -83,17 +83,17 @@ save_picture() { # file name typed into the dialog
   pause 0.3
   xdotool key s
   local dialog=""
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     dialog="$(xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true)"
     [[ -n "$dialog" ]] && break
     sleep 0.1
   done
   [[ -n "$dialog" ]] || fail "no file dialog for $1"
   xdotool windowfocus "$dialog" 2>/dev/null || true
-  pause 0.3
+  pause 1 # the dialog fills its list before it takes typing
   xdotool type --delay 5 "$1"
   xdotool key Return
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     [[ -s "$1" ]] && break
     sleep 0.1
   done
@@ -157,7 +157,7 @@ for _ in $(seq 50); do
 done
 [[ -n "$dialog" ]] || fail "no Open dialog"
 xdotool windowfocus "$dialog" 2>/dev/null || true
-pause 0.3
+pause 1
 xdotool type --delay 5 "$results_file"
 xdotool key Return
 pause 1

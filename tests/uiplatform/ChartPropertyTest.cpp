@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int TablesPerKind = 10000;
+// The sanitizer build takes ten times as long per table: it may ask for fewer.
+constexpr const char* TablesVariable = "SC_CHART_PROPERTY_TABLES";
 constexpr int MaxLabels = 20;
 // A table taking this long has hung (the usual is well below a millisecond).
 constexpr qint64 HangMs = 5000;
@@ -109,11 +111,12 @@ void ChartPropertyTest::randomTablesFitAndDraw()
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     TTableMaker maker(logarithmic);
+    const int tables = qEnvironmentVariableIsSet(TablesVariable) ? qEnvironmentVariableIntValue(TablesVariable) : TablesPerKind;
     QElapsedTimer total;
     total.start();
     qint64 slowest = 0;
     int withNote = 0;
-    for (int table = 0; table < TablesPerKind; ++table) {
+    for (int table = 0; table < tables; ++table) {
         const std::vector<double> values = maker.Next();
         QElapsedTimer clock;
         clock.start();
@@ -157,7 +160,7 @@ void ChartPropertyTest::randomTablesFitAndDraw()
         withNote += leftOut > 0 ? 1 : 0;
     }
     std::printf("%s: %d tables in %lld ms, slowest %lld ms, %d with points left out\n", logarithmic ? "log" : "linear",
-                TablesPerKind, static_cast<long long>(total.elapsed()), static_cast<long long>(slowest), withNote);
+                tables, static_cast<long long>(total.elapsed()), static_cast<long long>(slowest), withNote);
 }
 
 QTEST_MAIN(ChartPropertyTest)
