@@ -71,21 +71,36 @@ pause() { sleep "${1:-0.15}"; }
 # Inside every chart's plot area (client coordinates).
 plot_x1=420 plot_y1=110 plot_x2=690 plot_y2=370
 
-menu_command() { # access key of a chart's context-menu item
+other_window() { # a shown window of the program besides the main one (a menu, a dialog)
+  xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true
+}
+
+menu_id=""
+open_chart_menu() {
   click_at 560 240 3
-  pause 0.2
+  for _ in $(seq 100); do
+    menu_id="$(other_window)"
+    [[ -n "$menu_id" ]] && return
+    sleep 0.05
+  done
+  fail "no context menu"
+}
+
+menu_command() { # access key of a chart's context-menu item
+  open_chart_menu
   xdotool key "$1"
   pause 0.2
 }
 
 save_picture() { # file name typed into the dialog
-  click_at 560 240 3
-  pause 0.3
+  open_chart_menu
   xdotool key s
+  pause 0.2
   local dialog=""
   for _ in $(seq 100); do
-    dialog="$(xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true)"
-    [[ -n "$dialog" ]] && break
+    dialog="$(other_window)"
+    [[ -n "$dialog" && "$dialog" != "$menu_id" ]] && break
+    dialog=""
     sleep 0.1
   done
   [[ -n "$dialog" ]] || fail "no file dialog for $1"
