@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the window and writes pictures of it after a default START into
-# docs/screenshots/: page1-ef.png ... page5-data.png and about.png.
+# docs/screenshots/: page1-ef.png ... page5-data.png, about.png, and the n(T)
+# chart zoomed, with a second run and with the hover readout (chart-*.png).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth
 BUILD_DIR="${BUILD_DIR:-$PROJECT_ROOT/build/default}"

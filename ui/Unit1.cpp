@@ -10,11 +10,13 @@
 #include "NumberText.h"
 #include "ProgressBar.h"
 #include "ResultsFile.h"
+#include "SafeFileWrite.h"
 #include "StringGrid.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -133,6 +135,14 @@ double ChartAbscissa(double T)
     if (std::isinf(x))
         throw FloatOverflowError();
     return x;
+}
+
+// The charts' name of a START run: the four parameter texts as typed.
+QString StartRunLabel(const TParameterTexts& texts)
+{
+    return QStringLiteral("START ⊿Ed1=%1 ⊿Ea1=%2 Nd1=%3 Na1=%4")
+        .arg(QString::fromStdString(texts.DeltaEd1).trimmed(), QString::fromStdString(texts.DeltaEa1).trimmed(),
+             QString::fromStdString(texts.Nd1).trimmed(), QString::fromStdString(texts.Na1).trimmed());
 }
 
 std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
@@ -318,6 +328,11 @@ void TForm1::CreatePages(QWidget* client)
         chart->setObjectName(QString::fromLatin1(chartPages[i].chartName));
         chart->setGeometry(pageContent);
         chart->setFocusPolicy(Qt::NoFocus);
+        // Pictures are saved as results files are: the system decides
+        // whether the name may be written, and a failure leaves no part.
+        chart->WriteImageFile = [](const QString& fileName, const QByteArray& bytes) {
+            sc::WriteFileSafely(sc::LocalFileName(fileName), std::string_view(bytes.constData(), size_t(bytes.size())));
+        };
         *sheets[i] = sheet;
         *charts[i] = chart;
     }
@@ -388,6 +403,7 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::Button1Click()
 {
     sc::TExpOverflowBox overflowBox(this);
+    nextRunLabel_ = sc::StartRunLabel(ParameterTexts());
     const sc::TSweepOutcome outcome =
         sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
     const QString note = sc::SweepNoteText(outcome);
@@ -413,6 +429,7 @@ void TForm1::N1Click()
     if (!fileName)
         return;
     sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
+    nextRunLabel_ = QFileInfo(*fileName).fileName();
     ShowLoadedTable();
 }
 
@@ -450,6 +467,12 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
+    if (!nextRunLabel_.isEmpty()) {
+        // Each START and each Open is a curve of its own on every chart.
+        for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+            series->BeginRun(nextRunLabel_);
+        nextRunLabel_.clear();
+    }
     Series1().AddPoint(x, values.Ef);
     Series2().AddPoint(x, values.n);
     Series3().AddPoint(x, values.p);

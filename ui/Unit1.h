@@ -158,6 +158,9 @@ private:
     void ShowLoadedTable();
 
     QString decimalSeparator_;
+    // The name of the run that the next shown row starts on the charts
+    // (START with its parameters, or the opened file); empty once begun.
+    QString nextRunLabel_;
 };
 
 // The one main window, created at start-up.

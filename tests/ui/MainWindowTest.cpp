@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <qcustomplot.h>
 
 using sc::uitest::TModalBoxReader;
 using sc::uitest::TWindowFixture;
@@ -86,6 +87,7 @@ private slots:
     void defaultRestoresParameterTexts();
     void clearThenSaveWritesLastRun();
     void twoOpensAccumulatePoints();
+    void eachRunIsACurveNamedInTheLegend();
     void saveOpenRoundTrip();
     void failuresLeaveWindowUsable_data();
     void failuresLeaveWindowUsable();
@@ -340,6 +342,50 @@ void TMainWindowTest::twoOpensAccumulatePoints()
             sc::uitest::ExpectedGridText(sc::uitest::ResultsFileRowTokens(first, 291).value(2).toDouble(),
                                          form.DecimalSeparator()));
     QCOMPARE(form.Edit5->text(), QString());
+}
+
+void TMainWindowTest::eachRunIsACurveNamedInTheLegend()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run-a.txt");
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    sc::uitest::TypeText(form.Edit3, QStringLiteral(" 2e16"));
+    ClickStart(form);
+    QTRY_VERIFY(!form.Chart2->IsDirty());
+    for (sc::TFastLineSeries* series : AllSeries(form)) {
+        QCOMPARE(series->RunCount(), 1);
+        QCOMPARE(series->RunLabel(0), QStringLiteral("START ⊿Ed1=%1 ⊿Ea1=%2 Nd1=2e16 Na1=%3")
+                                          .arg(form.Edit1->text(), form.Edit2->text(), form.Edit4->text()));
+    }
+    QCOMPARE(form.Chart2->ShownRunCount(), 1);
+    QVERIFY(!form.Chart2->IsLegendShown());
+
+    form.SaveAs1->trigger();
+    form.N1->trigger();
+    QTRY_VERIFY(!form.Chart2->IsDirty());
+    for (sc::TFastLineSeries* series : AllSeries(form)) {
+        QCOMPARE(series->RunCount(), 2);
+        QCOMPARE(series->RunLabel(1), QStringLiteral("run-a.txt"));
+    }
+    QVERIFY(form.Chart2->IsLegendShown());
+    QCOMPARE(form.Chart2->RunGraph(0)->pen().color(), QColor(0, 128, 255));
+    QVERIFY(form.Chart2->RunGraph(1)->pen().color() != QColor(0, 128, 255));
+    QCOMPARE(form.Chart2->RunGraph(1)->name(), QStringLiteral("run-a.txt"));
+
+    // CLEAR, and START, begin with no curve but their own.
+    form.Button2->click();
+    QTRY_VERIFY(!form.Chart2->IsDirty());
+    QCOMPARE(form.Series2().RunCount(), 0);
+    QVERIFY(!form.Chart2->IsLegendShown());
+    form.N1->trigger();
+    ClickStart(form);
+    QTRY_VERIFY(!form.Chart2->IsDirty());
+    QCOMPARE(form.Series2().RunCount(), 1);
+    QVERIFY(!form.Chart2->IsLegendShown());
 }
 
 void TMainWindowTest::saveOpenRoundTrip()

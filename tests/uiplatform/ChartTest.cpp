@@ -1,18 +1,23 @@
-// The result chart: the series' own point order, the view made on first show,
-// the deferred drawn copy, the axes fitted to it, the label texts and the
-// mouse's zoom and reset.
-#include <QChartView>
-#include <QGraphicsScene>
-#include <QGraphicsTextItem>
-#include <QLineSeries>
-#include <QLogValueAxis>
+// The result chart: the series' point order and runs, one line and legend
+// entry per run, redraws tied to visibility, the clamped full view, the
+// label pictures as the axes draw them (in three locales), the log ticks,
+// the mouse's zoom, reset and wheel, the hover readout and the context
+// menu's pictures and points.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 #include <cmath>
+#include <limits>
+#include <qcustomplot.h>
 
 #include "AppPlatform.h"
 #include "Chart.h"
+#include "ChartScale.h"
+#include "ModalBoxReader.h"
 
 namespace {
 
@@ -36,29 +41,58 @@ void AddRun(sc::TFastLineSeries& series, double (*y)(int T))
         series.AddPoint(1000.0 / T, y(T));
 }
 
-// The texts of every label item the chart's scene currently holds.
-QStringList SceneTexts(sc::TChart& chart)
+// A chart of the window's size, shown and exposed.
+struct TShownChart {
+    explicit TShownChart(const sc::TChartSettings& settings) : chart(settings, nullptr)
+    {
+        chart.resize(505, 433);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    }
+    // Brings the plot up to date and draws it, as the event loop would.
+    void Draw()
+    {
+        chart.SyncNow();
+        chart.Plot()->replot();
+    }
+    QStringList LeftLabels() const { return chart.LeftAxis()->tickVectorLabels().toList(); }
+    QStringList BottomLabels() const { return chart.BottomAxis()->tickVectorLabels().toList(); }
+    sc::TChart chart;
+};
+
+QPoint PlotPoint(const sc::TChart& chart, double fx, double fy)
 {
-    QStringList texts;
-    for (QGraphicsItem* item : chart.View()->scene()->items())
-        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
-            texts << text->toPlainText();
-    return texts;
+    const QRect area = chart.Plot()->axisRect()->rect();
+    return QPoint(area.left() + int(area.width() * fx), area.top() + int(area.height() * fy));
 }
 
-// How many labels a log axis shows: the powers of its base within its range.
-int LogLabelCount(const QLogValueAxis* axis)
+void Drag(sc::TChart& chart, QPoint from, QPoint to)
 {
-    const double perBase = std::log10(axis->base());
-    const int first = int(std::ceil(std::log10(axis->min()) / perBase - 1e-9));
-    const int last = int(std::floor(std::log10(axis->max()) / perBase + 1e-9));
-    return last - first + 1;
+    QWidget* surface = chart.Plot();
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, (from + to) / 2);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
 }
 
-bool IsPowerOfTen(double v)
+// A pointer move without buttons (hover), delivered straight to the widget.
+void Hover(QWidget* widget, QPoint at)
 {
-    const double e = std::log10(v);
-    return std::fabs(e - std::round(e)) < 1e-9;
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void Wheel(QWidget* widget, QPoint at, int delta)
+{
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+bool SameRange(const QCPRange& a, const QCPRange& b)
+{
+    return std::fabs(a.lower - b.lower) <= 1e-12 * std::fabs(b.size()) &&
+           std::fabs(a.upper - b.upper) <= 1e-12 * std::fabs(b.size());
 }
 
 } // namespace
@@ -68,20 +102,30 @@ class ChartTest : public QObject {
 private slots:
     void initTestCase() { sc::RegisterFontSubstitutes(); }
     void newPointGoesAfterEveryPointWithXNotAbove();
-    void twoRunsKeepBothInOrder();
-    void clearRemovesEveryPoint();
-    void viewIsMadeOnFirstShowWithEarlierPoints();
-    void hiddenChartCatchesUpWhenShown();
-    void drawnCopyIsRebuiltOnceWhenEventsRun();
-    void logChartSkipsNonPositiveButKeepsThem();
-    void logAxisSpansHundredsOfDecadesReadably();
-    void logAxisLabelText_data();
-    void logAxisLabelText();
-    void linearAxisLabelText_data();
-    void linearAxisLabelText();
-    void linearAxisFitsRoundTicksAroundPoints();
-    void shownLabelsFollowThePictures();
-    void dragZoomsAndRightClickRestoresFullView();
+    void twoRunsKeepBothInXOrderWithTheirRuns();
+    void eachRunIsALineAndTheLegendComesWithTheSecond();
+    void laterRunsTakeDistinctColours();
+    void hiddenChartDoesNotRedrawAndCatchesUpWhenShown();
+    void changesAreDrawnOnceWhenEventsRun();
+    void logChartLeavesGapsForNonPositiveValues();
+    void fullViewKeepsEveryShowablePoint_data();
+    void fullViewKeepsEveryShowablePoint();
+    void scientificPicture_data();
+    void scientificPicture();
+    void linearPicture_data();
+    void linearPicture();
+    void axesDrawTheLabelsOfTheLocale_data();
+    void axesDrawTheLabelsOfTheLocale();
+    void logTicksStepByRoundDecadesWithMinorTicks_data();
+    void logTicksStepByRoundDecadesWithMinorTicks();
+    void dragZoomsAnimatedAndDoubleClickRestores();
+    void otherButtonStopsARunningZoomAtOnce();
+    void wheelZoomsAboutThePointerUpToTheFullView();
+    void zoomStopsAtTheNarrowestDrawableRange();
+    void hoverReadsTheNearestPointOfEachRun();
+    void contextMenuCopiesPointsAndPictures();
+    void savedPicturesAreWholeFilesOfTheirFormat();
+    void failedSaveShowsTheErrorBoxAndWritesNothing();
 };
 
 void ChartTest::newPointGoesAfterEveryPointWithXNotAbove()
@@ -90,298 +134,585 @@ void ChartTest::newPointGoesAfterEveryPointWithXNotAbove()
     series.AddPoint(2, 10);
     series.AddPoint(1, 20);
     series.AddPoint(2, 30);
+    QCOMPARE(series.Point(0).y, 20.0); // read in between: the later points merge in
+    series.AddPoint(std::numeric_limits<double>::quiet_NaN(), 70);
     series.AddPoint(1, 40);
     series.AddPoint(1.5, 50);
     series.AddPoint(0.5, 60);
-    const double expectedY[] = {60, 20, 40, 50, 10, 30};
-    QCOMPARE(series.Count(), 6);
+    const double expectedY[] = {60, 20, 40, 50, 10, 30, 70};
+    QCOMPARE(series.Count(), 7);
     for (int i = 0; i < series.Count(); ++i)
         QCOMPARE(series.Point(i).y, expectedY[i]);
     QCOMPARE(series.Color(), QColor(Qt::red));
+    QCOMPARE(series.RunCount(), 1); // an unnamed run
 }
 
-void ChartTest::twoRunsKeepBothInOrder()
+void ChartTest::twoRunsKeepBothInXOrderWithTheirRuns()
 {
     sc::TFastLineSeries series;
+    series.BeginRun(QStringLiteral("first"));
+    series.BeginRun(QStringLiteral("START")); // still empty: renamed, not added
     AddRun(series, [](int T) { return double(T); });
+    series.BeginRun(QStringLiteral("b.txt"));
     AddRun(series, [](int T) { return -double(T); });
+    QCOMPARE(series.RunCount(), 2);
+    QCOMPARE(series.RunLabel(0), QStringLiteral("START"));
+    QCOMPARE(series.RunLabel(1), QStringLiteral("b.txt"));
     QCOMPARE(series.Count(), 2 * RowsPerRun);
     QCOMPARE(series.Point(0).x, 1.0);
     QCOMPARE(series.Point(series.Count() - 1).x, 100.0);
     for (int i = 0; i + 1 < series.Count(); i += 2) {
         // Two points at each x, the first run's before the second's.
         QCOMPARE(series.Point(i).x, series.Point(i + 1).x);
+        QCOMPARE(series.Point(i).run, 0);
+        QCOMPARE(series.Point(i + 1).run, 1);
         QVERIFY(series.Point(i).y > 0 && series.Point(i + 1).y == -series.Point(i).y);
-        if (i + 2 < series.Count())
-            QVERIFY(series.Point(i).x < series.Point(i + 2).x);
+    }
+    series.Clear();
+    QCOMPARE(series.Count(), 0);
+    QCOMPARE(series.RunCount(), 0);
+}
+
+void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
+{
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    chart.Series().BeginRun(QStringLiteral("START ⊿Ed1=45 ⊿Ea1=45 Nd1=1e16 Na1=1e15"));
+    AddRun(chart.Series(), [](int T) { return 1e10 * T; });
+    shown.Draw();
+    QCOMPARE(chart.ShownRunCount(), 1);
+    QVERIFY(!chart.IsLegendShown());
+    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+
+    chart.Series().BeginRun(QStringLiteral("sweep.txt"));
+    AddRun(chart.Series(), [](int T) { return 1e12 * T; });
+    shown.Draw();
+    QCOMPARE(chart.ShownRunCount(), 2);
+    QVERIFY(chart.IsLegendShown());
+    // Each run is its own line in x order, not a zigzag through both.
+    for (int r = 0; r < 2; ++r) {
+        const auto data = chart.RunGraph(r)->data();
+        QCOMPARE(data->size(), RowsPerRun);
+        for (auto it = data->constBegin(); it + 1 != data->constEnd(); ++it)
+            QVERIFY(it->key < (it + 1)->key && it->value > (it + 1)->value);
+    }
+    QCOMPARE(chart.Plot()->legend->itemCount(), 2);
+    QCOMPARE(chart.RunGraph(0)->name(), QStringLiteral("START ⊿Ed1=45 ⊿Ea1=45 Nd1=1e16 Na1=1e15"));
+    QCOMPARE(chart.RunGraph(1)->name(), QStringLiteral("sweep.txt"));
+
+    // A run with nothing the log axis can show is not a shown run.
+    chart.Series().Clear();
+    AddRun(chart.Series(), [](int T) { return 1e12 * T; });
+    chart.Series().BeginRun(QStringLiteral("zeros.txt"));
+    AddRun(chart.Series(), [](int) { return 0.0; });
+    shown.Draw();
+    QCOMPARE(chart.ShownRunCount(), 1);
+    QVERIFY(!chart.IsLegendShown());
+
+    chart.Series().Clear();
+    shown.Draw();
+    QCOMPARE(chart.ShownRunCount(), 0);
+    QCOMPARE(chart.Plot()->graphCount(), 0);
+    QVERIFY(!chart.IsLegendShown());
+}
+
+void ChartTest::laterRunsTakeDistinctColours()
+{
+    for (const QColor& first : {QColor(255, 0, 0), QColor(0, 128, 255), QColor(255, 0, 255), QColor(255, 128, 0)}) {
+        QCOMPARE(sc::RunColor(first, 0), first);
+        QList<QColor> seen{first};
+        for (int r = 1; r <= 6; ++r) {
+            const QColor c = sc::RunColor(first, r);
+            for (const QColor& earlier : seen) {
+                const double d = std::hypot(c.red() - earlier.red(), c.green() - earlier.green(), c.blue() - earlier.blue());
+                QVERIFY2(d >= 60, qPrintable(c.name() + u' ' + earlier.name()));
+            }
+            // Readable on white: not pale.
+            QVERIFY2(c.lightnessF() < 0.75, qPrintable(c.name()));
+            seen << c;
+        }
     }
 }
 
-void ChartTest::clearRemovesEveryPoint()
+void ChartTest::hiddenChartDoesNotRedrawAndCatchesUpWhenShown()
 {
-    sc::TChart chart(LinearSettings(), nullptr);
-    AddRun(chart.Series(), [](int T) { return 1.0 / T; });
-    chart.SyncNow();
-    chart.Series().Clear();
-    QCOMPARE(chart.Series().Count(), 0);
-    chart.SyncNow();
-    QCOMPARE(chart.DrawnSeries()->count(), 0);
-}
-
-void ChartTest::viewIsMadeOnFirstShowWithEarlierPoints()
-{
-    sc::TChart chart(LogSettings(), nullptr);
-    AddRun(chart.Series(), [](int T) { return 1e3 * T; });
-    chart.SyncNow();
-    QCoreApplication::processEvents();
-    // Nothing on screen waits for the points: no view, no chart work.
-    QVERIFY(!chart.IsDirty());
-    QVERIFY(!chart.IsBuilt());
-    QVERIFY(!chart.findChild<QChartView*>());
-
-    chart.resize(505, 433);
-    chart.show();
-    QVERIFY(chart.IsBuilt());
-    QCOMPARE(chart.findChild<QChartView*>(), chart.View());
-    QVERIFY(chart.View()->isVisible());
-    QCOMPARE(chart.View()->geometry(), chart.rect());
-    QVERIFY(!chart.IsDirty());
-    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
-    QCOMPARE(chart.DrawnSeries()->at(0), QPointF(1.0, 1e6));
-    auto* axis = qobject_cast<QLogValueAxis*>(chart.LeftAxis());
-    QVERIFY(axis->min() <= 1e4 && axis->max() >= 1e6);
-    QVERIFY(IsPowerOfTen(axis->min()) && IsPowerOfTen(axis->max()));
-}
-
-void ChartTest::hiddenChartCatchesUpWhenShown()
-{
-    sc::TChart chart(LinearSettings(), nullptr);
-    chart.resize(505, 433);
-    chart.show();
-    QSignalSpy replaced(chart.DrawnSeries(), &QXYSeries::pointsReplaced);
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    QSignalSpy replots(chart.Plot(), &QCustomPlot::afterReplot);
     chart.hide();
     AddRun(chart.Series(), [](int T) { return 2.0 + T * 1e-3; });
     QCoreApplication::processEvents();
     QVERIFY(!chart.IsDirty());
-    QCOMPARE(replaced.count(), 0);
-    QCOMPARE(chart.DrawnSeries()->count(), 0);
+    QCOMPARE(replots.count(), 0);
+    QCOMPARE(chart.Plot()->graphCount(), 0);
 
     // Shown again, it has caught up before its first paint.
     chart.show();
-    QCOMPARE(replaced.count(), 1);
-    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
     QVERIFY(!chart.IsDirty());
-    auto* axis = qobject_cast<QValueAxis*>(chart.LeftAxis());
-    QVERIFY(axis->min() <= 2.01 && axis->max() >= 3.0 && axis->max() < 3.5);
-    QCoreApplication::processEvents();
-    QCOMPARE(replaced.count(), 1);
+    const QCPRange left = chart.LeftAxis()->range();
+    QVERIFY(left.lower <= 2.01 && left.upper >= 3.0 && left.upper < 3.5);
 
     // Hidden between a change and the events that would draw it: it waits.
     chart.Series().Clear();
     QVERIFY(chart.IsDirty());
     chart.hide();
     QCoreApplication::processEvents();
-    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(replots.count(), 1);
     chart.show();
-    QCOMPARE(replaced.count(), 2);
-    QCOMPARE(chart.DrawnSeries()->count(), 0);
+    QCOMPARE(replots.count(), 2);
+    QCOMPARE(chart.ShownRunCount(), 0);
 }
 
-void ChartTest::drawnCopyIsRebuiltOnceWhenEventsRun()
+void ChartTest::changesAreDrawnOnceWhenEventsRun()
 {
-    sc::TChart chart(LinearSettings(), nullptr);
-    chart.show();
-    QSignalSpy replaced(chart.DrawnSeries(), &QXYSeries::pointsReplaced);
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    QSignalSpy replots(chart.Plot(), &QCustomPlot::afterReplot);
     chart.Series().Clear();
     AddRun(chart.Series(), [](int T) { return 1.0 + T * 1e-4; });
-    QCOMPARE(chart.DrawnSeries()->count(), 0);
+    QCOMPARE(chart.Plot()->graphCount(), 0);
     QVERIFY(chart.IsDirty());
     QTRY_VERIFY(!chart.IsDirty());
-    QCOMPARE(replaced.count(), 1);
-    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun);
-    QCOMPARE(chart.DrawnSeries()->at(0), QPointF(1.0, 1.1));
-    QCOMPARE(chart.DrawnSeries()->pen().color(), QColor(255, 0, 0));
-    // Nothing changed since: no second rebuild.
+    QCOMPARE(replots.count(), 1);
+    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+    QCOMPARE(chart.RunGraph(0)->data()->constBegin()->value, 1.1);
+    QCOMPARE(chart.RunGraph(0)->pen().color(), QColor(255, 0, 0));
     QCoreApplication::processEvents();
     chart.SyncNow();
-    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(replots.count(), 1);
 }
 
-void ChartTest::logChartSkipsNonPositiveButKeepsThem()
+void ChartTest::logChartLeavesGapsForNonPositiveValues()
 {
-    sc::TChart chart(LogSettings(), nullptr);
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
     // p is exactly 0 at the lowest temperatures of a default run.
     AddRun(chart.Series(), [](int T) { return T < 19 ? 0.0 : std::pow(10.0, T / 100.0); });
     chart.Series().AddPoint(50, -1);
-    chart.SyncNow();
+    shown.Draw();
     QCOMPARE(chart.Series().Count(), RowsPerRun + 1);
-    QCOMPARE(chart.DrawnSeries()->count(), RowsPerRun - 9);
-    for (const QPointF& p : chart.DrawnSeries()->points())
-        QVERIFY(p.y() > 0);
-    auto* axis = qobject_cast<QLogValueAxis*>(chart.LeftAxis());
-    QVERIFY(axis);
-    QVERIFY(axis->min() <= std::pow(10.0, 0.19) && axis->max() >= 1e10);
-    QVERIFY(IsPowerOfTen(axis->min()) && IsPowerOfTen(axis->max()));
+    const auto data = chart.RunGraph(0)->data();
+    int gaps = 0;
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        gaps += std::isnan(it->value) ? 1 : 0;
+    QCOMPARE(gaps, 10);
+    const QCPRange left = chart.LeftAxis()->range();
+    QVERIFY(left.lower <= std::pow(10.0, 0.19) && left.upper >= 1e10);
+    // Not shown because the axis cannot hold them, not worth a note.
+    QCOMPARE(chart.NoteText(), QString());
 }
 
-void ChartTest::logAxisSpansHundredsOfDecadesReadably()
+void ChartTest::fullViewKeepsEveryShowablePoint_data()
 {
-    sc::TChart chart(LogSettings(), nullptr);
-    AddRun(chart.Series(), [](int T) { return std::pow(10.0, -300.0 + 318.0 * (T - FirstT) / (LastT - FirstT)); });
-    chart.SyncNow();
-    auto* axis = qobject_cast<QLogValueAxis*>(chart.LeftAxis());
-    QVERIFY(axis->min() <= 1e-300 && axis->max() >= 1e18);
-    QVERIFY(IsPowerOfTen(axis->base()));
-    const int labels = LogLabelCount(axis);
-    QVERIFY2(labels >= 3 && labels <= 10, qPrintable(QString::number(labels)));
-    // A narrow range keeps single decades.
-    chart.Series().Clear();
-    AddRun(chart.Series(), [](int T) { return 1e15 + T * 1e13; });
-    chart.SyncNow();
-    QCOMPARE(axis->base(), 10.0);
-    QVERIFY(std::fabs(axis->min() / 1e15 - 1) < 1e-6);
-    QVERIFY(std::fabs(axis->max() / 1e17 - 1) < 1e-6);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<bool>("logarithmic");
+    QTest::addColumn<QVector<double>>("values");
+    QTest::addColumn<int>("leftOut");
+    // The file that froze the former chart: Ef from -1e14 to 0.67.
+    QTest::newRow("Ef -1e14..0.67") << false << QVector<double>{-1e14, -3.5e7, 0.2, 0.67} << 0;
+    QTest::newRow("linear extremes") << false << QVector<double>{-1.7e308, 1e-300, 1.7e308, 5} << 2;
+    QTest::newRow("linear one level") << false << QVector<double>{1.12, 1.12, 1.12} << 0;
+    QTest::newRow("linear huge level") << false << QVector<double>{3e248, 3e248} << 0;
+    QTest::newRow("linear tiny apart") << false << QVector<double>{1e-300, 2e-300} << 0;
+    QTest::newRow("linear not finite") << false << QVector<double>{inf, -inf, nan, 1} << 3;
+    // Beyond 1e249, and then 400 decades: the higher of two equal windows.
+    QTest::newRow("log 1e-300..1.7e308") << true << QVector<double>{1e-300, 1e-100, 1e100, 1.7e308} << 2;
+    QTest::newRow("log too many decades") << true << QVector<double>{1e-300, 1e-299, 1e10, 1e20} << 2;
+    QTest::newRow("log all tiny") << true << QVector<double>{1e-300, 1e-300} << 0;
+    QTest::newRow("log all equal") << true << QVector<double>{1e16, 1e16} << 0;
+    QTest::newRow("log subnormal") << true << QVector<double>{5e-320, 1} << 1;
+    QTest::newRow("log zeros and negatives") << true << QVector<double>{0, -5, 1e3, 1e4} << 0;
 }
 
-void ChartTest::logAxisLabelText_data()
+void ChartTest::fullViewKeepsEveryShowablePoint()
+{
+    QFETCH(bool, logarithmic);
+    QFETCH(QVector<double>, values);
+    QFETCH(int, leftOut);
+    TShownChart shown(logarithmic ? LogSettings() : LinearSettings());
+    sc::TChart& chart = shown.chart;
+    for (int i = 0; i < values.size(); ++i)
+        chart.Series().AddPoint(1 + i, values[i]);
+    shown.Draw();
+    const QCPRange left = chart.LeftAxis()->range();
+    QCOMPARE(left, chart.FullLeftRange()); // the plot took the range
+    int drawn = 0;
+    const auto data = chart.RunGraph(0)->data();
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
+        if (!std::isnan(it->value)) {
+            ++drawn;
+            QVERIFY2(left.contains(it->value) || it->value == left.lower || it->value == left.upper,
+                     qPrintable(QString::number(it->value)));
+        }
+    const int nonPositive = logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
+    QCOMPARE(drawn, int(values.size()) - leftOut - nonPositive);
+    QCOMPARE(chart.NoteText().isEmpty(), leftOut == 0);
+    if (leftOut > 0)
+        QCOMPARE(chart.NoteText(), QStringLiteral("軸の範囲に収まらない %1 点は表示していません").arg(leftOut));
+    const QStringList labels = shown.LeftLabels();
+    QVERIFY2(labels.size() >= 2 && labels.size() <= 20, qPrintable(labels.join(u'|')));
+}
+
+void ChartTest::scientificPicture_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("1e16") << 1e16 << "1.0e+16";
+    QTest::newRow("3.16e15") << 3.16e15 << "3.16e+15";
+    QTest::newRow("3.1e15") << 3.1e15 << "3.1e+15";
+    QTest::newRow("2.999e15 rounds") << 2.999e15 << "3.0e+15";
     QTest::newRow("1e-3") << 1e-3 << "1.0e-3";
     QTest::newRow("1") << 1.0 << "1.0e+0";
     QTest::newRow("1e-300") << 1e-300 << "1.0e-300";
     QTest::newRow("1e100") << 1e100 << "1.0e+100";
+    QTest::newRow("9.996e99 carries") << 9.996e99 << "1.0e+100";
 }
 
-void ChartTest::logAxisLabelText()
+void ChartTest::scientificPicture()
 {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(sc::LogAxisLabel(value, QLocale::c()), expected);
+    QCOMPARE(sc::ScientificLabel(value, QLocale::c()), expected);
 }
 
-void ChartTest::linearAxisLabelText_data()
+void ChartTest::linearPicture_data()
 {
     QTest::addColumn<double>("value");
-    QTest::addColumn<double>("min");
-    QTest::addColumn<double>("max");
-    QTest::addColumn<double>("interval");
+    QTest::addColumn<double>("step");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two decimals") << 1.17 << 0.8 << 1.2 << 0.01 << "1.17";
-    QTest::newRow("half") << 0.5 << 0.0 << 1.2 << 0.1 << "0.5";
-    QTest::newRow("whole one, no trailing zero") << 1.0 << 0.0 << 1.2 << 0.2 << "1";
-    QTest::newRow("binary noise hidden") << 0.1 + 0.2 << 0.0 << 1.0 << 0.1 << "0.3";
-    QTest::newRow("thousands grouped") << 1000.0 << 0.0 << 5000.0 << 1000.0 << "1,000";
-    QTest::newRow("bottom axis") << 100.0 << 1.0 << 100.0 << 10.0 << "100";
-    QTest::newRow("at most three decimals") << 0.0125 << 0.0 << 0.05 << 0.0025 << "0.013";
-    QTest::newRow("negative") << -0.25 << -1.0 << 1.0 << 0.25 << "-0.25";
+    QTest::newRow("two decimals") << 1.17 << 0.01 << "1.17";
+    QTest::newRow("whole one") << 1.0 << 0.2 << "1";
+    QTest::newRow("binary noise hidden") << 0.1 + 0.2 << 0.1 << "0.3";
+    QTest::newRow("thousands grouped") << 1000.0 << 1000.0 << "1,000";
+    QTest::newRow("large grouped") << -1e14 << 2e13 << "-100,000,000,000,000";
+    QTest::newRow("at most three decimals") << 0.0125 << 0.0025 << "0.013";
+    QTest::newRow("negative") << -0.25 << 0.25 << "-0.25";
+    QTest::newRow("never minus zero") << -1e-17 << 0.1 << "0";
+    QTest::newRow("steps below the picture") << 2.5e-5 << 5e-6 << "2.5e-5";
+    QTest::newRow("beyond 15 digits") << 1.5e20 << 5e18 << "1.5e+20";
+    QTest::newRow("tick apart only in 4th digit") << 1.2345e20 << 5e16 << "1.2345e+20";
 }
 
-void ChartTest::linearAxisLabelText()
+void ChartTest::linearPicture()
 {
     QFETCH(double, value);
-    QFETCH(double, min);
-    QFETCH(double, max);
-    QFETCH(double, interval);
+    QFETCH(double, step);
     QFETCH(QString, expected);
-    QCOMPARE(sc::LinearAxisLabel(value, min, max, interval, QLocale::c()), expected);
+    QCOMPARE(sc::LinearAxisLabel(value, step, QLocale::c()), expected);
 }
 
-void ChartTest::linearAxisFitsRoundTicksAroundPoints()
+void ChartTest::axesDrawTheLabelsOfTheLocale_data()
 {
-    sc::TChart chart(LinearSettings(), nullptr);
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("logLabels");
+    QTest::addColumn<QStringList>("linearLabels");
+    QTest::newRow("C") << "C" << QStringList{"1.0e+15", "1.0e+16", "1.0e+17"}
+                       << QStringList{"-2,000", "-1,500", "-1,000", "-500", "0", "500"};
+    QTest::newRow("ja_JP") << "ja_JP" << QStringList{"1.0e+15", "1.0e+16", "1.0e+17"}
+                           << QStringList{"-2,000", "-1,500", "-1,000", "-500", "0", "500"};
+    QTest::newRow("de_DE") << "de_DE" << QStringList{"1,0e+15", "1,0e+16", "1,0e+17"}
+                           << QStringList{"-2.000", "-1.500", "-1.000", "-500", "0", "500"};
+}
+
+void ChartTest::axesDrawTheLabelsOfTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, logLabels);
+    QFETCH(QStringList, linearLabels);
+    TShownChart log(LogSettings());
+    log.chart.setLocale(QLocale(locale));
+    AddRun(log.chart.Series(), [](int T) { return 1e15 * T / 10.0; });
+    log.Draw();
+    QCOMPARE(log.LeftLabels(), logLabels);
+    // The fitted ends carry labels (a decade below and above the points).
+    QCOMPARE(log.chart.LeftAxis()->range().lower, 1e15);
+    QCOMPARE(log.chart.LeftAxis()->range().upper, 1e17);
+
+    TShownChart linear(LinearSettings());
+    linear.chart.setLocale(QLocale(locale));
+    AddRun(linear.chart.Series(), [](int T) { return 400.0 - 2.0 * T; });
+    linear.Draw();
+    QCOMPARE(linear.LeftLabels(), linearLabels);
+    QCOMPARE(linear.BottomLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+}
+
+void ChartTest::logTicksStepByRoundDecadesWithMinorTicks_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<int>("minorTicks");
+    QTest::newRow("3 decades, minor 2..9") << 1e2 << 1e5 << QStringList{"1.0e+2", "1.0e+3", "1.0e+4", "1.0e+5"} << 24;
+    QTest::newRow("16 decades by 2") << 1e2 << 1e18
+        << QStringList{"1.0e+2", "1.0e+4", "1.0e+6", "1.0e+8", "1.0e+10", "1.0e+12", "1.0e+14", "1.0e+16", "1.0e+18"}
+        << 8;
+    QTest::newRow("30 decades by 5") << 1e-10 << 1e20
+        << QStringList{"1.0e-10", "1.0e-5", "1.0e+0", "1.0e+5", "1.0e+10", "1.0e+15", "1.0e+20"} << 24;
+    QTest::newRow("80 decades by 10") << 1e-60 << 1e20
+        << QStringList{"1.0e-60", "1.0e-50", "1.0e-40", "1.0e-30", "1.0e-20", "1.0e-10", "1.0e+0", "1.0e+10", "1.0e+20"}
+        << 72;
+    QTest::newRow("300 decades by 50") << 1e-300 << 1e0
+        << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150", "1.0e-100", "1.0e-50", "1.0e+0"} << 54;
+    QTest::newRow("one decade: 1-2-5") << 1e15 << 1e16 << QStringList{"1.0e+15", "2.0e+15", "5.0e+15", "1.0e+16"} << 0;
+    QTest::newRow("within a decade: 1..9") << 2.1e15 << 9.5e15
+        << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"} << 0;
+    QTest::newRow("narrow: linear steps") << 3.11e15 << 3.19e15
+        << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15", "3.16e+15", "3.17e+15", "3.18e+15",
+                       "3.19e+15"}
+        << 0;
+    QTest::newRow("very narrow: more digits") << 3.14115e15 << 3.1419e15
+        << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15", "3.1416e+15", "3.1417e+15", "3.1418e+15",
+                       "3.1419e+15"}
+        << 0;
+}
+
+void ChartTest::logTicksStepByRoundDecadesWithMinorTicks()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(QStringList, labels);
+    QFETCH(int, minorTicks);
+    sc::TLogTicker ticker(sc::MaxLogLabels);
+    QVector<double> ticks, minor;
+    QVector<QString> texts;
+    ticker.generate(QCPRange(lower, upper), QLocale::c(), u'g', 6, ticks, &minor, &texts);
+    QCOMPARE(texts.toList(), labels);
+    QCOMPARE(minor.size(), minorTicks);
+    for (double t : minor)
+        QVERIFY(t >= lower * (1 - 1e-12) && t <= upper * (1 + 1e-12) && !ticks.contains(t));
+}
+
+void ChartTest::dragZoomsAnimatedAndDoubleClickRestores()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
     AddRun(chart.Series(), [](int T) { return 0.2 + 0.9 * (T - FirstT) / (LastT - FirstT); });
-    chart.SyncNow();
-    auto* axis = qobject_cast<QValueAxis*>(chart.LeftAxis());
-    QVERIFY(axis);
-    const double interval = axis->tickInterval();
-    QVERIFY(axis->min() <= 0.2 && axis->max() >= 1.1);
-    QVERIFY(axis->max() - axis->min() <= 1.1 - 0.2 + 2 * interval);
-    QVERIFY(std::fabs(axis->min() / interval - std::round(axis->min() / interval)) < 1e-6);
-    QVERIFY(std::fabs(axis->max() / interval - std::round(axis->max() / interval)) < 1e-6);
-    const double ticks = (axis->max() - axis->min()) / interval;
-    QVERIFY(ticks >= 3 && ticks <= 8);
-    QCOMPARE(chart.BottomAxis()->min(), sc::BottomAxisMin);
-    QCOMPARE(chart.BottomAxis()->max(), sc::BottomAxisMax);
+    shown.Draw();
+    const QCPRange fullLeft = chart.LeftAxis()->range();
+
+    Drag(chart, PlotPoint(chart, 0.2, 0.2), PlotPoint(chart, 0.5, 0.6));
+    QVERIFY(chart.IsZooming());
+    QCOMPARE(chart.ReadoutText(), QString()); // no readout while a zoom runs
+    QTRY_VERIFY(!chart.IsZooming());
+    const QCPRange bottom = chart.BottomAxis()->range();
+    QVERIFY(bottom.lower > 15 && bottom.lower < 25 && bottom.upper > 45 && bottom.upper < 55);
+    QVERIFY(chart.LeftAxis()->range().size() < 0.5 * fullLeft.size());
+    // The labels follow the zoomed range.
+    QVERIFY(shown.BottomLabels().size() >= 3);
+
+    // A second drag while the first still animates starts from where it is.
+    Drag(chart, PlotPoint(chart, 0.1, 0.1), PlotPoint(chart, 0.9, 0.9));
+    Drag(chart, PlotPoint(chart, 0.1, 0.1), PlotPoint(chart, 0.9, 0.9));
+    QTRY_VERIFY(!chart.IsZooming());
+    QVERIFY(chart.BottomAxis()->range().size() < bottom.size());
+
+    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTRY_VERIFY(!chart.IsZooming());
+    QVERIFY(SameRange(chart.BottomAxis()->range(), QCPRange(sc::BottomAxisMin, sc::BottomAxisMax)));
+    QVERIFY(SameRange(chart.LeftAxis()->range(), fullLeft));
+
+    // A click without a drag does not zoom.
+    QTest::mouseClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QVERIFY(!chart.IsZooming());
 }
 
-void ChartTest::shownLabelsFollowThePictures()
+void ChartTest::otherButtonStopsARunningZoomAtOnce()
 {
-    sc::TChart log(LogSettings(), nullptr);
-    log.resize(505, 433);
-    log.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&log));
-    AddRun(log.Series(), [](int T) { return 1e15 * T / 10.0; });
-    log.SyncNow();
-    QCoreApplication::processEvents();
-    QStringList texts = SceneTexts(log);
-    for (const char* label : {"1.0e+15", "1.0e+16", "1.0e+17"})
-        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
-    QVERIFY(texts.contains(QStringLiteral("Temperature [1000/K]")));
-    // Both ends of a range of hundreds of decades carry their labels.
-    log.Series().Clear();
-    AddRun(log.Series(), [](int T) { return std::pow(10.0, -290.0 + 308.0 * (T - FirstT) / (LastT - FirstT)); });
-    log.SyncNow();
-    QCoreApplication::processEvents();
-    texts = SceneTexts(log);
-    for (const char* label : {"1.0e-300", "1.0e+0", "1.0e+50"})
-        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
-    // The electron density of a default run: 639 to 2e16 cm^-3.
-    log.Series().Clear();
-    AddRun(log.Series(), [](int T) { return 639.0 * std::pow(2e16 / 639.0, (T - FirstT) / double(LastT - FirstT)); });
-    log.SyncNow();
-    QCoreApplication::processEvents();
-    texts = SceneTexts(log);
-    for (const char* label : {"1.0e+2", "1.0e+10", "1.0e+18"})
-        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
-    QVERIFY(texts.contains(QStringLiteral("p(T) [cm^-3]")));
-
-    sc::TChart linear(LinearSettings(), nullptr);
-    linear.resize(505, 433);
-    linear.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&linear));
-    AddRun(linear.Series(), [](int T) { return 0.9 + 0.27 * (T - FirstT) / (LastT - FirstT); });
-    linear.SyncNow();
-    QCoreApplication::processEvents();
-    texts = SceneTexts(linear);
-    for (const char* label : {"0.9", "1", "1.1", "10", "100"})
-        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
-    // The band gap of a run: both rounded ends carry labels.
-    linear.Series().Clear();
-    AddRun(linear.Series(), [](int T) { return 1.17 - 0.000473 * T * T / (T + 636.0); });
-    linear.SyncNow();
-    QCoreApplication::processEvents();
-    texts = SceneTexts(linear);
-    for (const char* label : {"0.85", "1.05", "1.2"})
-        QVERIFY2(texts.contains(QString::fromLatin1(label)), qPrintable(texts.join(u'|')));
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    AddRun(chart.Series(), [](int T) { return 1e3 * T * T; });
+    shown.Draw();
+    Drag(chart, PlotPoint(chart, 0.2, 0.2), PlotPoint(chart, 0.6, 0.7));
+    QVERIFY(chart.IsZooming());
+    QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QVERIFY(!chart.IsZooming());
+    QTest::mouseRelease(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+    // A right drag does not zoom.
+    const QCPRange before = chart.BottomAxis()->range();
+    QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.2, 0.2));
+    QTest::mouseMove(chart.Plot(), PlotPoint(chart, 0.6, 0.6));
+    QTest::mouseRelease(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.6, 0.6));
+    QTest::qWait(50);
+    QCOMPARE(chart.BottomAxis()->range(), before);
+    // Interrupted many times over, the chart stays drawable.
+    for (int i = 0; i < 50; ++i) {
+        Drag(chart, PlotPoint(chart, 0.1 + 0.005 * i, 0.1), PlotPoint(chart, 0.8, 0.9 - 0.005 * i));
+        QTest::qWait(i % 7);
+        if (i % 2)
+            chart.ShowFullView();
+        else
+            QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+        chart.Plot()->replot();
+    }
+    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTRY_VERIFY(!chart.IsZooming());
+    QVERIFY(SameRange(chart.LeftAxis()->range(), chart.FullLeftRange()));
+    if (QWidget* menu = QApplication::activePopupWidget())
+        menu->close();
 }
 
-void ChartTest::dragZoomsAndRightClickRestoresFullView()
+void ChartTest::wheelZoomsAboutThePointerUpToTheFullView()
 {
-    sc::TChart chart(LinearSettings(), nullptr);
-    chart.resize(505, 433);
-    chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    AddRun(chart.Series(), [](int T) { return 0.2 + 0.9 * (T - FirstT) / (LastT - FirstT); });
-    chart.SyncNow();
-    auto* left = qobject_cast<QValueAxis*>(chart.LeftAxis());
-    const double fullMin = left->min(), fullMax = left->max();
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    AddRun(chart.Series(), [](int T) { return 1e3 * T * T; });
+    shown.Draw();
+    const QPoint at = PlotPoint(chart, 0.25, 0.5);
+    const double xAt = chart.BottomAxis()->pixelToCoord(at.x());
+    Wheel(chart.Plot(), at, 120);
+    const QCPRange zoomed = chart.BottomAxis()->range();
+    QVERIFY(std::fabs(zoomed.size() - 0.8 * 99) < 1e-9);
+    QVERIFY(std::fabs(chart.BottomAxis()->pixelToCoord(at.x()) - xAt) < 0.2); // the point under the pointer stays
+    QVERIFY(chart.LeftAxis()->range().upper / chart.LeftAxis()->range().lower <
+            chart.FullLeftRange().upper / chart.FullLeftRange().lower);
+    for (int i = 0; i < 10; ++i)
+        Wheel(chart.Plot(), at, -120);
+    QVERIFY(SameRange(chart.BottomAxis()->range(), chart.FullBottomRange()));
+    QVERIFY(SameRange(chart.LeftAxis()->range(), chart.FullLeftRange()));
+}
 
-    const QRectF plot = chart.View()->chart()->plotArea();
-    const QPoint from = plot.topLeft().toPoint() + QPoint(60, 60);
-    const QPoint to = from + QPoint(150, 120);
-    QTest::mousePress(chart.View()->viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(chart.View()->viewport(), to);
-    QTest::mouseRelease(chart.View()->viewport(), Qt::LeftButton, {}, to);
-    QTRY_VERIFY(chart.BottomAxis()->max() - chart.BottomAxis()->min() < 99);
-    QVERIFY(left->max() - left->min() < fullMax - fullMin);
+void ChartTest::zoomStopsAtTheNarrowestDrawableRange()
+{
+    // Narrower than the plot can draw: widened about the middle.
+    const QCPRange current(1, 100);
+    const QCPRange narrow = sc::ZoomableRange(QCPRange(5, 5 + 1e-14), current, false);
+    QVERIFY(narrow.size() >= 5e-9 * 0.99 && narrow.contains(5));
+    const QCPRange tinyLog = sc::ZoomableRange(QCPRange(1e16, 1e16 * (1 + 1e-13)), QCPRange(1, 1e20), true);
+    QVERIFY(tinyLog.upper / tinyLog.lower >= 1 + 1e-9 * 0.99);
+    // What cannot be drawn at all leaves the range as it is.
+    QCOMPARE(sc::ZoomableRange(QCPRange(1e-300, 2e-300), QCPRange(1e-305, 1e-270), true), QCPRange(1e-305, 1e-270));
+    QCOMPARE(sc::ZoomableRange(QCPRange(0, 1), QCPRange(1, 10), true), QCPRange(1, 10));
 
-    QTest::mouseClick(chart.View()->viewport(), Qt::RightButton, {}, from);
-    QTRY_COMPARE(chart.BottomAxis()->min(), sc::BottomAxisMin);
-    QCOMPARE(chart.BottomAxis()->max(), sc::BottomAxisMax);
-    QCOMPARE(left->min(), fullMin);
-    QCOMPARE(left->max(), fullMax);
+    TShownChart shown(LinearSettings());
+    AddRun(shown.chart.Series(), [](int T) { return double(T); });
+    shown.Draw();
+    for (int i = 0; i < 200; ++i)
+        Wheel(shown.chart.Plot(), PlotPoint(shown.chart, 0.5, 0.5), 120);
+    shown.chart.Plot()->replot();
+    const QStringList labels = shown.BottomLabels();
+    QVERIFY(labels.size() >= 2 && labels.size() <= 20);
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()); // still apart
+}
+
+void ChartTest::hoverReadsTheNearestPointOfEachRun()
+{
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    chart.Series().BeginRun(QStringLiteral("START"));
+    AddRun(chart.Series(), [](int T) { return 1e10 * T; });
+    shown.Draw();
+    QWidget* surface = chart.Plot();
+    // At T = 20 K the neighbours lie pixels apart.
+    const int pixel = int(std::lround(chart.BottomAxis()->coordToPixel(1000.0 / 20)));
+    Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.5).y()));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000"));
+
+    chart.Series().BeginRun(QStringLiteral("b.txt"));
+    AddRun(chart.Series(), [](int T) { return 2.5e16 * T; });
+    shown.Draw();
+    Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.4).y()));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("START\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000\n"
+                                                 "b.txt\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 5E17"));
+    QVERIFY(!chart.IsLegendShown()); // the readout names the runs meanwhile
+    // Hidden while dragging and outside the plot area.
+    QTest::mousePress(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.3, 0.3));
+    QTest::mouseMove(surface, PlotPoint(chart, 0.5, 0.5));
+    QCOMPARE(chart.ReadoutText(), QString());
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTRY_VERIFY(!chart.IsZooming());
+    Hover(surface, QPoint(2, 2));
+    QCOMPARE(chart.ReadoutText(), QString());
+    QVERIFY(chart.IsLegendShown());
+}
+
+void ChartTest::contextMenuCopiesPointsAndPictures()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    chart.Series().BeginRun(QStringLiteral("START"));
+    chart.Series().AddPoint(1000.0 / 300, 0.1 + 0.2);
+    chart.Series().AddPoint(1000.0 / 10, -1e-300);
+    chart.Series().BeginRun(QStringLiteral("b.txt"));
+    chart.Series().AddPoint(1000.0 / 3, 1.0 / 3);
+    shown.Draw();
+    QMenu* menu = chart.ContextMenu();
+    QStringList names;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            names << action->objectName();
+    QCOMPARE(names, (QStringList{"FullView", "CopyImage", "SaveImage", "CopyPoints"}));
+
+    menu->findChild<QAction*>(QStringLiteral("CopyPoints"))->trigger();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
+                            "START\t300\t3.3333333333333335\t0.30000000000000004\n"
+                            "START\t10\t100\t-1e-300\n"
+                            "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
+    menu->findChild<QAction*>(QStringLiteral("CopyImage"))->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), chart.Plot()->size());
+    QCOMPARE(copied.pixelColor(2, 2), QColor(Qt::white));
+}
+
+void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
+{
+    TShownChart shown(LogSettings());
+    AddRun(shown.chart.Series(), [](int T) { return 1e10 * T; });
+    shown.Draw();
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("n.png"));
+    const QString svg = folder.filePath(QStringLiteral("n.SVG"));
+    const QString pdf = folder.filePath(QStringLiteral("n.pdf"));
+    for (const QString& name : {png, svg, pdf}) {
+        shown.chart.AskImageFileName = [name] { return std::optional<QString>(name); };
+        shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
+    }
+    QImage image(png);
+    QCOMPARE(image.size(), shown.chart.Plot()->size());
+    QFile svgFile(svg);
+    QVERIFY(svgFile.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svgFile.readAll();
+    QVERIFY(svgText.contains("<svg") && svgText.trimmed().endsWith("</svg>"));
+    QVERIFY(svgText.contains("p(T) [cm^-3]"));
+    QFile pdfFile(pdf);
+    QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+    const QByteArray pdfBytes = pdfFile.readAll();
+    QVERIFY(pdfBytes.startsWith("%PDF-") && pdfBytes.trimmed().endsWith("%%EOF"));
+    QVERIFY(pdfBytes.contains("/FontFile")); // fonts embedded
+}
+
+void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
+{
+    TShownChart shown(LinearSettings());
+    AddRun(shown.chart.Series(), [](int T) { return double(T); });
+    shown.Draw();
+    QTemporaryDir folder;
+    const QString missingFolder = folder.filePath(QStringLiteral("none/n.png"));
+    const QString unknown = folder.filePath(QStringLiteral("n.bmp"));
+    try {
+        shown.chart.SaveImage(unknown);
+        QFAIL("no error");
+    } catch (const sc::TChartError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown));
+    }
+    try {
+        shown.chart.SaveImage(missingFolder);
+        QFAIL("no error");
+    } catch (const sc::TChartError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("ファイル '%1' を書き込めません: ").arg(missingFolder)),
+                 e.what());
+    }
+    // Through the menu, the error box shows it and the chart goes on.
+    sc::testing::TModalBoxReader reader;
+    shown.chart.AskImageFileName = [unknown] { return std::optional<QString>(unknown); };
+    shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(reader.boxes[0].text, sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 QTEST_MAIN(ChartTest)

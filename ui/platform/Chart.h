@@ -1,51 +1,73 @@
-// A result chart: one fast line series against 1000/T on a fixed 1..100
-// bottom axis, with a linear or logarithmic left axis. The series keeps its
-// own points; Qt Charts draws a copy rebuilt once when events run again, so
-// adding a thousand points costs no chart work, and the Qt Charts objects
-// are made only when the chart is first shown, so hidden pages cost nothing.
+// A result chart: a fast line series against 1000/T on a fixed 1..100 bottom
+// axis, with a linear or logarithmic left axis, drawn by QCustomPlot. The
+// series keeps its own points, run by run; the plot redraws once when events
+// run again and only while the chart is shown. The user zooms by dragging
+// (animated), returns to the full view by a double click or the context
+// menu, turns the wheel to zoom about the pointer, reads the nearest point of
+// each run by hovering, and copies or saves the picture and the points.
 #pragma once
 
 #include <QColor>
 #include <QFrame>
-#include <QLocale>
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <stdexcept>
+#include <optional>
 
-class QChart;
-class QChartView;
-class QLineSeries;
-class QValueAxis;
-class QLogValueAxis;
-class QAbstractAxis;
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
+class QCPRange;
+class QLabel;
+class QMenu;
+class QVariantAnimation;
 
 namespace sc {
 
 struct TChartPoint {
     double x;
     double y;
+    int run = 0; // the run (START or Open) that added it
 };
 
-// The points of one curve, kept sorted by x; the y values are not ordered.
+// The points of one chart, kept sorted by x (the y values are not ordered),
+// and the runs they came from.
 class TFastLineSeries {
 public:
     // An empty series drawn in color; changed is called after every change.
     explicit TFastLineSeries(QColor color = Qt::black, std::function<void()> changed = {});
-    // Adds (x, y) after every point whose x <= x (ties keep their arrival order).
+    // Later points belong to a new run named label (a run still without
+    // points is renamed instead).
+    void BeginRun(const QString& label);
+    // Adds (x, y) to the current run, after every point whose x <= x (ties
+    // keep their arrival order); starts an unnamed run when none was begun.
     void AddPoint(double x, double y);
-    // Removes every point.
+    // Removes every point and every run.
     void Clear();
     // Number of points.
     int Count() const { return int(points_.size()); }
     // Point i, 0 <= i < Count(), in x order.
-    TChartPoint Point(int i) const { return points_[i]; }
-    // The series' line colour.
+    TChartPoint Point(int i) const { return Points()[i]; }
+    // The series' line colour (its first run's).
     QColor Color() const { return color_; }
     // All points in x order.
-    const QVector<TChartPoint>& Points() const { return points_; }
+    const QVector<TChartPoint>& Points() const;
+    // Number of runs begun since the last Clear.
+    int RunCount() const { return int(runLabels_.size()); }
+    // The label of run r, 0 <= r < RunCount().
+    QString RunLabel(int r) const { return runLabels_[r]; }
 
 private:
-    QVector<TChartPoint> points_;
+    void Changed();
+
+    // Points before sortedCount_ are in x order; later ones in arrival order
+    // until the next read merges them in (a sweep adds x downwards, so
+    // inserting each in place would move the whole list every time).
+    mutable QVector<TChartPoint> points_;
+    mutable qsizetype sortedCount_ = 0;
+    QVector<QString> runLabels_;
+    QVector<int> runSizes_;
     QColor color_;
     std::function<void()> changed_;
 };
@@ -62,79 +84,125 @@ inline constexpr double BottomAxisMin = 1;
 inline constexpr double BottomAxisMax = 100;
 inline constexpr const char* BottomAxisTitle = "Temperature [1000/K]";
 
-// The locale a chart formats its labels in: the user's separators, and for a
-// logarithmic chart exponents without leading zeros ("1.0e-3").
-QLocale ChartLocale(bool logarithmic, const QLocale& base = QLocale::system());
+// The line colour of run r of a chart whose first run is drawn in first:
+// first itself, then a fixed palette without the colours close to it.
+QColor RunColor(const QColor& first, int r);
 
-// The label text of a logarithmic axis at value (whole decades read "1.0e+16",
-// "1.0e-3"); mirrors the axis' configuration.
-QString LogAxisLabel(double value, const QLocale& base = QLocale::system());
+// An image format the chart saves.
+enum class TImageFormat { Png, Svg, Pdf };
 
-// The label format of a linear axis over min..max with ticks tickInterval
-// apart: "#,##0.###" for the tick values (at most three decimals, trailing
-// zeros dropped, thousands grouped by the locale).
-QString LinearLabelFormat(double min, double max, double tickInterval);
+// A boxed white panel holding the plot.
+// A picture that cannot be made or named; what() is the user's message.
+class TChartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// The label text of a linear axis at value for that range and interval;
-// mirrors the axis' configuration.
-QString LinearAxisLabel(double value, double min, double max, double tickInterval,
-                        const QLocale& base = QLocale::system());
-
-// A round tick interval (1, 2 or 5 times a power of ten) giving at most
-// maxTicks intervals over span.
-double NiceTickInterval(double span, int maxTicks);
-
-// A boxed white panel holding the chart view. The view, its chart, axes and
-// drawn copy are made on the first show (or when a caller asks for them);
-// until then changes of the series cost nothing. A made chart that is hidden
-// catches up with its series when it is shown again.
 class TChart : public QFrame {
 public:
-    // A white chart without legend; drag to zoom, right click for the full view.
+    // A white chart without legend, its series empty.
     TChart(const TChartSettings& settings, QWidget* parent);
+    ~TChart() override;
+
     // The chart's one series.
     TFastLineSeries& Series() { return series_; }
     const TFastLineSeries& Series() const { return series_; }
-    // Rebuilds the drawn copy and the left axis now if the series changed since
-    // the last rebuild (normally this runs by itself when events run again);
-    // does nothing before the view is made.
+
+    // Brings the plot up to date with the series now if it changed (normally
+    // this runs by itself when events run again); returns the view to the
+    // full view. A hidden chart waits until it is shown.
     void SyncNow();
-    // Whether the shown picture waits for a rebuild: false while the view is
-    // not made yet or the chart is hidden (it catches up when shown).
-    bool IsDirty() const { return dirty_ && isVisible(); }
-    // Whether the view and its chart have been made.
-    bool IsBuilt() const { return view_ != nullptr; }
-    // The view drawing the chart; makes it if not made yet.
-    QChartView* View();
-    // The drawn copy (points with y <= 0 are left out on a logarithmic axis);
-    // makes the view if not made yet.
-    QLineSeries* DrawnSeries();
-    // The left axis (linear or logarithmic); makes the view if not made yet.
-    QAbstractAxis* LeftAxis();
-    // The bottom axis; makes the view if not made yet.
-    QValueAxis* BottomAxis();
-    // Restores the full view: bottom axis 1..100, left axis from the points.
-    void ResetView();
+    // Whether the shown picture waits for the series (false while hidden).
+    bool IsDirty() const;
+
+    // The plot, its axes and the graphs of the runs (one per run, drawn or not).
+    QCustomPlot* Plot() const { return plot_; }
+    QCPAxis* LeftAxis() const;
+    QCPAxis* BottomAxis() const;
+    QCPGraph* RunGraph(int r) const;
+    // Runs with at least one point on the plot.
+    int ShownRunCount() const;
+    // Whether the legend is shown: when more than one run is, except while
+    // the hover readout (which names the runs) stands in for it.
+    bool IsLegendShown() const;
+    // What the plot cannot show ("" when it shows every point), as shown in
+    // the chart's corner.
+    QString NoteText() const;
+
+    // The full view: bottom axis 1..100, left axis fitted to the points.
+    QCPRange FullBottomRange() const;
+    QCPRange FullLeftRange() const;
+    // Moves the view to the full view / to the given ranges (clamped to what
+    // the plot can show), animated; a running move stops first.
+    void ShowFullView();
+    void ZoomTo(const QCPRange& bottom, const QCPRange& left);
+    // Zooms to the area of a rectangle of plot pixels, animated.
+    void ZoomToPixels(const QRect& area);
+    // Zooms about a plot pixel by steps wheel notches (positive: in), at once.
+    void ZoomAtPixel(const QPointF& at, double steps);
+    // Whether a zoom animation runs; StopZoom freezes it where it is.
+    bool IsZooming() const;
+    void StopZoom();
+
+    // The hover readout for a pointer at plot pixel at: nearest point of each
+    // run; hidden outside the plot area. Its text ("" when hidden).
+    void ShowReadout(const QPointF& at);
+    void HideReadout();
+    QString ReadoutText() const;
+
+    // The context menu (made on first use) and showing it at a screen point.
+    QMenu* ContextMenu();
+    void PopUpContextMenu(const QPoint& globalPos);
+
+    // The picture of the plot as an image file's bytes.
+    QByteArray ImageBytes(TImageFormat format);
+    // Writes the picture to fileName through WriteImageFile, the format from
+    // its suffix (.png, .svg, .pdf). Throws TChartError for an unknown suffix
+    // or a picture that cannot be made; a failed write throws what
+    // WriteImageFile throws.
+    void SaveImage(const QString& fileName);
+    // Asks for a file name and saves the picture there (nothing when cancelled).
+    void SaveImageAs();
+    // Puts the picture / the points on the clipboard.
+    void CopyImage();
+    void CopyPoints();
+    // The points of every run as tab-separated text: a header line, then per
+    // point the run's label, T [K], 1000/T and the value; 1000/T and the
+    // value in shortest round-trip form (full precision).
+    QString PointsText() const;
+    // Asks the user for an image file name: the real dialog unless replaced.
+    std::function<std::optional<QString>()> AskImageFileName;
+    // Writes a picture's bytes, replacing the file only when complete; throws
+    // on failure. Qt's QSaveFile unless the application gives its own.
+    std::function<void(const QString& fileName, const QByteArray& bytes)> WriteImageFile;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void Build();
-    QChart* BuildChart();
+    void BuildPlot();
     void MarkDirty();
     void Rebuild();
-    void FitLeftAxis();
-    QVector<QPointF> DrawablePoints() const;
+    void UpdateNote(int leftOut);
+    void ApplyRanges(const QCPRange& bottom, const QCPRange& left);
+    void Redraw();
+    std::optional<QString> RunImageDialog();
 
     TChartSettings settings_;
     TFastLineSeries series_;
-    QChartView* view_ = nullptr;
-    QLineSeries* drawn_ = nullptr;
-    QValueAxis* bottomAxis_ = nullptr;
-    QValueAxis* linearAxis_ = nullptr;
-    QLogValueAxis* logAxis_ = nullptr;
+    QCustomPlot* plot_ = nullptr;
+    QLabel* note_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QVariantAnimation* animation_ = nullptr;
+    // The drawn points of each run (x order, only those the plot shows).
+    QVector<QVector<QPointF>> shownPoints_;
+    double fullLeftLower_ = 0, fullLeftUpper_ = 1;
+    // Ranges of the running animation.
+    double fromBottom_[2] = {}, fromLeft_[2] = {}, toBottom_[2] = {}, toLeft_[2] = {};
     bool dirty_ = false;
     bool syncQueued_ = false;
 };

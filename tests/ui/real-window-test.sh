@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The real window on a real X server (Xvfb), driven with xdotool as a user
+# would: on every chart page, empty, after START and with a second run, drag
+# zooms, zooms cut short at once by a right click or a double click, a second
+# zoom while one runs, wheel turns, hovering and the context menu (full view,
+# copy picture, copy points, save a picture through the file dialog). The
+# program must stay alive throughout and end normally from its menu.
+# Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE
+# Exit 77 (skipped) when xvfb-run or xdotool is missing.
+set -euo pipefail
+
+app="$1"
+results_file="$2"
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+if [[ -z "${SC_REAL_WINDOW_DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" env SC_REAL_WINDOW_DISPLAY=1 bash "$0" "$@"
+fi
+
+export QT_QPA_PLATFORM=xcb
+export LANG=ja_JP.UTF-8
+work="$(mktemp -d)"
+log="$work/app.log"
+"$app" >"$log" 2>&1 &
+pid=$!
+cleanup() {
+  kill -9 "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- program output" >&2
+  cat "$log" >&2 || true
+  exit 1
+}
+
+alive() {
+  kill -0 "$pid" 2>/dev/null || { wait "$pid" && status=0 || status=$?; fail "the program ended (status $status) during: $1"; }
+}
+
+# The layout's client-area positions (the window's top-left corner is the
+# client's when the menu bar's height is taken off).
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | head -n1 || true)"
+  [[ -n "$wid" ]] && break
+  sleep 0.1
+done
+[[ -n "$wid" ]] || fail "no window appeared"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+client_height=489
+menu_height=$((HEIGHT - client_height))
+ox=$X
+oy=$((Y + menu_height))
+xdotool windowfocus "$wid" 2>/dev/null || true
+
+at() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+click_at() { at "$1" "$2"; xdotool click "${3:-1}"; }
+drag() { # x1 y1 x2 y2
+  at "$1" "$2"
+  xdotool mousedown 1
+  at $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  at "$3" "$4"
+  xdotool mouseup 1
+}
+pause() { sleep "${1:-0.15}"; }
+
+# Inside every chart's plot area (client coordinates).
+plot_x1=420 plot_y1=110 plot_x2=690 plot_y2=370
+
+other_window() { # a shown window of the program besides the main one (a menu, a dialog)
+  xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true
+}
+
+menu_id=""
+open_chart_menu() {
+  # A right click that lands while the window is still settling (a dialog
+  # just closed, a page just shown) may not reach the plot: click again, as
+  # a user would, before calling the menu missing.
+  for _attempt in 1 2 3; do
+    click_at 560 240 3
+    for _ in $(seq 40); do
+      menu_id="$(other_window)"
+      [[ -n "$menu_id" ]] && return
+      sleep 0.05
+    done
+    alive "right click"
+  done
+  fail "no context menu"
+}
+
+menu_command() { # access key of a chart's context-menu item
+  open_chart_menu
+  xdotool key "$1"
+  pause 0.2
+}
+
+save_picture() { # file name typed into the dialog
+  open_chart_menu
+  xdotool key s
+  pause 0.2
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog="$(other_window)"
+    [[ -n "$dialog" && "$dialog" != "$menu_id" ]] && break
+    dialog=""
+    sleep 0.1
+  done
+  [[ -n "$dialog" ]] || fail "no file dialog for $1"
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  pause 1 # the dialog fills its list before it takes typing
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  for _ in $(seq 200); do
+    [[ -s "$1" ]] && break
+    sleep 0.1
+  done
+  xdotool windowfocus "$wid" 2>/dev/null || true
+}
+
+exercise_page() { # page number 0..3, round name
+  local page=$1 round=$2
+  # The first tab is at the page control's left end; arrows walk the tabs.
+  click_at 270 12
+  for _ in $(seq "$page"); do xdotool key Right; done
+  pause 0.3
+  alive "page $page ($round): showing"
+
+  drag $plot_x1 $plot_y1 $plot_x2 $plot_y2
+  click_at 560 240 3 # right click at once: the zoom stops, the menu opens
+  pause 0.1
+  xdotool key Escape
+  drag $plot_x1 $plot_y1 $plot_x2 $plot_y2
+  at 560 240
+  xdotool click --repeat 2 --delay 40 1 # double click at once: full view
+  drag $plot_x1 $plot_y1 600 300
+  drag 450 150 560 250 # a second zoom while the first runs
+  pause 0.5
+  alive "page $page ($round): zooms"
+
+  at 500 200
+  xdotool click --repeat 3 4
+  xdotool click --repeat 6 5
+  for p in "430 120" "520 200" "650 330" "700 380"; do
+    at $p
+    pause 0.05
+  done
+  alive "page $page ($round): wheel and hover"
+
+  menu_command f
+  menu_command c
+  menu_command p
+  local picture="$work/page$page-$round.png"
+  save_picture "$picture"
+  [[ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "page $page ($round): no PNG saved"
+  alive "page $page ($round): context menu"
+}
+
+for page in 0 1 2 3; do exercise_page "$page" empty; done
+
+click_at 128 268 # START
+pause 1
+alive "START"
+for page in 0 1 2 3; do exercise_page "$page" start; done
+
+# A second run: Open the results file through the menu and its dialog.
+xdotool key alt+f
+pause 0.3
+xdotool key o
+dialog=""
+for _ in $(seq 50); do
+  dialog="$(xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true)"
+  [[ -n "$dialog" ]] && break
+  sleep 0.1
+done
+[[ -n "$dialog" ]] || fail "no Open dialog"
+xdotool windowfocus "$dialog" 2>/dev/null || true
+pause 1
+xdotool type --delay 5 "$results_file"
+xdotool key Return
+pause 1
+xdotool windowfocus "$wid" 2>/dev/null || true
+alive "Open"
+for page in 0 1 2 3; do exercise_page "$page" two-runs; done
+
+# Still responsive: the menu's Exit ends the program normally.
+xdotool key alt+f
+pause 0.3
+xdotool key x
+for _ in $(seq 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not answer Exit"
+status=0
+wait "$pid" || status=$?
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+echo "real window: every chart page survived zooms, interruptions, wheel, hover and the context menu"

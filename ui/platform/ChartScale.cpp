@@ -1,0 +1,431 @@
+// Label pictures, full-view fits, zoom limits and tick generators of the
+// result charts.
+#include "ChartScale.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace sc {
+
+namespace {
+
+// The "#,##0.###" picture shows three decimals; from 1e15 on its texts grow
+// past the digits a double holds.
+constexpr int LinearPictureDecimals = 3;
+constexpr double LinearPictureLimit = 1e15;
+// Decimals a scientific label may need at most to tell ticks apart.
+constexpr int MaxScientificDecimals = 15;
+// A linear full view narrower than this (relative to its values, or at all)
+// becomes a band around the level: the plot cannot draw narrower ranges and
+// its labels could not tell the ticks apart.
+constexpr double FlatRelativeSpan = 1e-12;
+constexpr double FlatAbsoluteSpan = 1e-270;
+// The band around a single level: half a unit, or a tenth of the level.
+constexpr double FlatBandHalf = 0.5;
+constexpr double FlatBandRelative = 0.1;
+// A zoom stops at ranges this narrow relative to their values.
+constexpr double ZoomRelativeSpan = 1e-9;
+constexpr double ZoomAbsoluteSpan = 1e-270;
+// Ranges must be wider than this absolutely (the plot's own limit is 1e-280).
+constexpr double PlotMinSpan = 1e-279;
+constexpr int PlotMinDecade = -279;
+// Rounding slack of tick and range comparisons.
+constexpr double Slack = 1e-9;
+constexpr double RangeSlack = 1e-12;
+// Whole-decade label steps of a log axis, and the mantissas of a narrow one.
+constexpr int DecadeSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500};
+constexpr int CoarseMantissas[] = {1, 2, 5};
+constexpr int FineMantissas[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+// Whole decades are labelled alone from this many labels on.
+constexpr int MinDecadeLabels = 3;
+// More ticks than this means a range the fits never make: draw none.
+constexpr double MaxTickCount = 1000;
+
+std::vector<double> DecadeValues(int first, int last, int step)
+{
+    std::vector<double> values;
+    for (int e = first; e <= last; e += step)
+        values.push_back(std::pow(10.0, e));
+    return values;
+}
+
+// Labels a step puts into [lower, upper] (values k * step).
+double LabelCount(double lower, double upper, double step)
+{
+    return std::floor(upper / step + Slack) - std::ceil(lower / step - Slack) + 1;
+}
+
+// The next round step after step: 1 -> 2 -> 5 -> 10 ...
+double NextNiceStep(double step)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(step) + Slack));
+    const double m = step / power;
+    return m < 1.5 ? 2 * power : m < 3.5 ? 5 * power : 10 * power;
+}
+
+// The smallest round step giving at most maxLabels labels in [lower, upper].
+double LabelStep(double lower, double upper, int maxLabels)
+{
+    double step = NiceStep(upper - lower, maxLabels);
+    while (LabelCount(lower, upper, step) > maxLabels)
+        step = NextNiceStep(step);
+    return step;
+}
+
+// Ticks k * step inside [lower, upper].
+QVector<double> StepTicks(double lower, double upper, double step)
+{
+    QVector<double> ticks;
+    const double first = std::ceil(lower / step - Slack);
+    const double last = std::floor(upper / step + Slack);
+    if (!(last - first < MaxTickCount))
+        return ticks;
+    for (double k = first; k <= last; ++k)
+        ticks.append(k * step);
+    return ticks;
+}
+
+// Decimals a scientific label needs so that values step apart read apart.
+int DecimalsForStep(double largest, double step)
+{
+    if (!(largest > 0) || !(step > 0))
+        return 1;
+    const int needed = int(std::floor(std::log10(largest) + Slack) - std::floor(std::log10(step) + Slack));
+    return std::clamp(needed, 1, MaxScientificDecimals);
+}
+
+bool InLogRange(double value, double lower, double upper)
+{
+    return value >= lower * (1 - RangeSlack) && value <= upper * (1 + RangeSlack);
+}
+
+void KeepInRange(QVector<double>& ticks, double lower, double upper)
+{
+    const double slack = (upper - lower) * Slack;
+    ticks.erase(std::remove_if(ticks.begin(), ticks.end(),
+                               [&](double t) { return t < lower - slack || t > upper + slack; }),
+                ticks.end());
+}
+
+// The window of at most span log units over sorted logs that holds the most
+// of them (the higher one of equals): the first and last index.
+std::pair<size_t, size_t> DensestWindow(const std::vector<double>& logs, double span)
+{
+    std::pair<size_t, size_t> best{0, 0};
+    size_t first = 0;
+    for (size_t last = 0; last < logs.size(); ++last) {
+        while (logs[last] - logs[first] > span)
+            ++first;
+        if (last - first >= best.second - best.first)
+            best = {first, last};
+    }
+    return best;
+}
+
+} // namespace
+
+// --- labels -------------------------------------------------------------------
+
+QLocale ChartLabelLocale(const QLocale& base)
+{
+    QLocale locale = base;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+QString ScientificLabel(double value, const QLocale& locale, int minDecimals, int maxDecimals)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, maxDecimals).ptr;
+    const std::string_view printed(text, size_t(end - text));
+    const size_t e = printed.find('e');
+    std::string_view mantissa = printed.substr(0, e);
+    const size_t point = mantissa.find('.');
+    while (point != std::string_view::npos && mantissa.size() > point + 1 + size_t(minDecimals) &&
+           mantissa.back() == '0')
+        mantissa.remove_suffix(1);
+    int exponent = 0;
+    std::from_chars(printed.data() + e + 1 + (printed[e + 1] == '+'), printed.data() + printed.size(), exponent);
+    QString label = QString::fromLatin1(mantissa.data(), qsizetype(mantissa.size()));
+    if (point != std::string_view::npos)
+        label.replace(qsizetype(point), 1, ChartLabelLocale(locale).decimalPoint());
+    return label + (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) + QString::number(std::abs(exponent));
+}
+
+QString LinearAxisLabel(double value, double step, const QLocale& locale)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    if (std::fabs(step) < std::pow(10.0, -LinearPictureDecimals) || std::fabs(value) >= LinearPictureLimit) {
+        const int decimals = DecimalsForStep(std::fabs(value), std::fabs(step));
+        return ScientificLabel(value, locale, 1, std::max(decimals, 2));
+    }
+    if (std::round(value * 1000) == 0)
+        return QStringLiteral("0"); // never "-0"
+    const QLocale labels = ChartLabelLocale(locale);
+    QString text = labels.toString(value, 'f', LinearPictureDecimals);
+    const qsizetype point = text.lastIndexOf(labels.decimalPoint());
+    if (point >= 0) {
+        while (text.endsWith(labels.zeroDigit()))
+            text.chop(labels.zeroDigit().size());
+        if (text.size() == point + labels.decimalPoint().size())
+            text.truncate(point);
+    }
+    return text;
+}
+
+double NiceStep(double span, int maxSteps)
+{
+    if (!(span > 0) || !std::isfinite(span) || maxSteps < 1)
+        return 1;
+    const double raw = span / maxSteps;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw * (1 - 1e-12))
+            return m * power;
+    return 10 * power;
+}
+
+// --- full views ---------------------------------------------------------------
+
+TAxisFit FitLinearAxis(std::span<const double> values)
+{
+    TAxisFit fit;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (double v : values) {
+        if (!std::isfinite(v) || std::fabs(v) > LinearValueLimit) {
+            ++fit.leftOut;
+            continue;
+        }
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    if (!(low <= high))
+        return fit; // [0, 1]
+    const double magnitude = std::max(std::fabs(low), std::fabs(high));
+    if (high - low <= std::max(magnitude * FlatRelativeSpan, FlatAbsoluteSpan)) {
+        const double middle = low + (high - low) / 2;
+        const double half = std::max(FlatBandHalf, std::fabs(middle) * FlatBandRelative);
+        low = middle - half;
+        high = middle + half;
+    }
+    // Round ends on the label step, so that both carry a label.
+    double step = NiceStep(high - low, MaxLeftLabels);
+    double lower = low, upper = high;
+    for (;;) {
+        lower = std::floor(low / step) * step;
+        upper = std::ceil(high / step) * step;
+        if (lower > low)
+            lower -= step;
+        if (upper < high)
+            upper += step;
+        if (LabelCount(lower, upper, step) <= MaxLeftLabels)
+            break;
+        step = NextNiceStep(step);
+    }
+    if (!QCPRange::validRange(lower, upper)) {
+        lower = low;
+        upper = high;
+    }
+    fit.lower = lower;
+    fit.upper = upper;
+    return fit;
+}
+
+TAxisFit FitLogAxis(std::span<const double> values)
+{
+    TAxisFit fit;
+    fit.lower = 1;
+    fit.upper = 10;
+    const double smallest = std::pow(10.0, LowestLogDecade);
+    const double largest = std::pow(10.0, HighestLogDecade);
+    std::vector<double> shown;
+    shown.reserve(values.size());
+    for (double v : values) {
+        if (v <= 0)
+            ++fit.nonPositive;
+        else if (!(v >= smallest && v <= largest))
+            ++fit.leftOut; // NaN, infinite, or beyond what a log range can hold
+        else
+            shown.push_back(v);
+    }
+    if (shown.empty())
+        return fit;
+    std::sort(shown.begin(), shown.end());
+    std::vector<double> logs(shown.size());
+    std::transform(shown.begin(), shown.end(), logs.begin(), [](double v) { return std::log10(v); });
+    // floor and ceil below add up to two decades.
+    const auto [first, last] = DensestWindow(logs, MaxLogDecades - 2);
+    fit.leftOut += int(logs.size() - (last - first + 1));
+    const double low = shown[first];
+    const double high = shown[last];
+    int lo = int(std::floor(logs[first]));
+    int hi = int(std::ceil(logs[last]));
+    if (std::pow(10.0, lo) > low)
+        --lo;
+    if (std::pow(10.0, hi) < high)
+        ++hi;
+    lo = std::max(lo, LowestLogDecade);
+    hi = std::min(hi, HighestLogDecade);
+    // The plot refuses ranges narrower than 1e-280: reach up to 1e-279.
+    hi = std::max(hi, PlotMinDecade);
+    if (hi <= lo) {
+        if (hi < HighestLogDecade)
+            hi = lo + 1;
+        else
+            lo = hi - 1;
+    }
+    // Ends on a multiple of the label step, so that both carry a label.
+    for (int step : DecadeSteps) {
+        const int roundedLo = int(std::floor(double(lo) / step)) * step;
+        const int roundedHi = int(std::ceil(double(hi) / step)) * step;
+        if ((roundedHi - roundedLo) / step + 1 > MaxLogLabels)
+            continue;
+        if (roundedLo >= LowestLogDecade && roundedHi <= HighestLogDecade && roundedHi - roundedLo <= MaxLogDecades) {
+            lo = roundedLo;
+            hi = roundedHi;
+        }
+        break;
+    }
+    fit.lower = std::pow(10.0, lo);
+    fit.upper = std::pow(10.0, hi);
+    return fit;
+}
+
+bool InRange(double value, double lower, double upper)
+{
+    const double slack = (upper - lower) * RangeSlack;
+    return value >= lower - slack && value <= upper + slack;
+}
+
+QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool logarithmic)
+{
+    double lower = std::min(target.lower, target.upper);
+    double upper = std::max(target.lower, target.upper);
+    if (!std::isfinite(lower) || !std::isfinite(upper))
+        return current;
+    if (logarithmic) {
+        if (!(lower > 0))
+            return current;
+        if (upper / lower < 1 + ZoomRelativeSpan) {
+            const double middle = std::sqrt(lower) * std::sqrt(upper);
+            lower = middle / (1 + ZoomRelativeSpan / 2);
+            upper = middle * (1 + ZoomRelativeSpan / 2);
+        }
+        if (!(upper - lower > PlotMinSpan) || !std::isfinite(upper / lower))
+            return current;
+    } else {
+        const double minSpan = std::max(ZoomRelativeSpan * std::max(std::fabs(lower), std::fabs(upper)), ZoomAbsoluteSpan);
+        if (upper - lower < minSpan) {
+            const double middle = lower + (upper - lower) / 2;
+            lower = middle - minSpan / 2;
+            upper = middle + minSpan / 2;
+        }
+    }
+    if (!QCPRange::validRange(lower, upper))
+        return current;
+    return QCPRange(lower, upper);
+}
+
+// --- ticks ----------------------------------------------------------------------
+
+void TLinearTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
+                             QVector<double>* subTicks, QVector<QString>* tickLabels)
+{
+    ticks.clear();
+    if (subTicks)
+        subTicks->clear();
+    if (tickLabels)
+        tickLabels->clear();
+    const double lower = range.lower, upper = range.upper;
+    if (!(upper > lower) || !std::isfinite(upper - lower))
+        return;
+    const double step = LabelStep(lower, upper, maxLabels_);
+    ticks = StepTicks(lower, upper, step);
+    if (subTicks && !ticks.isEmpty()) {
+        // One minor tick halfway, also before the first and after the last label.
+        for (double t = ticks.first() - step / 2; t <= ticks.last() + step; t += step)
+            subTicks->append(t);
+        KeepInRange(*subTicks, lower, upper);
+    }
+    if (tickLabels)
+        for (double t : ticks)
+            tickLabels->append(LinearAxisLabel(t, step, locale));
+}
+
+void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
+                          QVector<double>* subTicks, QVector<QString>* tickLabels)
+{
+    ticks.clear();
+    if (subTicks)
+        subTicks->clear();
+    if (tickLabels)
+        tickLabels->clear();
+    const double lower = range.lower, upper = range.upper;
+    if (!(lower > 0) || !(upper > lower) || !std::isfinite(upper))
+        return;
+    const double lgLo = std::log10(lower), lgHi = std::log10(upper);
+    const int floorLo = int(std::floor(lgLo)), ceilHi = int(std::ceil(lgHi));
+    const auto decadeCount = [&](int step) {
+        return int(std::floor(lgHi / step + Slack) - std::ceil(lgLo / step - Slack)) + 1;
+    };
+    int minLabelDecimals = 1, maxLabelDecimals = 2;
+    if (decadeCount(1) >= MinDecadeLabels) {
+        int step = DecadeSteps[0];
+        for (int s : DecadeSteps) {
+            step = s;
+            if (decadeCount(s) <= maxLabels_)
+                break;
+        }
+        const int first = int(std::ceil(lgLo / step - Slack)) * step;
+        const int last = int(std::floor(lgHi / step + Slack)) * step;
+        for (double v : DecadeValues(first, last, step))
+            ticks.append(v);
+        if (subTicks) {
+            if (step == 1) {
+                for (int e = floorLo; e <= ceilHi; ++e)
+                    for (int m = 2; m <= 9; ++m)
+                        subTicks->append(m * std::pow(10.0, e));
+            } else {
+                const int minorStep = step >= 10 ? step / 10 : 1;
+                const int minorFirst = int(std::floor(double(floorLo) / minorStep)) * minorStep;
+                for (int e = minorFirst; e <= ceilHi; e += minorStep)
+                    if (e % step != 0)
+                        subTicks->append(std::pow(10.0, e));
+            }
+        }
+    } else {
+        // One or two whole decades: round mantissas, or round linear steps.
+        const auto mantissaTicks = [&](std::span<const int> mantissas) {
+            QVector<double> found;
+            for (int e = floorLo - 1; e <= ceilHi; ++e)
+                for (int m : mantissas)
+                    if (const double v = m * std::pow(10.0, e); InLogRange(v, lower, upper))
+                        found.append(v);
+            return found;
+        };
+        ticks = mantissaTicks(CoarseMantissas);
+        if (ticks.size() < 2)
+            ticks = mantissaTicks(FineMantissas);
+        if (ticks.size() < 2 || ticks.size() > maxLabels_) {
+            const double step = LabelStep(lower, upper, maxLabels_);
+            ticks = StepTicks(lower, upper, step);
+            maxLabelDecimals = std::max(2, DecimalsForStep(upper, step));
+        }
+    }
+    if (subTicks)
+        subTicks->erase(std::remove_if(subTicks->begin(), subTicks->end(),
+                                       [&](double t) { return !InLogRange(t, lower, upper); }),
+                        subTicks->end());
+    if (tickLabels)
+        for (double t : ticks)
+            tickLabels->append(ScientificLabel(t, locale, minLabelDecimals, maxLabelDecimals));
+}
+
+} // namespace sc
