@@ -1,19 +1,17 @@
 #include "StartUp.h"
 
+#include "AppIdentity.h"
 #include "AppPlatform.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 
 namespace sc {
 
 namespace {
-
-constexpr int WindowFontPixelSize = 12;
 
 // Qt's own dialog texts (file dialogs, message box buttons) in the user's language.
 void InstallQtTranslations(QApplication& app, QTranslator& translator)
@@ -27,11 +25,12 @@ void InstallQtTranslations(QApplication& app, QTranslator& translator)
 
 void PrepareApplication(QApplication& app, QTranslator& qtTranslator)
 {
+    // The menu line stays inside the window, where the layout has it; this
+    // also spares start-up the session-bus probe for a global menu bar.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     RegisterFontSubstitutes();
     InstallQtTranslations(app, qtTranslator);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(WindowFontPixelSize);
-    QApplication::setFont(font);
+    QApplication::setFont(WindowFont());
     QApplication::setWindowIcon(ApplicationIcon());
 }
 
