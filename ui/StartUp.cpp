@@ -25,9 +25,6 @@ void InstallQtTranslations(QApplication& app, QTranslator& translator)
 
 void PrepareApplication(QApplication& app, QTranslator& qtTranslator)
 {
-    // The menu line stays inside the window, where the layout has it; this
-    // also spares start-up the session-bus probe for a global menu bar.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     RegisterFontSubstitutes();
     InstallQtTranslations(app, qtTranslator);
     QApplication::setFont(WindowFont());

@@ -12,8 +12,8 @@ class TAboutBox;
 
 namespace sc {
 
-// The menu bar kept in the window, font substitutes, Qt's own dialog texts
-// in the user's language, the window font and the application icon.
+// Font substitutes, Qt's own dialog texts in the user's language, the
+// window font and the application icon.
 void PrepareApplication(QApplication& app, QTranslator& qtTranslator);
 
 // The application's two windows: the main window (Form1) and the about box
