@@ -1,19 +1,17 @@
 #include "StartUp.h"
 
+#include "AppIdentity.h"
 #include "AppPlatform.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 
 namespace sc {
 
 namespace {
-
-constexpr int WindowFontPixelSize = 12;
 
 // Qt's own dialog texts (file dialogs, message box buttons) in the user's language.
 void InstallQtTranslations(QApplication& app, QTranslator& translator)
@@ -29,9 +27,7 @@ void PrepareApplication(QApplication& app, QTranslator& qtTranslator)
 {
     RegisterFontSubstitutes();
     InstallQtTranslations(app, qtTranslator);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(WindowFontPixelSize);
-    QApplication::setFont(font);
+    QApplication::setFont(WindowFont());
     QApplication::setWindowIcon(ApplicationIcon());
 }
 

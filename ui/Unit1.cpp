@@ -3,6 +3,7 @@
 
 #include "Unit2.h"
 
+#include "AppIdentity.h"
 #include "AppPlatform.h"
 #include "Chart.h"
 #include "Errors.h"
@@ -60,15 +61,6 @@ const QString GridHeaders[TStringGrid::ColCount] = {
     QStringLiteral("  正孔密度 [cm^-3] "),
     QStringLiteral("エネルギーギャップ[eV] "),
 };
-
-QFont PixelFont(const QString& family, int pixelSize, bool bold = false, bool italic = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 // A label at (x, y) in its drawn font; room is the width it may take before
 // the next control (or its group's frame).
@@ -205,7 +197,7 @@ TForm1::TForm1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(sc::ApplicationName());
     setWindowIcon(sc::ApplicationIcon());
-    setFont(sc::PixelFont(sc::GothicFace, 12));
+    setFont(sc::WindowFont());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -254,7 +246,7 @@ void TForm1::CreateParameterGroup(QWidget* client)
 {
     GroupBox1 = new QGroupBox(QStringLiteral("パラメータ"), client);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setFont(sc::PixelFont(sc::GothicFace, 12));
+    GroupBox1->setFont(sc::WindowFont());
     GroupBox1->setGeometry(8, 32, 241, 137);
 
     const QFont nameFont = sc::PixelFont(sc::GothicFace, 15);

@@ -1,14 +1,14 @@
 // The about box: layout, bevelled panel, keys and centring.
 #include "Unit2.h"
 
+#include "AppIdentity.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <qdrawutil.h>
-
-#include "resources/SiliconIcon.xpm"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -17,13 +17,6 @@ namespace {
 
 constexpr QSize AboutClientSize{298, 213};
 constexpr int BevelWidth = 1;
-
-QFont GothicFont12()
-{
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    return font;
-}
 
 QLabel* CreateAboutLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
@@ -35,10 +28,6 @@ QLabel* CreateAboutLabel(QWidget* parent, const char* name, const QString& text,
 }
 
 } // namespace
-
-QString ApplicationName() { return QStringLiteral("シリコンキャリア統計"); }
-
-QPixmap ApplicationIcon() { return QPixmap(SiliconIconXpm); }
 
 TBevelPanel::TBevelPanel(QWidget* parent)
     : QFrame(parent)
@@ -66,7 +55,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setWindowIcon(sc::ApplicationIcon());
-    setFont(sc::GothicFont12());
+    setFont(sc::WindowFont());
     setFixedSize(sc::AboutClientSize);
     setModal(true);
 

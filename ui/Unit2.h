@@ -4,19 +4,11 @@
 
 #include <QDialog>
 #include <QFrame>
-#include <QPixmap>
-#include <QString>
 
 class QLabel;
 class QPushButton;
 
 namespace sc {
-
-// The application's name as the about box and the window caption show it.
-QString ApplicationName();
-
-// The 32 x 32, 16-colour picture of the application (about box and window icon).
-QPixmap ApplicationIcon();
 
 // A panel drawn with a lowered outer and a raised inner one-pixel bevel.
 class TBevelPanel : public QFrame {

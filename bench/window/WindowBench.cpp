@@ -30,7 +30,7 @@ extern char** environ;
 namespace {
 
 constexpr int DefaultRuns = 15;
-constexpr int StartUpRuns = 9;
+constexpr int DefaultStartUpRuns = 9;
 constexpr int StartUpTimeoutMs = 20000;
 constexpr int DataPage = 4;    // the page shown at start
 constexpr int DensityPage = 1; // a chart page: n(T)
@@ -99,11 +99,11 @@ double StartUpMs(const char* program, const char* argument, const std::string& s
     return result;
 }
 
-void MeasureStartUp(const QString& folder)
+void MeasureStartUp(const QString& folder, int runs)
 {
     const std::string stampFile = (folder + QStringLiteral("/first-picture")).toStdString();
     std::vector<double> bare, labelled, window;
-    for (int i = 0; i < StartUpRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const double b = StartUpMs(SC_BARE_WINDOW_EXECUTABLE, nullptr, stampFile);
         const double l = StartUpMs(SC_BARE_WINDOW_EXECUTABLE, BareWindowText, stampFile);
         const double w = StartUpMs(SC_WINDOW_EXECUTABLE, nullptr, stampFile);
@@ -185,12 +185,14 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRuns;
+    // A loaded machine needs more start-ups for a steady median.
+    const int startUpRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultStartUpRuns;
     QTemporaryDir folder;
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         std::printf("note: platform %s; the figures are meant for Xvfb (xcb)\n",
                     qPrintable(QGuiApplication::platformName()));
 
-    MeasureStartUp(folder.path());
+    MeasureStartUp(folder.path(), startUpRuns);
 
     const double createdFrom = NowMs();
     sc::SetUpApplicationLikeStartUp();

@@ -1,5 +1,6 @@
 // Application services: the error box's text rule, RunGuarded as the one
-// catch, critical boxes, executable names and font substitutes.
+// catch, critical boxes, executable names, font substitutes and the faces
+// the layout's fonts ask for.
 #include <QFontInfo>
 #include <QTest>
 #include <stdexcept>
@@ -33,6 +34,8 @@ private slots:
     void criticalBoxIsApplicationModal();
     void substitutesTheLayoutFonts_data();
     void substitutesTheLayoutFonts();
+    void asksForAnInstalledFace_data();
+    void asksForAnInstalledFace();
 };
 
 void AppPlatformTest::initTestCase()
@@ -149,6 +152,37 @@ void AppPlatformTest::substitutesTheLayoutFonts()
     QFont font(layoutFace);
     font.setPixelSize(12);
     QCOMPARE(QFontInfo(font).family(), installedFace);
+}
+
+void AppPlatformTest::asksForAnInstalledFace_data()
+{
+    QTest::addColumn<QString>("layoutFace");
+    QTest::addColumn<QString>("askedFace");
+    QTest::newRow("missing: its substitute") << "ＭＳ Ｐゴシック" << "IPAPGothic";
+    QTest::newRow("missing: serif substitute") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("installed: itself") << "Liberation Sans Narrow" << "Liberation Sans Narrow";
+    QTest::newRow("no installed substitute: itself") << "Layout Face Nowhere" << "Layout Face Nowhere";
+}
+
+void AppPlatformTest::asksForAnInstalledFace()
+{
+    QFETCH(QString, layoutFace);
+    QFETCH(QString, askedFace);
+    QFont::insertSubstitution(QStringLiteral("Layout Face Nowhere"), QStringLiteral("Substitute Nowhere"));
+    // Qt keeps substitutes in lower case; families match in any case.
+    QCOMPARE(sc::InstalledFace(layoutFace).toLower(), askedFace.toLower());
+    // Asked twice (the answer is remembered) and as a font: the same face.
+    QCOMPARE(sc::InstalledFace(layoutFace).toLower(), askedFace.toLower());
+    const QFont font = sc::PixelFont(layoutFace, 13, true, true);
+    QCOMPARE(font.family().toLower(), askedFace.toLower());
+    QCOMPARE(font.pixelSize(), 13);
+    QVERIFY(font.bold() && font.italic());
+    // What is drawn is what the substitution rule alone would draw.
+    QFont bySubstitution(layoutFace);
+    bySubstitution.setPixelSize(13);
+    bySubstitution.setBold(true);
+    bySubstitution.setItalic(true);
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(bySubstitution).family());
 }
 
 QTEST_MAIN(AppPlatformTest)

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QLocale>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
 
 namespace sc {
@@ -66,6 +69,36 @@ void RegisterFontSubstitutes()
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
     QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+}
+
+QString InstalledFace(const QString& layoutFace)
+{
+    // Asking fontconfig about a missing face costs about a millisecond, and
+    // the layout names its few faces many times: remember each answer, keyed
+    // by the face and its substitutes.
+    static QHash<QString, QString> answers;
+    const QStringList substitutes = QFont::substitutes(layoutFace);
+    const QString key = substitutes.join(u'\n') + u'\n' + layoutFace;
+    if (const auto known = answers.constFind(key); known != answers.constEnd())
+        return *known;
+    QString face = layoutFace;
+    if (!QFontDatabase::hasFamily(layoutFace)) {
+        const auto installed = std::find_if(substitutes.begin(), substitutes.end(),
+                                            [](const QString& s) { return QFontDatabase::hasFamily(s); });
+        if (installed != substitutes.end())
+            face = *installed;
+    }
+    answers.insert(key, face);
+    return face;
+}
+
+QFont PixelFont(const QString& layoutFace, int pixelSize, bool bold, bool italic)
+{
+    QFont font(InstalledFace(layoutFace));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
 }
 
 QString UserDecimalSeparator()

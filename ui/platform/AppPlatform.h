@@ -1,8 +1,9 @@
 // The window's application services: executable names, the error box, the one
 // place where a handler's exception is caught, critical boxes, font
-// substitutes and the user's decimal separator.
+// substitutes, the layout's fonts and the user's decimal separator.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <functional>
 
@@ -35,6 +36,15 @@ void ShowCriticalBox(QWidget* parent, const QString& caption, const QString& tex
 // Maps the layout's font faces to installed ones: "ＭＳ Ｐゴシック" → IPAPGothic,
 // "ＭＳ Ｐ明朝" → IPAPMincho, "Times New Roman" → Liberation Serif.
 void RegisterFontSubstitutes();
+
+// The face to ask for in place of layoutFace: layoutFace itself when it is
+// installed, else its first installed substitute, else layoutFace (Qt's own
+// fallback then chooses). Naming an installed face spares the font matcher
+// its fallback search for a missing one.
+QString InstalledFace(const QString& layoutFace);
+
+// A font of the layout: InstalledFace(layoutFace) at pixelSize pixels.
+QFont PixelFont(const QString& layoutFace, int pixelSize, bool bold = false, bool italic = false);
 
 // The decimal separator of the user's locale (QLocale::system()).
 QString UserDecimalSeparator();

@@ -76,13 +76,6 @@ const QString ImageSuffixes[] = {QStringLiteral("png"), QStringLiteral("svg"), Q
 constexpr int VectorDpi = 96;
 constexpr double PointsPerInch = 72;
 
-QFont PixelFont(const QString& family, int pixelSize)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 QFont AxisFont() { return PixelFont(QString::fromUtf8(AxisFontFamily), AxisFontPixelSize); }
 
 double ColorDistance(const QColor& a, const QColor& b)

@@ -1,0 +1,22 @@
+// The application's name, icon and window font.
+#include "AppIdentity.h"
+
+#include "AppPlatform.h"
+
+#include "resources/SiliconIcon.xpm"
+
+namespace sc {
+
+namespace {
+
+constexpr int WindowFontPixelSize = 12;
+
+} // namespace
+
+QString ApplicationName() { return QStringLiteral("シリコンキャリア統計"); }
+
+QPixmap ApplicationIcon() { return QPixmap(SiliconIconXpm); }
+
+QFont WindowFont() { return PixelFont(QStringLiteral("ＭＳ Ｐゴシック"), WindowFontPixelSize); }
+
+} // namespace sc
