@@ -1,6 +1,6 @@
-#include "CarrierFit.h"
+#include "analysis/CarrierFit.h"
 
-#include "PreciseNeutrality.h"
+#include "engine/PreciseNeutrality.h"
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>

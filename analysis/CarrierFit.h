@@ -4,9 +4,9 @@
 // the model evaluated with the precise neutrality entry at each measured T.
 #pragma once
 
-#include "CarrierModel.h"
-#include "Errors.h"
-#include "MeasuredData.h"
+#include "engine/CarrierModel.h"
+#include "engine/Errors.h"
+#include "analysis/MeasuredData.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "MeasuredData.h"
+#include "analysis/MeasuredData.h"
 
-#include "CarrierModel.h"
+#include "engine/CarrierModel.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,7 @@
 // commas, tabs or blanks.
 #pragma once
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Regimes.h"
+#include "analysis/Regimes.h"
 
-#include "PreciseNeutrality.h"
+#include "engine/PreciseNeutrality.h"
 
 #include <cmath>
 #include <functional>

@@ -4,8 +4,8 @@
 // and refined between rows with the precise neutrality entry.
 #pragma once
 
-#include "ResultTable.h"
-#include "Sweep.h"
+#include "engine/ResultTable.h"
+#include "engine/Sweep.h"
 
 #include <optional>
 #include <string_view>

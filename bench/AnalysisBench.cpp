@@ -2,11 +2,11 @@
 // solver at the same temperature, a whole fit of 25 noisy points, and the
 // regime temperatures of the default sweep (sweep included).
 
-#include "CarrierFit.h"
-#include "FermiSolver.h"
-#include "PreciseNeutrality.h"
-#include "Regimes.h"
-#include "Sweep.h"
+#include "analysis/CarrierFit.h"
+#include "engine/FermiSolver.h"
+#include "engine/PreciseNeutrality.h"
+#include "analysis/Regimes.h"
+#include "engine/Sweep.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // Prints each set's ratio (medians when repeated) and the share of passes
 // the engine evaluated at extended precision.
 
-#include "CarrierModel.h"
-#include "ExtendedExp.h"
-#include "FermiSolver.h"
-#include "ResultTable.h"
-#include "Sweep.h"
+#include "engine/CarrierModel.h"
+#include "engine/ExtendedExp.h"
+#include "engine/FermiSolver.h"
+#include "engine/ResultTable.h"
+#include "engine/Sweep.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
-#include "AnalysisText.h"
+#include "cli/AnalysisText.h"
 
-#include "CarrierSweep.h"
-#include "ParameterText.h"
-#include "SafeFileWrite.h"
+#include "cli/CarrierSweep.h"
+#include "engine/ParameterText.h"
+#include "resultsfile/SafeFileWrite.h"
 
 #include <algorithm>
 #include <clocale>

@@ -2,7 +2,7 @@
 // number and JSON texts, argument parsing and where a report goes.
 #pragma once
 
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 

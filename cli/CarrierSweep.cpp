@@ -1,13 +1,13 @@
-#include "CarrierSweep.h"
+#include "cli/CarrierSweep.h"
 
-#include "CsvText.h"
-#include "Errors.h"
-#include "FileDescriptor.h"
-#include "FitCommand.h"
-#include "RegimesCommand.h"
-#include "ResultsFile.h"
-#include "SafeFileWrite.h"
-#include "Sweep.h"
+#include "cli/CsvText.h"
+#include "engine/Errors.h"
+#include "resultsfile/FileDescriptor.h"
+#include "cli/FitCommand.h"
+#include "cli/RegimesCommand.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/SafeFileWrite.h"
+#include "engine/Sweep.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

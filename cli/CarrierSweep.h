@@ -3,8 +3,8 @@
 // writes the table to a file or standard output.
 #pragma once
 
-#include "CommandLine.h"
-#include "CarrierModel.h"
+#include "cli/CommandLine.h"
+#include "engine/CarrierModel.h"
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 // and in which format, parsed by CLI11.
 #pragma once
 
-#include "Errors.h"
-#include "Sweep.h"
+#include "engine/Errors.h"
+#include "engine/Sweep.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "CsvText.h"
+#include "cli/CsvText.h"
 
-#include "NumberText.h"
+#include "engine/NumberText.h"
 
 #include <stdexcept>
 

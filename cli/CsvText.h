@@ -2,9 +2,9 @@
 // numbers with 17 significant digits, LF line ends, ASCII only.
 #pragma once
 
-#include "FermiSolver.h"
-#include "ResultTable.h"
-#include "Sweep.h"
+#include "engine/FermiSolver.h"
+#include "engine/ResultTable.h"
+#include "engine/Sweep.h"
 
 #include <string>
 #include <string_view>

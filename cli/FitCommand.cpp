@@ -1,8 +1,8 @@
-#include "FitCommand.h"
+#include "cli/FitCommand.h"
 
-#include "CarrierSweep.h"
-#include "PreciseNeutrality.h"
-#include "ResultsFile.h"
+#include "cli/CarrierSweep.h"
+#include "engine/PreciseNeutrality.h"
+#include "resultsfile/ResultsFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 // optionally writes the fitted curve as a results file.
 #pragma once
 
-#include "AnalysisText.h"
-#include "CarrierFit.h"
+#include "cli/AnalysisText.h"
+#include "analysis/CarrierFit.h"
 
 #include <string>
 #include <vector>

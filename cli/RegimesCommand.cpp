@@ -1,6 +1,6 @@
-#include "RegimesCommand.h"
+#include "cli/RegimesCommand.h"
 
-#include "CarrierSweep.h"
+#include "cli/CarrierSweep.h"
 
 #include <memory>
 

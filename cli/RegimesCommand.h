@@ -2,8 +2,8 @@
 // a sweep changes, and their report (also printed after a sweep with --regimes).
 #pragma once
 
-#include "AnalysisText.h"
-#include "Regimes.h"
+#include "cli/AnalysisText.h"
+#include "analysis/Regimes.h"
 
 #include <string>
 #include <vector>

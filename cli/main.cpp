@@ -1,5 +1,5 @@
 // Entry point of the command-line front end.
-#include "CarrierSweep.h"
+#include "cli/CarrierSweep.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
-#include "CarrierModel.h"
+#include "engine/CarrierModel.h"
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // every stored quantity is rounded to double explicitly (StoredArithmetic.h).
 #pragma once
 
-#include "StoredArithmetic.h"
+#include "engine/StoredArithmetic.h"
 
 namespace sc {
 

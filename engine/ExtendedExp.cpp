@@ -1,4 +1,4 @@
-#include "ExtendedExp.h"
+#include "engine/ExtendedExp.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "FermiSolver.h"
+#include "engine/FermiSolver.h"
 
 #include <cmath>
 

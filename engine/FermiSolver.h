@@ -2,7 +2,7 @@
 // Ev and Ec until the net charge is below NeutralityTolerance.
 #pragma once
 
-#include "CarrierModel.h"
+#include "engine/CarrierModel.h"
 
 namespace sc {
 

@@ -1,8 +1,8 @@
-#include "ParameterText.h"
+#include "engine/ParameterText.h"
 
-#include "CarrierModel.h"
-#include "Errors.h"
-#include "NumberText.h"
+#include "engine/CarrierModel.h"
+#include "engine/Errors.h"
+#include "engine/NumberText.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "PreciseNeutrality.h"
+#include "engine/PreciseNeutrality.h"
 
-#include "FermiSolver.h"
+#include "engine/FermiSolver.h"
 
 #include <cmath>
 #include <string>

@@ -4,8 +4,8 @@
 // parameters; the sweep keeps its own solver and tolerance.
 #pragma once
 
-#include "CarrierModel.h"
-#include "Errors.h"
+#include "engine/CarrierModel.h"
+#include "engine/Errors.h"
 
 namespace sc {
 

@@ -1,4 +1,4 @@
-#include "ResultTable.h"
+#include "engine/ResultTable.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
-#include "StoredArithmetic.h"
+#include "engine/StoredArithmetic.h"
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace sc {
 

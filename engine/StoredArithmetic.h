@@ -3,7 +3,7 @@
 // its limits, whose overflows are told to a sink and go on as +inf.
 #pragma once
 
-#include "ExtendedExp.h"
+#include "engine/ExtendedExp.h"
 
 namespace sc {
 

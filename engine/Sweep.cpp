@@ -1,6 +1,6 @@
-#include "Sweep.h"
+#include "engine/Sweep.h"
 
-#include "ParameterText.h"
+#include "engine/ParameterText.h"
 
 namespace sc {
 

@@ -3,9 +3,9 @@
 // row T - 9 of the computed table and show it.
 #pragma once
 
-#include "CarrierModel.h"
-#include "FermiSolver.h"
-#include "ResultTable.h"
+#include "engine/CarrierModel.h"
+#include "engine/FermiSolver.h"
+#include "engine/ResultTable.h"
 
 #include <string>
 #include <string_view>

@@ -4,8 +4,8 @@
 // exactly the message an independent walk over the text predicts: the row
 // and field, and for a bad token its line, column and quoted text.
 
-#include "Errors.h"
-#include "ResultsReader.h"
+#include "engine/Errors.h"
+#include "resultsfile/ResultsReader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // satisfy the reader's promises (T and density finite and above 0, the
 // uncertainty on every point or on none, line numbers rising) or raise
 // MeasuredDataError whose message names the file.
-#include "MeasuredData.h"
+#include "analysis/MeasuredData.h"
 
 #include <cmath>
 #include <cstdint>

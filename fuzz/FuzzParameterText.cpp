@@ -2,8 +2,8 @@
 // std::regex: a text is accepted exactly when the matcher accepts it, and an
 // accepted text's value agrees with the C library's reading of it; a refused
 // text's message holds no control byte.
-#include "Errors.h"
-#include "ParameterText.h"
+#include "engine/Errors.h"
+#include "engine/ParameterText.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "resultsfile/FileDescriptor.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "ResultsFile.h"
+#include "resultsfile/ResultsFile.h"
 
-#include "NumberText.h"
-#include "SafeFileWrite.h"
+#include "engine/NumberText.h"
+#include "resultsfile/SafeFileWrite.h"
 
 #include <string_view>
 

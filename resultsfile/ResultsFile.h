@@ -2,7 +2,7 @@
 // numbers (T, Ef, n, p, Eg) in %.6g form, CR LF line ends.
 #pragma once
 
-#include "ResultTable.h"
+#include "engine/ResultTable.h"
 
 #include <string>
 #include <string_view>

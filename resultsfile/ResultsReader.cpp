@@ -1,12 +1,12 @@
 // Reading a results text: the bytes before the first 1A are the data; its
 // first line is skipped, then the numbers are read in any white-space layout.
 
-#include "ResultsReader.h"
+#include "resultsfile/ResultsReader.h"
 
-#include "Errors.h"
-#include "FileDescriptor.h"
-#include "NumberText.h"
-#include "ResultsFile.h"
+#include "engine/Errors.h"
+#include "resultsfile/FileDescriptor.h"
+#include "engine/NumberText.h"
+#include "resultsfile/ResultsFile.h"
 
 #include <cerrno>
 #include <cmath>

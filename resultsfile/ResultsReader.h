@@ -2,7 +2,7 @@
 // for any number of rows, so that tests and fuzzers can read short tables.
 #pragma once
 
-#include "ResultTable.h"
+#include "engine/ResultTable.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "SafeFileWrite.h"
+#include "resultsfile/SafeFileWrite.h"
 
-#include "Errors.h"
-#include "FileDescriptor.h"
+#include "engine/Errors.h"
+#include "resultsfile/FileDescriptor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The application's name, icon and window font.
-#include "AppIdentity.h"
+#include "ui/AppIdentity.h"
 
-#include "AppPlatform.h"
+#include "ui/platform/AppPlatform.h"
 
 #include "resources/SiliconIcon.xpm"
 

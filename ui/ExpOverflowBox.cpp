@@ -1,8 +1,8 @@
 // The overflow box: the engine's report text in the platform's critical box.
-#include "ExpOverflowBox.h"
+#include "ui/ExpOverflowBox.h"
 
-#include "AppPlatform.h"
-#include "Errors.h"
+#include "ui/platform/AppPlatform.h"
+#include "engine/Errors.h"
 
 namespace sc {
 

@@ -2,7 +2,7 @@
 // sink shown as a critical box.
 #pragma once
 
-#include "CarrierModel.h"
+#include "engine/CarrierModel.h"
 
 class QWidget;
 

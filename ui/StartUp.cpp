@@ -1,9 +1,9 @@
-#include "StartUp.h"
+#include "ui/StartUp.h"
 
-#include "AppIdentity.h"
-#include "AppPlatform.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "ui/AppIdentity.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

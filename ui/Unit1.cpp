@@ -1,18 +1,18 @@
 // The main window: layout, handlers and view operations.
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "AppIdentity.h"
-#include "AppPlatform.h"
-#include "Chart.h"
-#include "Errors.h"
-#include "ExpOverflowBox.h"
-#include "NumberText.h"
-#include "ProgressBar.h"
-#include "ResultsFile.h"
-#include "SafeFileWrite.h"
-#include "StringGrid.h"
+#include "ui/AppIdentity.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "engine/Errors.h"
+#include "ui/ExpOverflowBox.h"
+#include "ui/platform/NumberText.h"
+#include "ui/platform/ProgressBar.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/SafeFileWrite.h"
+#include "ui/platform/StringGrid.h"
 
 #include <QAction>
 #include <QEvent>

@@ -3,8 +3,8 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
-#include "Sweep.h"
-#include "ResultTable.h"
+#include "engine/Sweep.h"
+#include "engine/ResultTable.h"
 
 #include <QFileDialog>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // The about box: layout, bevelled panel, keys and centring.
-#include "Unit2.h"
+#include "ui/Unit2.h"
 
-#include "AppIdentity.h"
+#include "ui/AppIdentity.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Application entry: set-up, the main window and the about box, then the
 // event loop until the main window closes.
-#include "StartUp.h"
-#include "Unit1.h"
+#include "ui/StartUp.h"
+#include "ui/Unit1.h"
 
-#include "AppPlatform.h"
+#include "ui/platform/AppPlatform.h"
 
 #include <QApplication>
 

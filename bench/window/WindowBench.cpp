@@ -21,9 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ResultsFile.h"
-#include "Unit1.h"
-#include "WindowDriver.h"
+#include "resultsfile/ResultsFile.h"
+#include "ui/Unit1.h"
+#include "bench/window/WindowDriver.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Driving the main window from screenshot and benchmark programs.
-#include "WindowDriver.h"
+#include "bench/window/WindowDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,9 +7,9 @@
 #include <QTest>
 #include <cstdio>
 
-#include "Chart.h"
-#include "StartUp.h"
-#include "Unit1.h"
+#include "ui/platform/Chart.h"
+#include "ui/StartUp.h"
+#include "ui/Unit1.h"
 
 namespace sc {
 

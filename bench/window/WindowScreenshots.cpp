@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <qcustomplot.h>
 
-#include "Chart.h"
-#include "ResultsFile.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "WindowDriver.h"
+#include "ui/platform/Chart.h"
+#include "resultsfile/ResultsFile.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "bench/window/WindowDriver.h"
 
 namespace {
 

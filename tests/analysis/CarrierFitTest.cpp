@@ -1,8 +1,8 @@
 // Fits to synthetic measurements: recovery of known parameters with and
 // without noise, the coverage of the standard errors, and the ill-posed fits.
-#include "CarrierFit.h"
-#include "FitTestData.h"
-#include "TestSupport.h"
+#include "analysis/CarrierFit.h"
+#include "tests/common/FitTestData.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

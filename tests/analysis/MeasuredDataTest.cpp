@@ -1,8 +1,8 @@
 // The measured-data reader: the layouts a lab writes are read alike, and a
 // malformed line is named by line and field with nothing returned.
-#include "MeasuredData.h"
-#include "TempDir.h"
-#include "TestSupport.h"
+#include "analysis/MeasuredData.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

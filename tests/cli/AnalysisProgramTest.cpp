@@ -1,11 +1,11 @@
 // carrier-sweep fit and regimes as users run them: the reports, the curve
 // file, exit statuses, and a sweep whose output stays the same with --regimes.
-#include "FitTestData.h"
-#include "FitCommand.h"
-#include "PreciseNeutrality.h"
-#include "ProgramRunner.h"
-#include "RegimesCommand.h"
-#include "ResultsFile.h"
+#include "tests/common/FitTestData.h"
+#include "cli/FitCommand.h"
+#include "engine/PreciseNeutrality.h"
+#include "tests/cli/ProgramRunner.h"
+#include "cli/RegimesCommand.h"
+#include "resultsfile/ResultsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The carrier-sweep binary as users run it: what it writes to standard
 // output, files and standard error, and its exit status.
-#include "CommandLine.h"
-#include "CsvText.h"
-#include "ProgramRunner.h"
-#include "ResultsFile.h"
-#include "Sweep.h"
+#include "cli/CommandLine.h"
+#include "cli/CsvText.h"
+#include "tests/cli/ProgramRunner.h"
+#include "resultsfile/ResultsFile.h"
+#include "engine/Sweep.h"
 
 #include <gtest/gtest.h>
 

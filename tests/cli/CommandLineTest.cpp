@@ -1,6 +1,6 @@
 // The option parser and the CSV numbers, called directly.
-#include "CommandLine.h"
-#include "CsvText.h"
+#include "cli/CommandLine.h"
+#include "cli/CsvText.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "TempDir.h"
+#include "tests/common/TempDir.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 // temperatures, optionally with log-normal noise from a fixed seed.
 #pragma once
 
-#include "CarrierFit.h"
+#include "analysis/CarrierFit.h"
 
 #include <cmath>
 #include <random>

@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "Sweep.h"
+#include "engine/Sweep.h"
 
 namespace sc::testing {
 

@@ -1,8 +1,8 @@
 // The silicon model at single temperatures: band quantities, occupancies and
 // the exponential's limits, against independently quoted reference values.
-#include "CarrierModel.h"
-#include "Errors.h"
-#include "TestSupport.h"
+#include "engine/CarrierModel.h"
+#include "engine/Errors.h"
+#include "tests/common/TestSupport.h"
 
 #include <cfloat>
 #include <cmath>

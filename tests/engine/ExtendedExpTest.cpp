@@ -2,9 +2,9 @@
 // 1 ulp of the long double result apart over the whole argument range, and
 // close to the exact value (checked at 113-bit precision).
 
-#include "ExtendedExp.h"
+#include "engine/ExtendedExp.h"
 
-#include "CarrierModel.h"
+#include "engine/CarrierModel.h"
 
 #include <gtest/gtest.h>
 #include <quadmath.h>

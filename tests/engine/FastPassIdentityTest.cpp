@@ -3,12 +3,12 @@
 // stored-overflow error equals that of the all-extended reference solver,
 // over fixed extreme sets and random ones. And the estimate's error bound
 // holds over millions of random trial levels, extremes included.
-#include "CarrierModel.h"
-#include "Errors.h"
-#include "FermiSolver.h"
-#include "ReferenceSolver.h"
-#include "Sweep.h"
-#include "TestSupport.h"
+#include "engine/CarrierModel.h"
+#include "engine/Errors.h"
+#include "engine/FermiSolver.h"
+#include "tests/engine/ReferenceSolver.h"
+#include "engine/Sweep.h"
+#include "tests/common/TestSupport.h"
 
 #include <bit>
 #include <cfloat>

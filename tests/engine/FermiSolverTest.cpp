@@ -1,9 +1,9 @@
 // The neutrality solver against reference results (5 significant digits,
 // pass counts exact), its termination where no trial level can meet the
 // tolerance, and the exponential-overflow reports it causes.
-#include "FermiSolver.h"
-#include "Sweep.h"
-#include "TestSupport.h"
+#include "engine/FermiSolver.h"
+#include "engine/Sweep.h"
+#include "tests/common/TestSupport.h"
 
 #include <cmath>
 #include <set>

@@ -1,8 +1,8 @@
 // The parameter text rule: what is accepted and its value, what is rejected
 // and with which message.
-#include "Errors.h"
-#include "ParameterText.h"
-#include "TestSupport.h"
+#include "engine/Errors.h"
+#include "engine/ParameterText.h"
+#include "tests/common/TestSupport.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,9 +2,9 @@
 // doubles wherever it lies (inside the gap, beyond a band edge, at any T),
 // its sensitivities match finite differences, and it refuses what it cannot
 // evaluate.
-#include "FermiSolver.h"
-#include "PreciseNeutrality.h"
-#include "TestSupport.h"
+#include "engine/FermiSolver.h"
+#include "engine/PreciseNeutrality.h"
+#include "tests/common/TestSupport.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ReferenceSolver.h"
+#include "tests/engine/ReferenceSolver.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // with it bit for bit, so it is kept here, apart from the library.
 #pragma once
 
-#include "CarrierModel.h"
-#include "FermiSolver.h"
+#include "engine/CarrierModel.h"
+#include "engine/FermiSolver.h"
 
 namespace sc::reference {
 

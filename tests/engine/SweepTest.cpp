@@ -1,8 +1,8 @@
 // The START run: order of the view operations, the computed table and the
 // current row, conductivity classification, and what an error leaves behind.
-#include "Errors.h"
-#include "Sweep.h"
-#include "TestSupport.h"
+#include "engine/Errors.h"
+#include "engine/Sweep.h"
+#include "tests/common/TestSupport.h"
 
 #include <string>
 #include <utility>

@@ -1,12 +1,12 @@
 // The reader: round trip of a saved sweep, the free layouts it accepts, the
 // number grammar, and the errors that leave the table and row untouched.
 
-#include "ResultsFile.h"
-#include "ResultsReader.h"
-#include "Errors.h"
-#include "Sweep.h"
-#include "TempDir.h"
-#include "TestSupport.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
+#include "engine/Errors.h"
+#include "engine/Sweep.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

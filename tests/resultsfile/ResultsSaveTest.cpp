@@ -4,11 +4,11 @@
 // replaces and when it writes in place; the name opened first, as the
 // system allows it; signals during a save.
 
-#include "ResultsFile.h"
-#include "Errors.h"
-#include "SafeFileWrite.h"
-#include "TempDir.h"
-#include "TestSupport.h"
+#include "resultsfile/ResultsFile.h"
+#include "engine/Errors.h"
+#include "resultsfile/SafeFileWrite.h"
+#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The writer: %.6g number text, the Shift-JIS header, the line layout and
 // whole files compared byte for byte with committed fixtures.
 
-#include "ResultsFile.h"
-#include "Sweep.h"
-#include "TempDir.h"
+#include "resultsfile/ResultsFile.h"
+#include "engine/Sweep.h"
+#include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The about box: its keys, its close button, centring each time it is shown,
 // and its picture.
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,13 +1,13 @@
 // The main window driven by events: start state, START, DEFAULT, CLEAR, the
 // file commands, errors and boxes, access keys and the layout's fit.
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
-#include "AppPlatform.h"
-#include "Chart.h"
-#include "Errors.h"
-#include "ProgressBar.h"
-#include "ResultsFile.h"
-#include "StringGrid.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "engine/Errors.h"
+#include "ui/platform/ProgressBar.h"
+#include "resultsfile/ResultsFile.h"
+#include "ui/platform/StringGrid.h"
 
 #include <QAction>
 #include <QFileDialog>

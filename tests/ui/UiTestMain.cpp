@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTranslator>
 
-#include "StartUp.h"
+#include "ui/StartUp.h"
 
 int RunMainWindowTests(int argc, char* argv[]);
 int RunAboutBoxTests(int argc, char* argv[]);

@@ -1,5 +1,5 @@
 // Window test helpers.
-#include "UiTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <QFile>
 #include <QLineEdit>

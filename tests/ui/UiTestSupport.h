@@ -3,10 +3,10 @@
 // helpers.
 #pragma once
 
-#include "ModalBoxReader.h"
-#include "StartUp.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "tests/common/ModalBoxReader.h"
+#include "ui/StartUp.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QObject>

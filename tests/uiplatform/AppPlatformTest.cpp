@@ -5,8 +5,8 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "AppPlatform.h"
-#include "ModalBoxReader.h"
+#include "ui/platform/AppPlatform.h"
+#include "tests/common/ModalBoxReader.h"
 
 using sc::testing::TModalBoxReader;
 using sc::testing::TShownBox;

@@ -11,9 +11,9 @@
 #include <random>
 #include <qcustomplot.h>
 
-#include "AppPlatform.h"
-#include "Chart.h"
-#include "ChartScale.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "ui/platform/ChartScale.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <limits>
 #include <qcustomplot.h>
 
-#include "AppPlatform.h"
-#include "Chart.h"
-#include "ChartScale.h"
-#include "ModalBoxReader.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "ui/platform/ChartScale.h"
+#include "tests/common/ModalBoxReader.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include <cfloat>
 
-#include "NumberText.h"
-#include "ProgressBar.h"
-#include "StringGrid.h"
+#include "ui/platform/NumberText.h"
+#include "ui/platform/ProgressBar.h"
+#include "ui/platform/StringGrid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "NumberText.h"
+#include "ui/platform/NumberText.h"
 
 class NumberTextTest : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // Application services of the window: names, error box, guarded handlers,
 // critical boxes, fonts, decimal separator.
-#include "AppPlatform.h"
+#include "ui/platform/AppPlatform.h"
 
 #include <QApplication>
 #include <QFileInfo>

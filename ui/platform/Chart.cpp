@@ -1,11 +1,11 @@
 // The result chart over QCustomPlot: the series' own point storage by run,
 // a deferred rebuild tied to visibility, the clamped full view, the animated
 // zoom, the hover readout, the context menu and the picture export.
-#include "Chart.h"
+#include "ui/platform/Chart.h"
 
-#include "AppPlatform.h"
-#include "ChartScale.h"
-#include "NumberText.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartScale.h"
+#include "ui/platform/NumberText.h"
 
 #include <QApplication>
 #include <QBuffer>

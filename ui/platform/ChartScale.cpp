@@ -1,6 +1,6 @@
 // Label pictures, full-view fits, zoom limits and tick generators of the
 // result charts.
-#include "ChartScale.h"
+#include "ui/platform/ChartScale.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // The grid's number text, rounded half-up on the exact decimal expansion.
-#include "NumberText.h"
+#include "ui/platform/NumberText.h"
 
 #include <algorithm>
 #include <array>

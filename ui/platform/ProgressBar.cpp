@@ -2,7 +2,7 @@
 // step is painted synchronously. Only the strip that changed is painted: on
 // X11 a repaint overlapping the previous one waits for the server, and a run
 // makes about as many repaints as the bar is wide.
-#include "ProgressBar.h"
+#include "ui/platform/ProgressBar.h"
 
 #include <QPaintEvent>
 #include <QPainter>

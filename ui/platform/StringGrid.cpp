@@ -1,6 +1,6 @@
 // The result grid's model and view. Cell writes only store the text and note
 // the changed rows; the view hears of them once, when events run again.
-#include "StringGrid.h"
+#include "ui/platform/StringGrid.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
