@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/CarrierFit.h"
 
 #include "engine/PreciseNeutrality.h"

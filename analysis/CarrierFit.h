@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting the model to a measured n(T) or p(T): weighted nonlinear least
 // squares on the logarithm of the density (GSL's Levenberg-Marquardt with
 // geodesic acceleration), concentrations on a log scale, energies in meV,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measured carrier densities against temperature, as a lab writes them: one
 // point a line (T in K, density in cm^-3, optionally its absolute standard
 // uncertainty), '#' comments, an optional header line, fields separated by

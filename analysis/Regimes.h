@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temperatures at which a sweep's conduction regime changes: the end of
 // freeze-out, the start of the intrinsic range, and the temperature where the
 // Fermi level lies farthest from mid-gap. Each is found on the sweep's rows

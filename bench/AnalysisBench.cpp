@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the analysis pieces: one precise neutrality solve beside the sweep's
 // solver at the same temperature, a whole fit of 25 noisy points, and the
 // regime temperatures of the default sweep (sweep included).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times whole sweeps through the engine against a plain-double evaluation of
 // the same sweeps (the limit), for the default parameters and four extreme
 // sets, and the extended exponential against the C library's per call.

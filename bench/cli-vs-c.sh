@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # carrier-sweep's whole-process CPU time (user + system, from /usr/bin/time)
 # against the plain C sweep that prints the same table, run in turn pair by
 # pair; prints each one's median per run and the median of the pairs' ratios.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* The default sweep as a plain C program would write it: doubles, the C
  * library's exp, printf. The yardstick for carrier-sweep's whole-process
  * time; it writes the same results text (Shift-JIS header, %.6g numbers,

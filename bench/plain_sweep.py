@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The sweep as a physicist would script it: plain floats and math.exp.
 
 A yardstick for carrier-sweep's whole-process time; it prints the same five

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces shared by the analysis commands (fit, regimes): report formats,
 // number and JSON texts, argument parsing and where a report goes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The carrier-sweep program: runs a sweep or reads a results file, tells the
 // user on standard error what the window would show beside the table, and
 // writes the table to a file or standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options of carrier-sweep: what to compute or read, where to write it
 // and in which format, parsed by CLI11.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comma-separated text of a result table for scripts and spreadsheets:
 // numbers with 17 significant digits, LF line ends, ASCII only.
 #pragma once

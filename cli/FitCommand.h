@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // carrier-sweep fit: reads measured densities, fits the model's parameters
 // and reports them with their standard errors, correlations and residuals;
 // optionally writes the fitted curve as a results file.

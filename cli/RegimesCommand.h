@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // carrier-sweep regimes: the temperatures at which the conduction regime of
 // a sweep changes, and their report (also printed after a sweep with --regimes).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry point of the command-line front end.
 #include "cli/CarrierSweep.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One helper for every test executable: build it from its sources, link the
 # libraries it exercises and register it with CTest.
 #   sc_add_test(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model of silicon with one donor and one acceptor species at one
 // temperature: its constants, band edges, impurity levels, effective densities
 // of states and occupancies. Expressions run in long double (x87 extended) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The errors the calculator raises. Each carries the exact message users
 // see; the front ends show it unchanged (the window's error box adds the
 // final period).

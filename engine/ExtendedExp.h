@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended-precision exponential used by the model, for arguments
 // strictly between the model's underflow and overflow thresholds.
 #pragma once

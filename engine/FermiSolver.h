@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Charge neutrality at one temperature: bisection for the Fermi level between
 // Ev and Ec until the net charge is below NeutralityTolerance.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number text that never depends on the process locale: reading a checked
 // decimal text with "." as the point, and printf's %g form via to_chars.
 #pragma once

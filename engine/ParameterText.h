@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text rule of the parameter boxes: blanks, sign, mantissa with the
 // locale's decimal separator, optional exponent (below 500), blanks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model's neutral Fermi level at any temperature, solved to full double
 // precision, with its sensitivities to the four parameters. Analysis (fits,
 // regime temperatures) needs densities that vary smoothly with T and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result rows and the 991-row result table (row i belongs to T = i + 9 K in
 // a computed table).
 #pragma once

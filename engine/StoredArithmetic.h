@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored arithmetic of the model: rounding an extended value to the
 // double that stores it (an overflow is an error), and the exponential with
 // its limits, whose overflows are told to a sink and go on as +inf.

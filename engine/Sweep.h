@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The START run: read and convert the four parameter texts, classify the
 // doping, then for T = 10..1000 K evaluate the model, solve neutrality, store
 // row T - 9 of the computed table and show it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzing the results reader on tables of one to three rows: any bytes
 // either load every row, each value what an independent scanner (the
 // standard library's from_chars) makes of its token, or raise FileError with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzing the measured-data reader: any bytes either give points that all
 // satisfy the reader's promises (T and density finite and above 0, the
 // uncertainty on every point or on none, line numbers rising) or raise

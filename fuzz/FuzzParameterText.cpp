@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the parameter text rule against an independent matcher written with
 // std::regex: a text is accepted exactly when the matcher accepts it, and an
 // accepted text's value agrees with the C library's reading of it; a refused

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the application's 32x32 picture (ui/resources/SiliconIcon.xpm) into
 # the theme icons: 32 px as drawn, 128 and 256 px as enlarged pixels.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX descriptors for the file code: an owner that closes on every path and
 // the write loop that puts a whole buffer through one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results text file: a Shift-JIS header line and 991 lines of five
 // numbers (T, Ef, n, p, Eg) in %.6g form, CR LF line ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a results text: the bytes before the first 1A are the data; its
 // first line is skipped, then the numbers are read in any white-space layout.
 

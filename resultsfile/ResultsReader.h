@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of results texts behind LoadResultsFile and ReadResultsText,
 // for any number of rows, so that tests and fuzzers can read short tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a whole file the way a careful editor saves: the name is opened
 // first so that the system's own checks decide whether it may be written;
 // a regular file is replaced by renaming a complete copy over it only when

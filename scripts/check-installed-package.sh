@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the package built by build-package.sh and checks the installed
 # programs and desktop files.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"

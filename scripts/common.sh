@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the set-up scripts: install the Debian packages that are missing.
 set -euo pipefail
 

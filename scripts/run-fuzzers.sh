@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each libFuzzer harness of the fuzz preset for a bounded time, one job
 # per core, from its committed seeds and dictionary, and prints how many
 # inputs it ran and how fast. Exits non-zero when a harness finds a fault.

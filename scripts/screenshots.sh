@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the window and writes pictures of it after a default START into
 # docs/screenshots/: page1-ef.png ... page5-data.png, about.png, and the n(T)
 # chart zoomed, with a second run and with the hover readout (chart-*.png).

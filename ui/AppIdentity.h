@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the application presents itself, shared by start-up, the main window
 // and the about box: its name, its icon and the window font.
 #pragma once

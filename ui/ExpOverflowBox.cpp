@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overflow box: the engine's report text in the platform's critical box.
 #include "ui/ExpOverflowBox.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's report of an overflowing exponential: the engine's overflow
 // sink shown as a critical box.
 #pragma once

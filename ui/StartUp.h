@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up shared by the application entry and the programs that drive the
 // window (screenshots, benchmarks): application set-up and the two windows.
 #pragma once

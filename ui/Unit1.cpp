@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window TForm1: parameter boxes, commands, four charts and the grid.
 // Flow: a menu or button handler (connected through sc::RunGuarded, which shows
 // whatever escapes it) -> RunSweep or the results file -> the view operations.

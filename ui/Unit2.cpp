@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: layout, bevelled panel, keys and centring.
 #include "ui/Unit2.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box TAboutBox: the application's name, version and maker, shown
 // modally by the version-information command; created once, hidden.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Application entry: set-up, the main window and the about box, then the
 // event loop until the main window closes.
 #include "ui/StartUp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardsticks of the start-up benchmark: an empty Qt window of the main
 // window's size; with an argument, the same window showing that text in the
 // window's font, so that font set-up is paid as by any window with text.

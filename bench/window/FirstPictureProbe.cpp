@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a Qt program (LD_PRELOAD) by the start-up benchmark: stamps
 // when the process first maps a window and when it first sends a picture to
 // the X server after that, and appends "<map ns> <picture ns>" (CLOCK_MONOTONIC)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window benchmark (run it under xvfb-run): prints medians over repeated runs
 // of START click -> every view updated and painted, Open of a saved file ->
 // painted, and process start -> first picture of the window beside a bare Qt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the main window from screenshot and benchmark programs.
 #include "bench/window/WindowDriver.h"
 

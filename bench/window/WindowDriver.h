@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real main window from a program of its own (screenshots and
 // benchmarks): the application set up as at start-up, commands clicked, the
 // event loop run until the views have caught up.

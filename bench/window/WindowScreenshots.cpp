@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes pictures of the running window after a default START: each of the
 // five pages and the about box, as page1-ef.png ... page5-data.png, about.png,
 // then the n(T) chart zoomed (chart-zoomed.png), with a second run opened

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fits to synthetic measurements: recovery of known parameters with and
 // without noise, the coverage of the standard errors, and the ill-posed fits.
 #include "analysis/CarrierFit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measured-data reader: the layouts a lab writes are read alike, and a
 // malformed line is named by line and field with nothing returned.
 #include "analysis/MeasuredData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Regime temperatures against a brute-force scan of the sweep's rows: each
 // lies between the rows where its condition first holds, the precise model
 // changes sign right there, and the changes that do not happen are empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // carrier-sweep fit and regimes as users run them: the reports, the curve
 // file, exit statuses, and a sweep whose output stays the same with --regimes.
 #include "tests/common/FitTestData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The carrier-sweep binary as users run it: what it writes to standard
 // output, files and standard error, and its exit status.
 #include "cli/CommandLine.h"

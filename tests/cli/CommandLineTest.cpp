@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option parser and the CSV numbers, called directly.
 #include "cli/CommandLine.h"
 #include "cli/CsvText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the carrier-sweep binary as a child process with its standard output
 // and error captured in files, inside a scratch folder of the test's own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthetic measurements for the fit tests: the model's density at chosen
 // temperatures, optionally with log-normal noise from a fixed seed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads and dismisses the modal boxes a call raises: a timer finds
 // QApplication::activeModalWidget(); a message box is recorded as the user
 // saw it and its OK pressed; any other modal dialog goes to onDialog, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch folder of the test's own, created empty and removed with all it
 // holds; whole-file helpers; the default sweep's table as a fixture.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared test helpers: relative tolerance for reference values and checks of
 // an error's type and exact message together.
 #pragma once

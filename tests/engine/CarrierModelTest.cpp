@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silicon model at single temperatures: band quantities, occupancies and
 // the exponential's limits, against independently quoted reference values.
 #include "engine/CarrierModel.h"

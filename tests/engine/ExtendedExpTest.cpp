@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's extended exponential against the C library's expl: at most
 // 1 ulp of the long double result apart over the whole argument range, and
 // close to the exact value (checked at 113-bit precision).

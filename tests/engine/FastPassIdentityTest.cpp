@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Passes decided by the plain-double estimate must change nothing: every
 // stored double, pass count, status, exponential-overflow report and
 // stored-overflow error equals that of the all-extended reference solver,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The neutrality solver against reference results (5 significant digits,
 // pass counts exact), its termination where no trial level can meet the
 // tolerance, and the exponential-overflow reports it causes.

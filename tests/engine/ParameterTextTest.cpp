@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter text rule: what is accepted and its value, what is rejected
 // and with which message.
 #include "engine/Errors.h"

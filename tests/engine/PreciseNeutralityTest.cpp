@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The precise neutrality entry: its root is bracketed by neighbouring
 // doubles wherever it lies (inside the gap, beyond a band edge, at any T),
 // its sensitivities match finite differences, and it refuses what it cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The neutrality solver as it was before passes were first tried in plain
 // double: every pass evaluated at extended precision. The solver must agree
 // with it bit for bit, so it is kept here, apart from the library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The START run: order of the view operations, the computed table and the
 // current row, conductivity classification, and what an error leaves behind.
 #include "engine/Errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader: round trip of a saved sweep, the free layouts it accepts, the
 // number grammar, and the errors that leave the table and row untouched.
 

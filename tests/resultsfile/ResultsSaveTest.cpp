@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving: new and replaced files, and every way a save can fail without
 // touching what was there (missing folder, full device, a write cut short,
 // a read-only file), symbolic links, FIFOs and file modes; when a save

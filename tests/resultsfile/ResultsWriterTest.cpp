@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer: %.6g number text, the Shift-JIS header, the line layout and
 // whole files compared byte for byte with committed fixtures.
 

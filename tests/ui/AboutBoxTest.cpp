@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: its keys, its close button, centring each time it is shown,
 // and its picture.
 #include "tests/ui/UiTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by events: start state, START, DEFAULT, CLEAR, the
 // file commands, errors and boxes, access keys and the layout's fit.
 #include "tests/ui/UiTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the window test classes in one application object, prepared by the
 // application's own start-up.
 #include <QApplication>

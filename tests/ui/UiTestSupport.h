@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the window tests: a fresh main window and about box per test,
 // the grid's expected number text built independently, and small file
 // helpers.

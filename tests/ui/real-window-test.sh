@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real window on a real X server (Xvfb), driven with xdotool as a user
 # would: on every chart page, empty, after START and with a second run, drag
 # zooms, zooms cut short at once by a right click or a double click, a second

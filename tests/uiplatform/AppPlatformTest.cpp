@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Application services: the error box's text rule, RunGuarded as the one
 // catch, critical boxes, executable names, font substitutes and the faces
 // the layout's fonts ask for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart over random extreme tables: for each axis kind, many tables of
 // values from +-1e-300 to +-1.7e308 (levels, near-levels, zeros, negatives,
 // infinities) go through the fit and a full render; each must finish (a hang

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart: the series' point order and runs, one line and legend
 // entry per run, redraws tied to visibility, the clamped full view, the
 // label pictures as the axes draw them (in three locales), the log ticks,

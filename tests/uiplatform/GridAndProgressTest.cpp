@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result grid (cells, header row, layout, batched view updates, fonts,
 // copying, keys) and the progress bar's synchronous painting.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's number text: every form of the general 15-digit writer.
 #include <QTest>
 #include <cfloat>

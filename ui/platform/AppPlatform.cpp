@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Application services of the window: names, error box, guarded handlers,
 // critical boxes, fonts, decimal separator.
 #include "ui/platform/AppPlatform.h"

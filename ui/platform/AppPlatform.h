@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's application services: executable names, the error box, the one
 // place where a handler's exception is caught, critical boxes, font
 // substitutes, the layout's fonts and the user's decimal separator.

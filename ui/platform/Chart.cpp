@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart over QCustomPlot: the series' own point storage by run,
 // a deferred rebuild tied to visibility, the clamped full view, the animated
 // zoom, the hover readout, the context menu and the picture export.

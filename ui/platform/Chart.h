@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A result chart: a fast line series against 1000/T on a fixed 1..100 bottom
 // axis, with a linear or logarithmic left axis, drawn by QCustomPlot. The
 // series keeps its own points, run by run; the plot redraws once when events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Label pictures, full-view fits, zoom limits and tick generators of the
 // result charts.
 #include "ui/platform/ChartScale.h"

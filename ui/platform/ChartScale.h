@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scales of the result charts: the label pictures of both axis kinds,
 // the full-view fit of a left axis (clamped to what the plot can show), the
 // limits of a zoom, and the tick generators the axes draw with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's number text, rounded half-up on the exact decimal expansion.
 #include "ui/platform/NumberText.h"
 

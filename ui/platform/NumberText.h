@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number texts of the result views: the grid's general 15-digit form.
 #pragma once
 

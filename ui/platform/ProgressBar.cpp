@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar. A START run keeps the event loop waiting, so each visible
 // step is painted synchronously. Only the strip that changed is painted: on
 // X11 a repaint overlapping the previous one waits for the server, and a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run's progress bar: 0..1000, a flat continuous bar whose new position
 // reaches the screen at once even while no events are processed.
 #pragma once

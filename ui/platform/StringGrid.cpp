@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result grid's model and view. Cell writes only store the text and note
 // the changed rows; the view hears of them once, when events run again.
 #include "ui/platform/StringGrid.h"

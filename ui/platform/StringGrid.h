@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result grid: a read-only 5 x 992 table of texts whose row 0 is the fixed
 // header row, shown by a QTableView over a model of our own. The user selects
 // cells, copies them as tab-separated text, widens columns and reads a cell's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the 32x32 16-colour application icon as an XPM (band diagram of doped silicon).
 # Run from this folder: python3 make_silicon_icon.py  (writes SiliconIcon.xpm)
 W = H = 32
