@@ -380,7 +380,7 @@ std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, co
 TResultTable FittedCurveTable(const TDopingParams& params)
 {
     TResultTable table;
-    for (int row = TResultTable::FirstRow; row <= TResultTable::RowCount; ++row) {
+    for (const int row : TResultTable::RowNumbers()) {
         const double T = FirstTemperature + (row - TResultTable::FirstRow) * TemperatureStep;
         const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
         table.SetRow(row, TResultRow{T, s.Ef, s.n, s.p, s.Band.Eg});

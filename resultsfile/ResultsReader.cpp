@@ -252,7 +252,7 @@ void ReadResultsText(std::string_view bytes, const std::string& fileName, TResul
     // Everything is read before anything is stored, so that a failure leaves
     // the caller's table and row as they were.
     const std::vector<TResultRow> rows = ReadResultRows(bytes, fileName, TResultTable::RowCount);
-    for (int i = TResultTable::FirstRow; i <= TResultTable::RowCount; ++i)
+    for (const int i : TResultTable::RowNumbers())
         table.SetRow(i, rows[static_cast<std::size_t>(i - TResultTable::FirstRow)]);
     currentRow = rows.back();
 }

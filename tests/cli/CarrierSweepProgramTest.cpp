@@ -255,7 +255,7 @@ TEST_F(CarrierSweepProgram, CsvHoldsEveryTemperatureWithFullPrecision)
     const std::vector<std::string> lines = Split(run.out, '\n');
     ASSERT_EQ(lines.size(), CsvLinesPerTable);
     EXPECT_EQ(lines[0], SweepCsvHeader);
-    for (int i = TResultTable::FirstRow; i <= TResultTable::RowCount; ++i) {
+    for (const int i : TResultTable::RowNumbers()) {
         const std::vector<std::string> fields = Split(lines[static_cast<std::size_t>(i)], ',');
         ASSERT_EQ(fields.size(), 9u) << "line " << i;
         const TResultRow row = ref.table.Row(i);

@@ -52,7 +52,7 @@ double RoundedAsSaved(double value)
 TResultTable SweepAsSaved()
 {
     TResultTable rounded;
-    for (int i = 1; i <= TResultTable::RowCount; ++i) {
+    for (const int i : TResultTable::RowNumbers()) {
         const TResultRow r = SweepTable().Row(i);
         rounded.SetRow(i, {RoundedAsSaved(r.T), RoundedAsSaved(r.Ef), RoundedAsSaved(r.n), RoundedAsSaved(r.p),
                            RoundedAsSaved(r.Eg)});
@@ -64,7 +64,7 @@ TResultTable SweepAsSaved()
 TResultTable SentinelTable()
 {
     TResultTable table;
-    for (int i = 1; i <= TResultTable::RowCount; ++i)
+    for (const int i : TResultTable::RowNumbers())
         table.SetRow(i, {-1.0 * i, -2.0, -3.0, -4.0, -5.0});
     return table;
 }
@@ -74,7 +74,7 @@ const TResultRow SentinelRow{-7, -7, -7, -7, -7};
 std::string SimpleFileWith(int row, int field, const std::string& text)
 {
     std::string file = "header\r\n";
-    for (int i = 1; i <= TResultTable::RowCount; ++i) {
+    for (const int i : TResultTable::RowNumbers()) {
         const std::string fields[5] = {std::to_string(i), "0.5", "1e+16", "2", "1.25"};
         for (int f = 0; f < 5; ++f) {
             file += (i == row && f == field) ? text : fields[f];
@@ -103,7 +103,7 @@ TEST(ResultsRoundTrip, SavedSweepReadsBackAsItsSixDigitRounding)
     TResultRow currentRow = SentinelRow;
     TResultTable loaded;
     LoadResultsFile(path, currentRow, loaded);
-    for (int i = 1; i <= TResultTable::RowCount; ++i) {
+    for (const int i : TResultTable::RowNumbers()) {
         const TResultRow got = loaded.Row(i);
         const TResultRow computed = SweepTable().Row(i);
         ASSERT_EQ(got.T, i + 9.0);

@@ -46,7 +46,7 @@ std::string WriteError(const std::string& path, int error)
 TResultTable SomeTable()
 {
     TResultTable table;
-    for (int i = 1; i <= TResultTable::RowCount; ++i)
+    for (const int i : TResultTable::RowNumbers())
         table.SetRow(i, {i + 9.0, 0.5 + 1e-4 * i, 1e16 * i, 3.25e-7 / i, 1.17 - 1e-4 * i});
     return table;
 }
