@@ -396,9 +396,10 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::Button1Click()
 {
     sc::TExpOverflowBox overflowBox(this);
-    nextRunLabel_ = sc::StartRunLabel(ParameterTexts());
+    const sc::TParameterTexts texts = ParameterTexts();
+    nextRunLabel_ = sc::StartRunLabel(texts);
     const sc::TSweepOutcome outcome =
-        sc::RunSweep(ParameterTexts(), decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+        sc::RunSweep(texts, decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
     const QString note = sc::SweepNoteText(outcome);
     if (!note.isEmpty())
         QMessageBox::information(this, windowTitle(), note);

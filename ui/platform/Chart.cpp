@@ -643,13 +643,7 @@ void TChart::ShowReadout(const QPointF& at)
     const QString separator = DecimalSeparator(locale());
     QStringList html;
     QStringList plain;
-    // Clear the marks of the last position.
-    QList<QCPAbstractItem*> marks;
-    for (int i = 0; i < plot_->itemCount(); ++i)
-        if (plot_->item(i)->layer() == plot_->layer(OverlayLayer))
-            marks.append(plot_->item(i));
-    for (QCPAbstractItem* mark : marks)
-        plot_->removeItem(mark);
+    RemoveReadoutMarks();
     plot_->setCurrentLayer(OverlayLayer);
     auto* line = new QCPItemStraightLine(plot_);
     line->setPen(QPen(QColor(120, 120, 120), 0, Qt::DashLine));
@@ -704,17 +698,22 @@ void TChart::ShowReadout(const QPointF& at)
     }
 }
 
-void TChart::HideReadout()
+void TChart::RemoveReadoutMarks()
 {
-    if (!readout_ || !readout_->isVisible())
-        return;
-    readout_->hide();
     QList<QCPAbstractItem*> marks;
     for (int i = 0; i < plot_->itemCount(); ++i)
         if (plot_->item(i)->layer() == plot_->layer(OverlayLayer))
             marks.append(plot_->item(i));
     for (QCPAbstractItem* mark : marks)
         plot_->removeItem(mark);
+}
+
+void TChart::HideReadout()
+{
+    if (!readout_ || !readout_->isVisible())
+        return;
+    readout_->hide();
+    RemoveReadoutMarks();
     const bool legend = ShownRunCount() > 1;
     if (legend != plot_->legend->visible()) {
         plot_->legend->setVisible(legend);

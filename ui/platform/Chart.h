@@ -184,6 +184,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Removes the hover line and the nearest-point marks of the last position.
+    void RemoveReadoutMarks();
     void BuildPlot();
     void MarkDirty();
     void Rebuild();

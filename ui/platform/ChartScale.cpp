@@ -336,14 +336,24 @@ QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool log
 
 // --- ticks ----------------------------------------------------------------------
 
-void TLinearTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
-                             QVector<double>* subTicks, QVector<QString>* tickLabels)
+namespace {
+
+// A ticker fills what the axis asked for afresh on every call.
+void ClearTickOutputs(QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels)
 {
     ticks.clear();
     if (subTicks)
         subTicks->clear();
     if (tickLabels)
         tickLabels->clear();
+}
+
+} // namespace
+
+void TLinearTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
+                             QVector<double>* subTicks, QVector<QString>* tickLabels)
+{
+    ClearTickOutputs(ticks, subTicks, tickLabels);
     const double lower = range.lower, upper = range.upper;
     if (!(upper > lower) || !std::isfinite(upper - lower))
         return;
@@ -363,11 +373,7 @@ void TLinearTicker::generate(const QCPRange& range, const QLocale& locale, QChar
 void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
                           QVector<double>* subTicks, QVector<QString>* tickLabels)
 {
-    ticks.clear();
-    if (subTicks)
-        subTicks->clear();
-    if (tickLabels)
-        tickLabels->clear();
+    ClearTickOutputs(ticks, subTicks, tickLabels);
     const double lower = range.lower, upper = range.upper;
     if (!(lower > 0) || !(upper > lower) || !std::isfinite(upper))
         return;
