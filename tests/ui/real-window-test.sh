@@ -78,17 +78,16 @@ other_window() { # a shown window of the program besides the main one (a menu, a
 
 menu_id=""
 open_chart_menu() {
-  # A right click that lands while the window is still settling (a dialog
-  # just closed, a page just shown) may not reach the plot: click again, as
-  # a user would, before calling the menu missing.
-  for _attempt in 1 2 3; do
-    click_at 560 240 3
-    for _ in $(seq 40); do
-      menu_id="$(other_window)"
-      [[ -n "$menu_id" ]] && return
-      sleep 0.05
-    done
-    alive "right click"
+  click_at 560 240 3
+  for _ in $(seq 100); do
+    menu_id="$(other_window)"
+    if [[ -n "$menu_id" ]]; then
+      # The menu's window is mapped before it grabs the keyboard: a key sent
+      # at once would go to the main window and leave the menu open.
+      pause 0.2
+      return
+    fi
+    sleep 0.05
   done
   fail "no context menu"
 }
