@@ -107,6 +107,7 @@ private slots:
     void eachRunIsALineAndTheLegendComesWithTheSecond();
     void laterRunsTakeDistinctColours();
     void hiddenChartDoesNotRedrawAndCatchesUpWhenShown();
+    void neverShownChartBuildsNoPlotUntilShown();
     void changesAreDrawnOnceWhenEventsRun();
     void logChartLeavesGapsForNonPositiveValues();
     void fullViewKeepsEveryShowablePoint_data();
@@ -264,6 +265,27 @@ void ChartTest::hiddenChartDoesNotRedrawAndCatchesUpWhenShown()
     chart.show();
     QCOMPARE(replots.count(), 2);
     QCOMPARE(chart.ShownRunCount(), 0);
+}
+
+void ChartTest::neverShownChartBuildsNoPlotUntilShown()
+{
+    QWidget page;
+    page.resize(505, 433);
+    sc::TChart chart(LogSettings(), &page);
+    chart.setGeometry(0, 0, 505, 433);
+    AddRun(chart.Series(), [](int T) { return 1e10 * T; });
+    QCoreApplication::processEvents();
+    QVERIFY(!chart.findChild<QCustomPlot*>());
+    QCOMPARE(chart.ReadoutText(), QString());
+
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* plot = chart.findChild<QCustomPlot*>();
+    QVERIFY(plot);
+    QVERIFY(plot->isVisible());
+    QCOMPARE(plot->geometry(), chart.contentsRect());
+    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+    QVERIFY(!chart.IsDirty());
 }
 
 void ChartTest::changesAreDrawnOnceWhenEventsRun()

@@ -317,7 +317,6 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    BuildPlot();
     animation_ = new QVariantAnimation(this);
     animation_->setDuration(ZoomMilliseconds);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
@@ -392,24 +391,36 @@ void TChart::BuildPlot()
                                            " padding: 2px 4px; color: black; }"));
     readout_->setAttribute(Qt::WA_TransparentForMouseEvents);
     readout_->hide();
+    // Built after the chart was shown, the plot is not shown with it.
+    plot_->show();
 }
 
-QCPAxis* TChart::LeftAxis() const { return plot_->yAxis; }
-QCPAxis* TChart::BottomAxis() const { return plot_->xAxis; }
+QCustomPlot* TChart::Plot() const
+{
+    // Four charts of QCustomPlot cost the window a sixth of its start-up, and
+    // three of them are hidden then: each is built when it is first shown or
+    // asked for. Building changes nothing a caller can see.
+    if (!plot_)
+        const_cast<TChart*>(this)->BuildPlot();
+    return plot_;
+}
 
-QCPGraph* TChart::RunGraph(int r) const { return r < plot_->graphCount() ? plot_->graph(r) : nullptr; }
+QCPAxis* TChart::LeftAxis() const { return Plot()->yAxis; }
+QCPAxis* TChart::BottomAxis() const { return Plot()->xAxis; }
+
+QCPGraph* TChart::RunGraph(int r) const { return r < Plot()->graphCount() ? Plot()->graph(r) : nullptr; }
 
 int TChart::ShownRunCount() const
 {
     return int(std::count_if(shownPoints_.begin(), shownPoints_.end(), [](const auto& p) { return !p.isEmpty(); }));
 }
 
-bool TChart::IsLegendShown() const { return plot_->legend->visible(); }
+bool TChart::IsLegendShown() const { return Plot()->legend->visible(); }
 
 QString TChart::NoteText() const
 {
-    for (int i = 0; i < plot_->itemCount(); ++i)
-        if (auto* text = qobject_cast<QCPItemText*>(plot_->item(i)); text && text->objectName() == u"Note")
+    for (int i = 0; i < Plot()->itemCount(); ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(Plot()->item(i)); text && text->objectName() == u"Note")
             return text->visible() ? text->text() : QString();
     return QString();
 }
@@ -439,7 +450,8 @@ void TChart::hideEvent(QHideEvent* event)
 void TChart::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    plot_->setGeometry(contentsRect());
+    if (plot_)
+        plot_->setGeometry(contentsRect());
 }
 
 void TChart::changeEvent(QEvent* event)
@@ -486,11 +498,11 @@ void TChart::Rebuild()
     fullLeftUpper_ = fit.upper;
 
     const int runs = series_.RunCount();
-    while (plot_->graphCount() > runs)
-        plot_->removeGraph(plot_->graphCount() - 1);
-    while (plot_->graphCount() < runs) {
-        const int r = plot_->graphCount();
-        QCPGraph* graph = plot_->addGraph(plot_->xAxis, plot_->yAxis);
+    while (Plot()->graphCount() > runs)
+        Plot()->removeGraph(Plot()->graphCount() - 1);
+    while (Plot()->graphCount() < runs) {
+        const int r = Plot()->graphCount();
+        QCPGraph* graph = Plot()->addGraph(Plot()->xAxis, Plot()->yAxis);
         graph->setPen(QPen(RunColor(settings_.lineColor, r), LineWidth, RunPenStyle(settings_.lineColor, r)));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
@@ -509,16 +521,16 @@ void TChart::Rebuild()
         if (shown)
             shownPoints_[p.run].append(QPointF(p.x, p.y));
     }
-    plot_->legend->clearItems();
+    Plot()->legend->clearItems();
     for (int r = 0; r < runs; ++r) {
-        QCPGraph* graph = plot_->graph(r);
+        QCPGraph* graph = Plot()->graph(r);
         graph->setData(keys[r], drawn[r], true);
         const QString label = series_.RunLabel(r);
         graph->setName(label.isEmpty() ? UnnamedRun.arg(r + 1) : label);
         if (!shownPoints_[r].isEmpty())
             graph->addToLegend();
     }
-    plot_->legend->setVisible(ShownRunCount() > 1);
+    Plot()->legend->setVisible(ShownRunCount() > 1);
     UpdateNote(fit.leftOut);
     ApplyRanges(FullBottomRange(), FullLeftRange());
     Redraw();
@@ -527,8 +539,8 @@ void TChart::Rebuild()
 void TChart::UpdateNote(int leftOut)
 {
     QCPItemText* note = nullptr;
-    for (int i = 0; i < plot_->itemCount() && !note; ++i)
-        if (auto* text = qobject_cast<QCPItemText*>(plot_->item(i)); text && text->objectName() == u"Note")
+    for (int i = 0; i < Plot()->itemCount() && !note; ++i)
+        if (auto* text = qobject_cast<QCPItemText*>(Plot()->item(i)); text && text->objectName() == u"Note")
             note = text;
     if (!note) {
         if (leftOut == 0)
@@ -550,14 +562,14 @@ void TChart::UpdateNote(int leftOut)
 
 void TChart::ApplyRanges(const QCPRange& bottom, const QCPRange& left)
 {
-    plot_->xAxis->setRange(bottom);
-    plot_->yAxis->setRange(left);
+    Plot()->xAxis->setRange(bottom);
+    Plot()->yAxis->setRange(left);
 }
 
 void TChart::Redraw()
 {
     if (isVisible())
-        plot_->replot(QCustomPlot::rpQueuedRefresh);
+        Plot()->replot(QCustomPlot::rpQueuedRefresh);
 }
 
 // --- zoom ---------------------------------------------------------------------
@@ -570,7 +582,7 @@ void TChart::ShowFullView() { ZoomTo(FullBottomRange(), FullLeftRange()); }
 void TChart::ZoomTo(const QCPRange& bottom, const QCPRange& left)
 {
     StopZoom();
-    const QCPRange fromB = plot_->xAxis->range(), fromL = plot_->yAxis->range();
+    const QCPRange fromB = Plot()->xAxis->range(), fromL = Plot()->yAxis->range();
     const QCPRange toB = ZoomableRange(bottom, fromB, false);
     const QCPRange toL = ZoomableRange(left, fromL, settings_.logarithmic);
     fromBottom_[0] = fromB.lower, fromBottom_[1] = fromB.upper;
@@ -586,17 +598,17 @@ void TChart::ZoomTo(const QCPRange& bottom, const QCPRange& left)
 
 void TChart::ZoomToPixels(const QRect& area)
 {
-    const QRect inside = area.intersected(plot_->axisRect()->rect());
+    const QRect inside = area.intersected(Plot()->axisRect()->rect());
     if (inside.isEmpty())
         return;
-    const QCPRange bottom(plot_->xAxis->pixelToCoord(inside.left()), plot_->xAxis->pixelToCoord(inside.right()));
-    const QCPRange left(plot_->yAxis->pixelToCoord(inside.bottom()), plot_->yAxis->pixelToCoord(inside.top()));
+    const QCPRange bottom(Plot()->xAxis->pixelToCoord(inside.left()), Plot()->xAxis->pixelToCoord(inside.right()));
+    const QCPRange left(Plot()->yAxis->pixelToCoord(inside.bottom()), Plot()->yAxis->pixelToCoord(inside.top()));
     ZoomTo(bottom, left);
 }
 
 void TChart::ZoomAtPixel(const QPointF& at, double steps)
 {
-    if (!plot_->axisRect()->rect().contains(at.toPoint()) || steps == 0)
+    if (!Plot()->axisRect()->rect().contains(at.toPoint()) || steps == 0)
         return;
     StopZoom();
     const double factor = std::pow(WheelZoomFactor, steps);
@@ -619,11 +631,11 @@ void TChart::ZoomAtPixel(const QPointF& at, double steps)
         }
         return ZoomableRange(QCPRange(lower, upper), now, log);
     };
-    ApplyRanges(scaled(plot_->xAxis, at.x(), FullBottomRange(), false),
-                scaled(plot_->yAxis, at.y(), FullLeftRange(), settings_.logarithmic));
+    ApplyRanges(scaled(Plot()->xAxis, at.x(), FullBottomRange(), false),
+                scaled(Plot()->yAxis, at.y(), FullLeftRange(), settings_.logarithmic));
     HideReadout();
     if (isVisible())
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+        Plot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool TChart::IsZooming() const { return animation_->state() == QAbstractAnimation::Running; }
@@ -634,21 +646,21 @@ void TChart::StopZoom() { animation_->stop(); }
 
 void TChart::ShowReadout(const QPointF& at)
 {
-    QCPAxisRect* area = plot_->axisRect();
+    QCPAxisRect* area = Plot()->axisRect();
     if (!area->rect().contains(at.toPoint()) || IsZooming() || ShownRunCount() == 0) {
         HideReadout();
         return;
     }
-    const double x = plot_->xAxis->pixelToCoord(at.x());
+    const double x = Plot()->xAxis->pixelToCoord(at.x());
     const QString separator = DecimalSeparator(locale());
     QStringList html;
     QStringList plain;
     RemoveReadoutMarks();
-    plot_->setCurrentLayer(OverlayLayer);
+    Plot()->setCurrentLayer(OverlayLayer);
     auto* line = new QCPItemStraightLine(plot_);
     line->setPen(QPen(QColor(120, 120, 120), 0, Qt::DashLine));
-    line->point1->setCoords(x, plot_->yAxis->range().lower);
-    line->point2->setCoords(x, plot_->yAxis->range().upper);
+    line->point1->setCoords(x, Plot()->yAxis->range().lower);
+    line->point2->setCoords(x, Plot()->yAxis->range().upper);
     const bool several = ShownRunCount() > 1;
     for (int r = 0; r < shownPoints_.size(); ++r) {
         const QVector<QPointF>& points = shownPoints_[r];
@@ -658,7 +670,7 @@ void TChart::ShowReadout(const QPointF& at)
         if (it == points.end() || (it != points.begin() && x - (it - 1)->x() <= it->x() - x))
             --it;
         const QPointF nearest = *it;
-        const QColor color = plot_->graph(r)->pen().color();
+        const QColor color = Plot()->graph(r)->pen().color();
         auto* mark = new QCPItemTracer(plot_);
         mark->setStyle(QCPItemTracer::tsCircle);
         mark->setSize(7);
@@ -671,13 +683,13 @@ void TChart::ShowReadout(const QPointF& at)
             QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(nearest.y(), separator));
         if (several) {
             html << QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2")
-                        .arg(color.name(), plot_->graph(r)->name().toHtmlEscaped());
-            plain << plot_->graph(r)->name();
+                        .arg(color.name(), Plot()->graph(r)->name().toHtmlEscaped());
+            plain << Plot()->graph(r)->name();
         }
         html << place.toHtmlEscaped() << value.toHtmlEscaped();
         plain << place << value;
     }
-    plot_->setCurrentLayer(QStringLiteral("main"));
+    Plot()->setCurrentLayer(QStringLiteral("main"));
     readout_->setText(html.join(QStringLiteral("<br>")));
     readout_->setToolTip(QString());
     readout_->setProperty("plainText", plain.join(u'\n'));
@@ -690,22 +702,22 @@ void TChart::ShowReadout(const QPointF& at)
     readout_->move(std::max(inner.left(), leftEdge), inner.top());
     readout_->show();
     readout_->raise();
-    if (plot_->legend->visible()) {
-        plot_->legend->setVisible(false);
-        plot_->replot(QCustomPlot::rpQueuedRefresh);
+    if (Plot()->legend->visible()) {
+        Plot()->legend->setVisible(false);
+        Plot()->replot(QCustomPlot::rpQueuedRefresh);
     } else {
-        plot_->layer(OverlayLayer)->replot();
+        Plot()->layer(OverlayLayer)->replot();
     }
 }
 
 void TChart::RemoveReadoutMarks()
 {
     QList<QCPAbstractItem*> marks;
-    for (int i = 0; i < plot_->itemCount(); ++i)
-        if (plot_->item(i)->layer() == plot_->layer(OverlayLayer))
-            marks.append(plot_->item(i));
+    for (int i = 0; i < Plot()->itemCount(); ++i)
+        if (Plot()->item(i)->layer() == Plot()->layer(OverlayLayer))
+            marks.append(Plot()->item(i));
     for (QCPAbstractItem* mark : marks)
-        plot_->removeItem(mark);
+        Plot()->removeItem(mark);
 }
 
 void TChart::HideReadout()
@@ -715,17 +727,17 @@ void TChart::HideReadout()
     readout_->hide();
     RemoveReadoutMarks();
     const bool legend = ShownRunCount() > 1;
-    if (legend != plot_->legend->visible()) {
-        plot_->legend->setVisible(legend);
+    if (legend != Plot()->legend->visible()) {
+        Plot()->legend->setVisible(legend);
         Redraw();
     } else if (isVisible()) {
-        plot_->layer(OverlayLayer)->replot();
+        Plot()->layer(OverlayLayer)->replot();
     }
 }
 
 QString TChart::ReadoutText() const
 {
-    return readout_->isVisible() ? readout_->property("plainText").toString() : QString();
+    return readout_ && readout_->isVisible() ? readout_->property("plainText").toString() : QString();
 }
 
 // --- context menu, pictures and points ----------------------------------------
@@ -758,14 +770,14 @@ QByteArray TChart::ImageBytes(TImageFormat format)
     HideReadout();
     if (dirty_)
         Rebuild();
-    const int width = plot_->width(), height = plot_->height();
+    const int width = Plot()->width(), height = Plot()->height();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     switch (format) {
     case TImageFormat::Png:
-        ok = plot_->toPixmap(width, height).save(&buffer, "PNG");
+        ok = Plot()->toPixmap(width, height).save(&buffer, "PNG");
         break;
     case TImageFormat::Svg: {
         QSvgGenerator svg;
@@ -778,7 +790,7 @@ QByteArray TChart::ImageBytes(TImageFormat format)
         ok = painter.begin(&svg);
         if (ok) {
             painter.setMode(QCPPainter::pmVectorized);
-            plot_->toPainter(&painter, width, height);
+            Plot()->toPainter(&painter, width, height);
             ok = painter.end();
         }
         break;
@@ -795,7 +807,7 @@ QByteArray TChart::ImageBytes(TImageFormat format)
         if (ok) {
             painter.setMode(QCPPainter::pmVectorized);
             painter.setWindow(0, 0, width, height);
-            plot_->toPainter(&painter, width, height);
+            Plot()->toPainter(&painter, width, height);
             ok = painter.end();
         }
         break;

@@ -116,8 +116,9 @@ public:
     // Whether the shown picture waits for the series (false while hidden).
     bool IsDirty() const;
 
-    // The plot, its axes and the graphs of the runs (one per run, drawn or not).
-    QCustomPlot* Plot() const { return plot_; }
+    // The plot, its axes and the graphs of the runs (one per run, drawn or
+    // not). The plot is built when the chart is first shown or asked for.
+    QCustomPlot* Plot() const;
     QCPAxis* LeftAxis() const;
     QCPAxis* BottomAxis() const;
     QCPGraph* RunGraph(int r) const;
