@@ -146,6 +146,24 @@ void SettleEvents()
         QCoreApplication::processEvents();
 }
 
+// The first visit of each chart page builds its plot: tab switch -> painted.
+void MeasureFirstChartVisits(TForm1& form)
+{
+    std::vector<double> ms;
+    for (int page = 0; page < DataPage; ++page) {
+        SettleEvents();
+        sc::TPaintWatcher watcher(form.PageControl1->widget(page));
+        const double startedAt = NowMs();
+        form.PageControl1->setCurrentIndex(page);
+        if (!sc::ProcessUntilShownPagePainted(form, watcher))
+            std::printf("warning: the page did not paint in time\n");
+        ms.push_back(NowMs() - startedAt);
+    }
+    form.PageControl1->setCurrentIndex(DataPage);
+    SettleEvents();
+    Report("first visit of a chart page (plot built) -> painted", ms);
+}
+
 void MeasureStart(TForm1& form, int page, const char* what, int runs)
 {
     form.PageControl1->setCurrentIndex(page);
@@ -201,6 +219,7 @@ int main(int argc, char* argv[])
     std::printf("in this process: fonts, main window and about box created, shown and exposed in %.1f ms\n",
                 NowMs() - createdFrom);
     TForm1& form = *window.form;
+    MeasureFirstChartVisits(form);
     MeasureStart(form, DataPage, "START -> views updated, data page painted", runs);
     MeasureStart(form, DensityPage, "START -> views updated, n(T) page painted", runs);
     MeasureOpen(form, folder.path(), DataPage, "Open -> views updated, data page painted", runs);
