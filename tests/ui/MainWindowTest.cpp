@@ -109,6 +109,8 @@ void TMainWindowTest::startState()
     TForm1& form = fixture.form();
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     QCOMPARE(form.PageControl1->count(), 5);
+    // The hidden chart pages cost the start-up nothing: no plot is built yet.
+    QVERIFY(!form.findChild<QCustomPlot*>());
     for (int col = 0; col < 5; ++col)
         QCOMPARE(form.StringGrid1->Cell(col, 0), HeaderTexts[col]);
     QCOMPARE(form.Edit1->text(), QString("39"));
