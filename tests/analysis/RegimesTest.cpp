@@ -4,6 +4,7 @@
 // changes sign right there, and the changes that do not happen are empty.
 #include "engine/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
+#include "tests/common/QuietSweep.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>
@@ -18,20 +19,8 @@ struct RegimeCase {
     bool freezeOutEnds, intrinsicStarts, farthestInside; // what the physics says happens in 10-1000 K
 };
 
-struct TSweepRun {
-    TResultTable table;
-    TSweepOutcome outcome;
-};
-
-TSweepRun Sweep(const TParameterTexts& texts)
-{
-    TSweepRun run;
-    TResultRow currentRow;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    run.outcome = RunSweep(texts, ".", currentRow, run.table, view, overflow);
-    return run;
-}
+using sc::testing::QuietSweep;
+using sc::testing::TQuietSweep;
 
 // The first row (0-based) whose condition holds, by plain scan; -1 for none.
 int FirstRowWhere(const std::function<bool(std::size_t)>& holds)
@@ -63,7 +52,7 @@ class RegimesAgainstScan : public ::testing::TestWithParam<RegimeCase> {};
 TEST_P(RegimesAgainstScan, RefineTheRowsWhereTheConditionsChange)
 {
     const RegimeCase& c = GetParam();
-    const TSweepRun run = Sweep(c.texts);
+    const TQuietSweep run = QuietSweep(c.texts);
     const TResultTable& t = run.table;
     const TDopingParams& params = run.outcome.Params;
     const TRegimes r = FindRegimes(run.outcome);
@@ -129,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Regimes, NegativeConcentrationsAreRefused)
 {
-    const TSweepRun run = Sweep({"39", "45", "-1e16", "1e10"});
+    const TQuietSweep run = QuietSweep({"39", "45", "-1e16", "1e10"});
     EXPECT_THROW_MSG(FindRegimes(run.outcome), ModelDomainError,
                      "the regimes need concentrations that are not negative");
 }

@@ -2,6 +2,7 @@
 // carrier-sweep fit and regimes as users run them: the reports, the curve
 // file, exit statuses, and a sweep whose output stays the same with --regimes.
 #include "tests/common/FitTestData.h"
+#include "tests/common/QuietSweep.h"
 #include "cli/FitCommand.h"
 #include "engine/PreciseNeutrality.h"
 #include "tests/cli/ProgramRunner.h"
@@ -19,6 +20,7 @@
 namespace sc {
 namespace {
 
+using sc::testing::QuietSweep;
 using sc::testing::ReadFileBytes;
 using sc::testing::TProgramRun;
 using sc::testing::TScratchDir;
@@ -183,13 +185,7 @@ TEST_F(AnalysisProgram, BadOptionsExitWithStatusOne)
 
 TEST_F(AnalysisProgram, RegimesReportWhatTheAnalysisFinds)
 {
-    const TParameterTexts texts{"39", "45", "1e17", "1e15"};
-    TResultRow currentRow;
-    TResultTable table;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    const TSweepOutcome outcome = RunSweep(texts, ".", currentRow, table, view, overflow);
-    const TRegimes expected = FindRegimes(outcome);
+    const TRegimes expected = FindRegimes(QuietSweep({"39", "45", "1e17", "1e15"}).outcome);
 
     const TProgramRun run = Run({"regimes", "--nd", "1e17", "--na", "1e15", "--format", "csv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -210,11 +206,7 @@ TEST_F(AnalysisProgram, RegimesReportWhatTheAnalysisFinds)
 TEST_F(AnalysisProgram, RegimesAfterASweepLeaveItsOutputAsItWas)
 {
     const std::string fixture = ReadFileBytes(std::string(SC_TEST_DATA_DIR) + "/default-sweep.txt");
-    TResultRow currentRow;
-    TResultTable table;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    const TSweepOutcome outcome = RunSweep(DefaultParameterTexts(), ".", currentRow, table, view, overflow);
+    const TSweepOutcome outcome = QuietSweep(DefaultParameterTexts()).outcome;
 
     const TProgramRun run = Run({"--regimes"});
     EXPECT_EQ(run.exitStatus, 0);

@@ -6,6 +6,7 @@
 #include "tests/cli/ProgramRunner.h"
 #include "resultsfile/ResultsFile.h"
 #include "engine/Sweep.h"
+#include "tests/common/QuietSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,10 @@
 namespace sc {
 namespace {
 
+using sc::testing::DefaultSweepTable;
+using sc::testing::QuietSweep;
 using sc::testing::ReadFileBytes;
+using sc::testing::TQuietSweep;
 using sc::testing::TProgramRun;
 using sc::testing::TScratchDir;
 using sc::testing::WriteFileBytes;
@@ -28,24 +32,6 @@ constexpr const char* ProgramMessagePrefix = "carrier-sweep: ";
 constexpr const char* OverflowLine = "exp: OVERFLOW error";
 constexpr const char* SweepCsvHeader = "T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status";
 constexpr std::size_t CsvLinesPerTable = 1 + TResultTable::RowCount;
-
-// The same sweep run in-process, for comparison.
-struct TReference {
-    TResultTable table;
-    TSweepOutcome outcome;
-    long long overflows = 0;
-};
-
-TReference ReferenceSweep(const TParameterTexts& texts)
-{
-    TReference ref;
-    TResultRow currentRow;
-    TNullResultView view;
-    TExpOverflowCounter counter;
-    ref.outcome = RunSweep(texts, ".", currentRow, ref.table, view, counter);
-    ref.overflows = ref.outcome.ShownOverflowReports + ref.outcome.SkippedOverflowReports;
-    return ref;
-}
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -115,7 +101,7 @@ protected:
 // bytes themselves are judged against the committed fixture below.
 TEST_F(CarrierSweepProgram, WiringDefaultRunWritesWhatSaveAsWrites)
 {
-    const std::string expected = FormatResultsText(ReferenceSweep(DefaultParameterTexts()).table);
+    const std::string expected = FormatResultsText(DefaultSweepTable());
 
     const TProgramRun toStdout = Run({});
     EXPECT_EQ(toStdout.exitStatus, 0);
@@ -153,12 +139,12 @@ TEST_F(CarrierSweepProgram, WiringEachTextOptionTakesBothSpellings)
         {"--nd", &TParameterTexts::Nd1, "-1e16"},
         {"--na", &TParameterTexts::Na1, "-1e15"},
     };
-    const TReference defaults = ReferenceSweep(DefaultParameterTexts());
+    const TQuietSweep defaults = QuietSweep(DefaultParameterTexts());
     const std::string defaultOutput = FormatSweepCsv(defaults.outcome);
     for (const auto& c : cases) {
         TParameterTexts texts = DefaultParameterTexts();
         texts.*c.field = c.value;
-        const TReference ref = ReferenceSweep(texts);
+        const TQuietSweep ref = QuietSweep(texts);
         const std::string expected = FormatSweepCsv(ref.outcome);
         ASSERT_NE(expected, defaultOutput) << c.option;
         for (std::vector<std::string> args : {std::vector<std::string>{c.option, c.value},
@@ -248,7 +234,7 @@ TEST_F(CarrierSweepProgram, UsageErrorsExitWithStatusOne)
 
 TEST_F(CarrierSweepProgram, CsvHoldsEveryTemperatureWithFullPrecision)
 {
-    const TReference ref = ReferenceSweep(DefaultParameterTexts());
+    const TQuietSweep ref = QuietSweep(DefaultParameterTexts());
     const TProgramRun run = Run({"--format", "csv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_FALSE(Contains(run.out, "\r"));
@@ -334,12 +320,12 @@ TEST_F(CarrierSweepProgram, WiringOverflowReportsAreLimitedAndTheRunGoesOn)
     for (const auto& c : cases) {
         TParameterTexts texts = DefaultParameterTexts();
         texts.DeltaEd1 = c.deltaEd1;
-        const TReference ref = ReferenceSweep(texts);
+        const TQuietSweep ref = QuietSweep(texts);
         const TProgramRun run = Run({"--ed", c.deltaEd1});
         EXPECT_EQ(run.exitStatus, 0) << c.deltaEd1;
         EXPECT_EQ(CountLinesEqualTo(run.err, OverflowLine), c.shown) << run.err;
         const std::string skipped =
-            "exp: " + std::to_string(ref.overflows - static_cast<long long>(c.shown)) + " further OVERFLOW errors not shown";
+            "exp: " + std::to_string(ref.OverflowReports() - static_cast<long long>(c.shown)) + " further OVERFLOW errors not shown";
         EXPECT_EQ(CountLinesEqualTo(run.err, skipped), c.skippedLine ? 1u : 0u) << run.err;
         EXPECT_EQ(Split(run.err, '\n').size(), 1 + c.shown + (c.skippedLine ? 1 : 0)) << run.err;
         EXPECT_TRUE(run.out == FormatResultsText(ref.table)) << c.deltaEd1;
@@ -369,7 +355,7 @@ TEST_F(CarrierSweepProgram, OpenWritesTheFileAgainInEitherFormat)
     WriteFileBytes(edited, lfBytes);
     EXPECT_TRUE(Run({"--open", edited}).out == savedBytes) << "LF file not written back with CR LF";
 
-    const TReference ref = ReferenceSweep(DefaultParameterTexts());
+    const TQuietSweep ref = QuietSweep(DefaultParameterTexts());
     const TProgramRun csv = Run({"--open", saved, "--format", "csv"});
     EXPECT_EQ(csv.exitStatus, 0);
     const std::vector<std::string> lines = Split(csv.out, '\n');
@@ -451,7 +437,7 @@ TEST_F(CarrierSweepProgram, FailedWritesAreErrors)
 // appending redirection appends. A pipe also serves as --open's file.
 TEST_F(CarrierSweepProgram, WiringStandardOutputAndPipesAsFiles)
 {
-    const TReference ref = ReferenceSweep(DefaultParameterTexts());
+    const TQuietSweep ref = QuietSweep(DefaultParameterTexts());
     const std::string results = FormatResultsText(ref.table);
     const std::string csv = FormatSweepCsv(ref.outcome);
     const struct {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch folder of the test's own, created empty and removed with all it
-// holds; whole-file helpers; the default sweep's table as a fixture.
+// holds; whole-file helpers.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "engine/Sweep.h"
 
 namespace sc::testing {
 
@@ -74,17 +73,6 @@ inline void WriteAll(int fd, std::string_view bytes)
             throw std::runtime_error("cannot write to a descriptor");
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-}
-
-// The computed table of a START with the default texts.
-inline TResultTable DefaultSweepTable()
-{
-    TResultRow currentRow;
-    TResultTable table;
-    TNullResultView view;
-    TExpOverflowCounter overflow;
-    RunSweep(DefaultParameterTexts(), ".", currentRow, table, view, overflow);
-    return table;
 }
 
 } // namespace sc::testing

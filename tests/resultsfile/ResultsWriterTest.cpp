@@ -4,6 +4,7 @@
 
 #include "resultsfile/ResultsFile.h"
 #include "engine/Sweep.h"
+#include "tests/common/QuietSweep.h"
 #include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
