@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/CarrierFit.h"
 
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
@@ -146,7 +146,7 @@ public:
                 continue;
             const TFermiSensitivity sens = FermiLevelSensitivity(s, params);
             // ln n = ln Nc + (Ef - Ec)/kT, ln p = ln Nv - Ef/kT: only Ef moves with the parameters.
-            const long double kT = static_cast<long double>(BoltzmannK) * points_[i].T;
+            const long double kT = ThermalEnergy(points_[i].T);
             const long double perEf = (setup_.Carrier == TCarrier::Electrons ? 1.0L : -1.0L) / kT;
             const double perParameter[FitParameterCount] = {sens.PerDeltaEd1, sens.PerDeltaEa1,
                                                             sens.PerNd1 * params.Nd1, sens.PerNa1 * params.Na1};
@@ -409,7 +409,7 @@ TCarrierRoles RolesOf(TCarrier carrier)
 double IntrinsicDensity(double T)
 {
     const TBandState band = EvaluateBandModel(T, TDopingParams{});
-    const long double kT = static_cast<long double>(BoltzmannK) * T;
+    const long double kT = ThermalEnergy(T);
     return static_cast<double>(std::sqrt(static_cast<long double>(band.Nc) * band.Nv) *
                                std::exp(-static_cast<long double>(band.Eg) / (2.0L * kT)));
 }
