@@ -10,6 +10,7 @@
 #include "analysis/MeasuredData.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ enum class TCarrier { Electrons, Holes };
 // The four model parameters, in the order of TDopingParams.
 enum class TFitParameter { DeltaEd1 = 0, DeltaEa1 = 1, Nd1 = 2, Na1 = 3 };
 inline constexpr int FitParameterCount = 4;
+// Every parameter, in TFitParameter order.
+inline constexpr std::array<TFitParameter, FitParameterCount> FitParameters = {
+    TFitParameter::DeltaEd1, TFitParameter::DeltaEa1, TFitParameter::Nd1, TFitParameter::Na1};
+// The position of parameter in the arrays below and in TFitSetup's and TFitResult's.
+constexpr std::size_t ParameterIndex(TFitParameter parameter) { return static_cast<std::size_t>(parameter); }
 inline constexpr std::array<std::string_view, FitParameterCount> FitParameterNames = {"DeltaEd1", "DeltaEa1", "Nd1",
                                                                                       "Na1"};
 inline constexpr std::array<std::string_view, FitParameterCount> FitParameterUnits = {"meV", "meV", "cm^-3",
@@ -37,9 +43,12 @@ inline constexpr double ConcentrationCeiling = 5e22;
 inline constexpr int DefaultMaxIterations = 200;
 
 // True for the two ionization energies, false for the concentrations.
-bool IsEnergyParameter(int index);
+bool IsEnergyParameter(TFitParameter parameter);
 
-// One of the four values of params by index (TFitParameter order).
+// The value of parameter in params.
+double& ParameterValue(TDopingParams& params, TFitParameter parameter);
+double ParameterValue(const TDopingParams& params, TFitParameter parameter);
+// The same by position (0..3 in TFitParameter order), as TFitResult::FreeIndices holds them.
 double& ParameterValue(TDopingParams& params, int index);
 double ParameterValue(const TDopingParams& params, int index);
 
@@ -81,7 +90,7 @@ struct TFitResult {
     TDopingParams Start;                         // the values the iteration began from
     std::array<bool, FitParameterCount> Guessed{}; // a free parameter's start was guessed
     TDopingParams Best;                          // fitted values (best so far when not converged)
-    std::vector<int> FreeIndices;                // free parameters in TFitParameter order
+    std::vector<int> FreeIndices;                // positions of the free parameters, in TFitParameter order
     std::vector<double> StdError;                // per free parameter, meV or cm^-3
     std::vector<double> LogStdError;             // per free parameter: meV, or of ln(concentration)
     std::vector<std::vector<double>> Correlation; // between free parameters (fit scale)

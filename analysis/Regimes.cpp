@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/Regimes.h"
 
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 
 #include <cmath>
 #include <functional>

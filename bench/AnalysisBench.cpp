@@ -5,7 +5,7 @@
 
 #include "analysis/CarrierFit.h"
 #include "engine/FermiSolver.h"
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
 #include "engine/Sweep.h"
 

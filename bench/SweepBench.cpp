@@ -107,6 +107,18 @@ const std::vector<SweepSet>& SweepSets()
     return sets;
 }
 
+// The passes of the set's sweep that the engine evaluated at extended
+// precision, counted apart from the timed runs.
+long long ExtendedPasses(const SweepSet& set)
+{
+    const sc::TDopingParams params = sc::ConvertParameterTexts(set.texts, ".");
+    sc::TExpOverflowCounter overflowCounter;
+    sc::TSolverStats stats;
+    for (double T = sc::FirstTemperature; T <= sc::LastTemperature; T += sc::TemperatureStep)
+        sc::SolveFermiLevel(sc::EvaluateBandModel(T, params), params, overflowCounter, &stats);
+    return stats.ExtendedPasses;
+}
+
 void SweepEngine(benchmark::State& state, const SweepSet& set)
 {
     sc::TResultRow currentRow;
@@ -114,19 +126,15 @@ void SweepEngine(benchmark::State& state, const SweepSet& set)
     sc::TNullResultView nullView;
     sc::TExpOverflowCounter overflowCounter;
     long long passes = 0;
-    long long extendedPasses = 0;
     for (auto _ : state) {
         const sc::TSweepOutcome outcome = sc::RunSweep(set.texts, ".", currentRow, table, nullView, overflowCounter);
         passes = 0;
-        extendedPasses = 0;
-        for (const sc::TSolvedRow& row : outcome.Rows) {
+        for (const sc::TSolvedRow& row : outcome.Rows)
             passes += row.Solution.Passes;
-            extendedPasses += row.Solution.ExtendedPasses;
-        }
         benchmark::DoNotOptimize(table);
     }
     state.counters["passes"] = static_cast<double>(passes);
-    state.counters["extended"] = static_cast<double>(extendedPasses);
+    state.counters["extended"] = static_cast<double>(ExtendedPasses(set));
 }
 
 void SweepPlainDouble(benchmark::State& state, const SweepSet& set)

@@ -2,7 +2,7 @@
 #include "cli/FitCommand.h"
 
 #include "cli/CarrierSweep.h"
-#include "engine/PreciseNeutrality.h"
+#include "analysis/FittedCurve.h"
 #include "resultsfile/ResultsFile.h"
 
 #include <algorithm>
@@ -375,17 +375,6 @@ std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, co
     case TReportFormat::Text: break;
     }
     return TextReport(result, setup, measuredFile);
-}
-
-TResultTable FittedCurveTable(const TDopingParams& params)
-{
-    TResultTable table;
-    for (const int row : TResultTable::RowNumbers()) {
-        const double T = FirstTemperature + (row - TResultTable::FirstRow) * TemperatureStep;
-        const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
-        table.SetRow(row, TResultRow{T, s.Ef, s.n, s.p, s.Band.Eg});
-    }
-    return table;
 }
 
 std::string FitHelpText()

@@ -21,9 +21,6 @@ inline constexpr int ExitFitNotConverged = 2;
 std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::string& measuredFile,
                             TReportFormat format);
 
-// The fitted model from 10 K to 1000 K in 1 K steps, as a results table.
-TResultTable FittedCurveTable(const TDopingParams& params);
-
 // The text of carrier-sweep fit --help.
 std::string FitHelpText();
 

@@ -9,12 +9,6 @@ namespace sc {
 
 namespace {
 
-// k·T is formed afresh at every use and never stored.
-long double ThermalEnergy(double T)
-{
-    return static_cast<long double>(BoltzmannK) * T;
-}
-
 // (DosPrefactor · sqrt(ratio³)) rounded to a double, as both bands use it.
 double DensityOfStatesFactor(double massRatio)
 {

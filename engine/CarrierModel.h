@@ -42,6 +42,12 @@ struct TBandState {
 // Band edges, levels and densities of states at T kelvin for these parameters.
 TBandState EvaluateBandModel(double T, const TDopingParams& params);
 
+// k·T in eV at extended precision; formed afresh at every use and never stored.
+inline long double ThermalEnergy(double T)
+{
+    return static_cast<long double>(BoltzmannK) * T;
+}
+
 // 1 / (exp((Ef - Ed)/kT) + 1), unrounded; the solver multiplies it by Nd1.
 long double IonizedDonorFractionExtended(double Ed, double Ef, double T, TExpOverflowSink& overflow);
 // 1 / (exp((Ea - Ef)/kT) + 1), unrounded; the solver multiplies it by Na1.

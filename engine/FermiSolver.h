@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Charge neutrality at one temperature: bisection for the Fermi level between
 // Ev and Ec until the net charge is below NeutralityTolerance.
+// Use it for the sweep and START; for analysis at any temperature use analysis/PreciseNeutrality.h.
 #pragma once
 
 #include "engine/CarrierModel.h"
@@ -34,7 +35,11 @@ struct TFermiSolution {
     double NaMinus = 0.0;
     int Passes = 0;
     TSolverStatus Status = TSolverStatus::Converged;
-    int ExtendedPasses = 0; // passes evaluated at extended precision; the others were decided in double
+};
+
+// How a solve's passes were decided, for benchmarks and tests.
+struct TSolverStats {
+    long long ExtendedPasses = 0; // passes evaluated at extended precision; the others were decided in double
 };
 
 // Densities at trial level Ef, computed in the solver's order (NaMinus, NdPlus, n, p).
@@ -44,21 +49,10 @@ TTrialDensities EvaluateTrialLevel(const TBandState& band, const TDopingParams& 
 // ((n + NaMinus) - p) - NdPlus at extended precision: positive means Ef is too high.
 long double ChargeBalance(const TTrialDensities& densities);
 
-// A plain-double estimate of ChargeBalance at trial level Ef with a bound on
-// its distance from the extended balance. Usable is false where the estimate
-// proves nothing: an exponent near the exponential's limits, or a value near
-// the double range.
-struct TChargeBalanceEstimate {
-    double Balance = 0.0;
-    double ErrorBound = 0.0;
-    bool Usable = false;
-};
-
-// The estimate at Ef: when Usable, |ChargeBalance(EvaluateTrialLevel(..., Ef)) - Balance| <= ErrorBound.
-TChargeBalanceEstimate EstimateChargeBalance(const TBandState& band, const TDopingParams& params, double Ef);
-
 // The neutral Fermi level at band.T. Always returns: a run whose bracket is
 // exhausted ends with the last midpoint and a status other than Converged.
-TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow);
+// With stats, this solve's counts are added to *stats.
+TFermiSolution SolveFermiLevel(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow,
+                               TSolverStats* stats = nullptr);
 
 } // namespace sc

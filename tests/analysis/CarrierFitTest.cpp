@@ -28,10 +28,10 @@ TFitSetup SetupFor(const RecoveryCase& c)
     TFitSetup setup;
     setup.Carrier = c.carrier;
     setup.Values = TDopingParams{39.0, 45.0, 1e16, 1e10};
-    const int energy = c.carrier == TCarrier::Electrons ? 0 : 1;
-    const int other = 1 - energy;
+    // The other carrier's level stays fixed at its true depth.
+    const TFitParameter other = c.carrier == TCarrier::Electrons ? TFitParameter::DeltaEa1 : TFitParameter::DeltaEd1;
     setup.Free = {true, true, true, true};
-    setup.Free[static_cast<std::size_t>(other)] = false;
+    setup.Free[ParameterIndex(other)] = false;
     ParameterValue(setup.Values, other) = ParameterValue(c.truth, other);
     return setup;
 }
@@ -39,10 +39,10 @@ TFitSetup SetupFor(const RecoveryCase& c)
 // The fit-scale distance from the truth in standard errors.
 double ErrorInSigmas(const TFitResult& r, std::size_t k, const TDopingParams& truth)
 {
-    const int index = r.FreeIndices[k];
-    const double fitted = ParameterValue(r.Best, index);
-    const double exact = ParameterValue(truth, index);
-    const double difference = IsEnergyParameter(index) ? fitted - exact : std::log(fitted / exact);
+    const auto parameter = static_cast<TFitParameter>(r.FreeIndices[k]);
+    const double fitted = ParameterValue(r.Best, parameter);
+    const double exact = ParameterValue(truth, parameter);
+    const double difference = IsEnergyParameter(parameter) ? fitted - exact : std::log(fitted / exact);
     return std::fabs(difference) / r.LogStdError[k];
 }
 

@@ -2,7 +2,7 @@
 // Regime temperatures against a brute-force scan of the sweep's rows: each
 // lies between the rows where its condition first holds, the precise model
 // changes sign right there, and the changes that do not happen are empty.
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TestSupport.h"

@@ -4,7 +4,7 @@
 #include "tests/common/FitTestData.h"
 #include "tests/common/QuietSweep.h"
 #include "cli/FitCommand.h"
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 #include "tests/cli/ProgramRunner.h"
 #include "cli/RegimesCommand.h"
 #include "resultsfile/ResultsFile.h"

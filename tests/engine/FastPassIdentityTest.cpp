@@ -4,6 +4,7 @@
 // stored-overflow error equals that of the all-extended reference solver,
 // over fixed extreme sets and random ones. And the estimate's error bound
 // holds over millions of random trial levels, extremes included.
+#include "engine/BalanceEstimate.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
 #include "engine/FermiSolver.h"
@@ -89,12 +90,17 @@ SweepComparison CompareSweep(const TDopingParams& params)
     SweepComparison result;
     for (int T = 10; T <= 1000; ++T) {
         const TBandState band = EvaluateBandModel(T, params);
-        const SolveOutcome fast = Outcome(&SolveFermiLevel, band, params);
+        TSolverStats stats;
+        const SolveOutcome fast = Outcome(
+            [&stats](const TBandState& b, const TDopingParams& p, TExpOverflowSink& reports) {
+                return SolveFermiLevel(b, p, reports, &stats);
+            },
+            band, params);
         const SolveOutcome reference = Outcome(&reference::SolveFermiLevelExtended, band, params);
         const TFermiSolution& a = fast.solution;
         const TFermiSolution& b = reference.solution;
         result.passes += a.Passes;
-        result.extendedPasses += a.ExtendedPasses;
+        result.extendedPasses += fast.error ? 0 : stats.ExtendedPasses; // a failed solve counts no passes
         result.exercised |= (reference.overflowReports > 0 ? Reports : 0u) | (reference.error ? StoredOverflow : 0u) |
                             (b.Status == TSolverStatus::AboveConductionBand || b.Status == TSolverStatus::BelowValenceBand
                                  ? OutsideGap

@@ -4,7 +4,7 @@
 // its sensitivities match finite differences, and it refuses what it cannot
 // evaluate.
 #include "engine/FermiSolver.h"
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/PreciseNeutrality.h"
+#include "analysis/PreciseNeutrality.h"
 
 #include "engine/FermiSolver.h"
 
@@ -22,8 +22,6 @@ constexpr int NewtonStepLimit = 60;
 constexpr int EvaluationLimit = 5000;
 // Beyond this |x|, e^x + 2 + e^-x overflows the extended range: f(1 - f) is 0.
 constexpr long double OccupancySlopeCutoff = 11000.0L;
-
-long double ThermalEnergy(double T) { return static_cast<long double>(BoltzmannK) * T; }
 
 // f(1 - f) of a Fermi-Dirac occupancy f = 1/(e^x + 1), without cancellation.
 long double OccupancySlope(long double x)
@@ -185,6 +183,8 @@ TFermiSensitivity FermiLevelSensitivity(const TPreciseSolution& s, const TDoping
     const long double kT = ThermalEnergy(s.Band.T);
     const long double xd = (static_cast<long double>(s.Ef) - s.Band.Ed) / kT;
     const long double xa = (static_cast<long double>(s.Band.Ea) - s.Ef) / kT;
+    // The occupancies from the unrounded exponents: the engine's fractions
+    // round the exponent to a double first, as the stored model does.
     const long double donorFraction = 1.0L / (std::exp(std::fmin(xd, OccupancySlopeCutoff)) + 1.0L);
     const long double acceptorFraction = 1.0L / (std::exp(std::fmin(xa, OccupancySlopeCutoff)) + 1.0L);
     const long double donorSlope = params.Nd1 * OccupancySlope(xd) / kT;    // -dNdPlus/dEf

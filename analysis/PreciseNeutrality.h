@@ -3,6 +3,7 @@
 // precision, with its sensitivities to the four parameters. Analysis (fits,
 // regime temperatures) needs densities that vary smoothly with T and the
 // parameters; the sweep keeps its own solver and tolerance.
+// Use it for analysis at any temperature; for the sweep and START use engine/FermiSolver.h.
 #pragma once
 
 #include "engine/CarrierModel.h"

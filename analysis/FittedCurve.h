@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fitted parameter set as a results table: the model solved to full double
+// precision at each temperature of the sweep, so that the window opens the
+// fitted curve beside the measured run.
+#pragma once
+
+#include "engine/CarrierModel.h"
+#include "engine/ResultTable.h"
+
+namespace sc {
+
+// The model at params from 10 K to 1000 K in 1 K steps, as a results table.
+TResultTable FittedCurveTable(const TDopingParams& params);
+
+} // namespace sc

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit as GSL's nonlinear least squares sees it: the weighted residuals of
+// ln(density) and their analytic Jacobian behind GSL's callbacks, owners of
+// GSL's vectors and matrices, and the Levenberg-Marquardt iteration with
+// geodesic acceleration.
+#pragma once
+
+#include "analysis/CarrierFit.h"
+
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_vector.h>
+
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace sc {
+
+// The least-squares problem: weighted residuals of ln(density) and their
+// analytic Jacobian (implicit derivatives of the neutral level).
+class TFitProblem {
+public:
+    // Holds points and setup by reference: both must outlive the problem.
+    TFitProblem(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup);
+
+    std::size_t PointCount() const { return points_.size(); }
+    // The free parameters, in TFitParameter order: the order of the fit coordinates.
+    const std::vector<TFitParameter>& Free() const { return free_; }
+
+    // The parameters at fit coordinates x (folded into bounds); signs gets the folds' slopes.
+    TDopingParams ParamsAt(const double* x, std::vector<double>& signs) const;
+
+    // The model's ln(density) at point i's temperature.
+    double ModelLog(std::size_t i, const TDopingParams& params) const;
+    // Point i's weighted residual for the model's ln(density) modelLog.
+    double Residual(std::size_t i, double modelLog) const { return (modelLog - logMeasured_[i]) / relativeSigma_[i]; }
+    // Point i's relative uncertainty (1 without uncertainties).
+    double RelativeSigma(std::size_t i) const { return relativeSigma_[i]; }
+
+    // The sum of the squared weighted residuals at params.
+    double ChiSquare(const TDopingParams& params) const;
+
+    // Residual vector and Jacobian (columns in fit coordinates, times the folds' slopes); either may be null.
+    void Evaluate(const TDopingParams& params, const std::vector<double>& signs, gsl_vector* f, gsl_matrix* J) const;
+
+    // GSL callbacks: a C library cannot pass exceptions on, so the first one
+    // is kept and rethrown once the iteration has returned.
+    static int ResidualCallback(const gsl_vector* x, void* self, gsl_vector* f);
+    static int JacobianCallback(const gsl_vector* x, void* self, gsl_matrix* J);
+    // Rethrows the exception a callback kept, if any.
+    void RethrowPending() const;
+
+private:
+    int Guarded(const gsl_vector* x, gsl_vector* f, gsl_matrix* J);
+
+    const std::vector<TMeasuredPoint>& points_;
+    const TFitSetup& setup_;
+    std::vector<TFitParameter> free_;
+    std::vector<double> logMeasured_;
+    std::vector<double> relativeSigma_;
+    std::exception_ptr pending_;
+};
+
+struct TGslVectorDeleter {
+    void operator()(gsl_vector* v) const { gsl_vector_free(v); }
+};
+struct TGslMatrixDeleter {
+    void operator()(gsl_matrix* m) const { gsl_matrix_free(m); }
+};
+using TGslVector = std::unique_ptr<gsl_vector, TGslVectorDeleter>;
+using TGslMatrix = std::unique_ptr<gsl_matrix, TGslMatrixDeleter>;
+
+// A new GSL vector of size elements, not initialised.
+TGslVector NewVector(std::size_t size);
+// A new GSL matrix of rows × columns, not initialised.
+TGslMatrix NewMatrix(std::size_t rows, std::size_t columns);
+
+// Iterates from start (fit coordinates of problem.Free()) for at most
+// maxIterations and returns the last position. Sets result's Outcome,
+// Reason and Iterations. Throws FitSetupError when the model cannot be
+// evaluated at start, and what the model threw during the iteration.
+std::vector<double> RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& start, int maxIterations,
+                                          TFitResult& result);
+
+} // namespace sc
