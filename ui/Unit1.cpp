@@ -147,26 +147,6 @@ QString RangesText(const std::vector<TTemperatureRange>& ranges)
 
 } // namespace
 
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setAcceptMode(settings.acceptMode);
-    // Any typed name is accepted; Open reports a missing file itself.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(settings.nameFilter);
-    dialog->setDefaultSuffix(settings.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    return dialog;
-}
-
-std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(parent, settings);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog->selectedFiles().constFirst();
-}
-
 QString SweepNoteText(const TSweepOutcome& outcome)
 {
     QString text;
@@ -341,8 +321,8 @@ void TForm1::CreatePages(QWidget* client)
 
 void TForm1::CreateFileDialogs()
 {
-    SaveDialog1 = {QFileDialog::AcceptSave, sc::TextFileFilter, sc::TextFileSuffix};
-    OpenDialog1 = {QFileDialog::AcceptOpen, sc::TextFileFilter, sc::TextFileSuffix};
+    SaveDialog1 = {QFileDialog::AcceptSave, {sc::TextFileFilter}, {sc::TextFileSuffix}};
+    OpenDialog1 = {QFileDialog::AcceptOpen, {sc::TextFileFilter}, {sc::TextFileSuffix}};
     AskSaveFileName = [this] { return sc::RunFileDialog(this, SaveDialog1); };
     AskOpenFileName = [this] { return sc::RunFileDialog(this, OpenDialog1); };
 }
