@@ -25,7 +25,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <qcustomplot.h>
 
 using sc::uitest::TModalBoxReader;
 using sc::uitest::TWindowFixture;
@@ -110,7 +109,8 @@ void TMainWindowTest::startState()
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     QCOMPARE(form.PageControl1->count(), 5);
     // The hidden chart pages cost the start-up nothing: no plot is built yet.
-    QVERIFY(!form.findChild<QCustomPlot*>());
+    for (const sc::TChart* chart : {form.Chart1, form.Chart2, form.Chart3, form.Chart4})
+        QVERIFY2(!chart->IsPlotBuilt(), qPrintable(chart->objectName()));
     for (int col = 0; col < 5; ++col)
         QCOMPARE(form.StringGrid1->Cell(col, 0), HeaderTexts[col]);
     QCOMPARE(form.Edit1->text(), QString("39"));
@@ -375,9 +375,9 @@ void TMainWindowTest::eachRunIsACurveNamedInTheLegend()
         QCOMPARE(series->RunLabel(1), QStringLiteral("run-a.txt"));
     }
     QVERIFY(form.Chart2->IsLegendShown());
-    QCOMPARE(form.Chart2->RunGraph(0)->pen().color(), QColor(0, 128, 255));
-    QVERIFY(form.Chart2->RunGraph(1)->pen().color() != QColor(0, 128, 255));
-    QCOMPARE(form.Chart2->RunGraph(1)->name(), QStringLiteral("run-a.txt"));
+    QCOMPARE(form.Chart2->LineColor(0), QColor(0, 128, 255));
+    QVERIFY(form.Chart2->LineColor(1).isValid() && form.Chart2->LineColor(1) != QColor(0, 128, 255));
+    QCOMPARE(form.Chart2->LegendNames().value(1), QStringLiteral("run-a.txt"));
 
     // CLEAR, and START, begin with no curve but their own.
     form.Button2->click();
