@@ -441,16 +441,22 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
-    if (!nextRunLabel_.isEmpty()) {
-        // Each START and each Open is a curve of its own on every chart.
-        for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
-            series->BeginRun(nextRunLabel_);
-        nextRunLabel_.clear();
-    }
+    BeginNextRunOnCharts();
     Series1().AddPoint(x, values.Ef);
     Series2().AddPoint(x, values.n);
     Series3().AddPoint(x, values.p);
     Series4().AddPoint(x, values.Eg);
+}
+
+void TForm1::BeginNextRunOnCharts()
+{
+    // Not at START itself: the sweep's ClearResults would remove a run begun before it.
+    if (nextRunLabel_.isEmpty())
+        return;
+    // Each START and each Open is a curve of its own on every chart.
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        series->BeginRun(nextRunLabel_);
+    nextRunLabel_.clear();
 }
 
 void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }

@@ -138,6 +138,8 @@ private:
     void SetClientSize();
     sc::TParameterTexts ParameterTexts() const;
     void ShowLoadedTable();
+    // Hands nextRunLabel_ to every chart as a new run's name, once, with the run's first row.
+    void BeginNextRunOnCharts();
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts
