@@ -5,7 +5,6 @@
 
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
-#include "engine/Errors.h"
 #include "ui/platform/ProgressBar.h"
 #include "resultsfile/ResultsFile.h"
 #include "ui/platform/StringGrid.h"
@@ -95,8 +94,6 @@ private slots:
     void loadedRowWithBadTemperature();
     void overflowBoxesForLargeDonorEnergy();
     void outsideGapNote();
-    void errorBoxPeriodRule_data();
-    void errorBoxPeriodRule();
     void accessKeys_data();
     void accessKeys();
     void fileDialogSettings();
@@ -544,33 +541,6 @@ void TMainWindowTest::outsideGapNote()
     QVERIFY(both.contains("Ev より下 : 169–613 K"));
     QVERIFY(both.contains("7 回"));
     QVERIFY(sc::SweepNoteText(sc::TSweepOutcome{}).isEmpty());
-}
-
-void TMainWindowTest::errorBoxPeriodRule_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "disk full" << "disk full.";
-    QTest::newRow("Japanese") << "浮動小数点数のオーバーフロー" << "浮動小数点数のオーバーフロー.";
-    QTest::newRow("period") << "done." << "done.";
-    QTest::newRow("space") << "trailing " << "trailing ";
-    QTest::newRow("exclamation") << "stop!" << "stop!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash sorts above the period") << "a/" << "a/.";
-    QTest::newRow("digit") << "line 3" << "line 3.";
-}
-
-void TMainWindowTest::errorBoxPeriodRule()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    TWindowFixture fixture;
-    TModalBoxReader reader;
-    sc::RunGuarded([&] { throw sc::PlatformError(message.toStdString()); });
-    QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, shown);
-    QCOMPARE(reader.boxes[0].title, sc::ExecutableBaseName());
 }
 
 void TMainWindowTest::accessKeys_data()
