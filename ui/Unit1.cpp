@@ -147,26 +147,6 @@ QString RangesText(const std::vector<TTemperatureRange>& ranges)
 
 } // namespace
 
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setAcceptMode(settings.acceptMode);
-    // Any typed name is accepted; Open reports a missing file itself.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(settings.nameFilter);
-    dialog->setDefaultSuffix(settings.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    return dialog;
-}
-
-std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(parent, settings);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog->selectedFiles().constFirst();
-}
-
 QString SweepNoteText(const TSweepOutcome& outcome)
 {
     QString text;
@@ -341,8 +321,8 @@ void TForm1::CreatePages(QWidget* client)
 
 void TForm1::CreateFileDialogs()
 {
-    SaveDialog1 = {QFileDialog::AcceptSave, sc::TextFileFilter, sc::TextFileSuffix};
-    OpenDialog1 = {QFileDialog::AcceptOpen, sc::TextFileFilter, sc::TextFileSuffix};
+    SaveDialog1 = {QFileDialog::AcceptSave, {sc::TextFileFilter}, {sc::TextFileSuffix}};
+    OpenDialog1 = {QFileDialog::AcceptOpen, {sc::TextFileFilter}, {sc::TextFileSuffix}};
     AskSaveFileName = [this] { return sc::RunFileDialog(this, SaveDialog1); };
     AskOpenFileName = [this] { return sc::RunFileDialog(this, OpenDialog1); };
 }
@@ -461,16 +441,22 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
-    if (!nextRunLabel_.isEmpty()) {
-        // Each START and each Open is a curve of its own on every chart.
-        for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
-            series->BeginRun(nextRunLabel_);
-        nextRunLabel_.clear();
-    }
+    BeginNextRunOnCharts();
     Series1().AddPoint(x, values.Ef);
     Series2().AddPoint(x, values.n);
     Series3().AddPoint(x, values.p);
     Series4().AddPoint(x, values.Eg);
+}
+
+void TForm1::BeginNextRunOnCharts()
+{
+    // Not at START itself: the sweep's ClearResults would remove a run begun before it.
+    if (nextRunLabel_.isEmpty())
+        return;
+    // Each START and each Open is a curve of its own on every chart.
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        series->BeginRun(nextRunLabel_);
+    nextRunLabel_.clear();
 }
 
 void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }

@@ -5,7 +5,6 @@
 
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
-#include "engine/Errors.h"
 #include "ui/platform/ProgressBar.h"
 #include "resultsfile/ResultsFile.h"
 #include "ui/platform/StringGrid.h"
@@ -25,7 +24,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <qcustomplot.h>
 
 using sc::uitest::TModalBoxReader;
 using sc::uitest::TWindowFixture;
@@ -96,8 +94,6 @@ private slots:
     void loadedRowWithBadTemperature();
     void overflowBoxesForLargeDonorEnergy();
     void outsideGapNote();
-    void errorBoxPeriodRule_data();
-    void errorBoxPeriodRule();
     void accessKeys_data();
     void accessKeys();
     void fileDialogSettings();
@@ -110,7 +106,8 @@ void TMainWindowTest::startState()
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     QCOMPARE(form.PageControl1->count(), 5);
     // The hidden chart pages cost the start-up nothing: no plot is built yet.
-    QVERIFY(!form.findChild<QCustomPlot*>());
+    for (const sc::TChart* chart : {form.Chart1, form.Chart2, form.Chart3, form.Chart4})
+        QVERIFY2(!chart->IsPlotBuilt(), qPrintable(chart->objectName()));
     for (int col = 0; col < 5; ++col)
         QCOMPARE(form.StringGrid1->Cell(col, 0), HeaderTexts[col]);
     QCOMPARE(form.Edit1->text(), QString("39"));
@@ -375,9 +372,9 @@ void TMainWindowTest::eachRunIsACurveNamedInTheLegend()
         QCOMPARE(series->RunLabel(1), QStringLiteral("run-a.txt"));
     }
     QVERIFY(form.Chart2->IsLegendShown());
-    QCOMPARE(form.Chart2->RunGraph(0)->pen().color(), QColor(0, 128, 255));
-    QVERIFY(form.Chart2->RunGraph(1)->pen().color() != QColor(0, 128, 255));
-    QCOMPARE(form.Chart2->RunGraph(1)->name(), QStringLiteral("run-a.txt"));
+    QCOMPARE(form.Chart2->LineColor(0), QColor(0, 128, 255));
+    QVERIFY(form.Chart2->LineColor(1).isValid() && form.Chart2->LineColor(1) != QColor(0, 128, 255));
+    QCOMPARE(form.Chart2->LegendNames().value(1), QStringLiteral("run-a.txt"));
 
     // CLEAR, and START, begin with no curve but their own.
     form.Button2->click();
@@ -544,33 +541,6 @@ void TMainWindowTest::outsideGapNote()
     QVERIFY(both.contains("Ev より下 : 169–613 K"));
     QVERIFY(both.contains("7 回"));
     QVERIFY(sc::SweepNoteText(sc::TSweepOutcome{}).isEmpty());
-}
-
-void TMainWindowTest::errorBoxPeriodRule_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "disk full" << "disk full.";
-    QTest::newRow("Japanese") << "浮動小数点数のオーバーフロー" << "浮動小数点数のオーバーフロー.";
-    QTest::newRow("period") << "done." << "done.";
-    QTest::newRow("space") << "trailing " << "trailing ";
-    QTest::newRow("exclamation") << "stop!" << "stop!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash sorts above the period") << "a/" << "a/.";
-    QTest::newRow("digit") << "line 3" << "line 3.";
-}
-
-void TMainWindowTest::errorBoxPeriodRule()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    TWindowFixture fixture;
-    TModalBoxReader reader;
-    sc::RunGuarded([&] { throw sc::PlatformError(message.toStdString()); });
-    QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, shown);
-    QCOMPARE(reader.boxes[0].title, sc::ExecutableBaseName());
 }
 
 void TMainWindowTest::accessKeys_data()

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <qcustomplot.h>
 
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
@@ -80,11 +79,13 @@ bool Holdable(double value, bool logarithmic)
     return std::isfinite(value) && std::fabs(value) <= sc::LinearValueLimit;
 }
 
+// Whether value lies in range (a tiny relative slack for rounding).
 bool InView(double value, const QCPRange& range, bool logarithmic)
 {
     if (logarithmic)
         return value >= range.lower * (1 - 1e-12) && value <= range.upper * (1 + 1e-12);
-    return sc::InRange(value, range.lower, range.upper);
+    const double slack = range.size() * 1e-12;
+    return value >= range.lower - slack && value <= range.upper + slack;
 }
 
 } // namespace
@@ -124,8 +125,8 @@ void ChartPropertyTest::randomTablesFitAndDraw()
         chart.Series().Clear();
         for (size_t i = 0; i < values.size(); ++i)
             chart.Series().AddPoint(1 + 99.0 * double(i) / double(values.size()), values[i]);
-        chart.SyncNow();
-        const QPixmap picture = chart.Plot()->toPixmap();
+        chart.SyncNow(); // a shown chart draws at once
+        const QPixmap picture = chart.grab();
         const qint64 ms = clock.elapsed();
         slowest = std::max(slowest, ms);
         const QString context = QStringLiteral("table %1 (%2 values, first %3)").arg(table).arg(values.size()).arg(values[0]);
@@ -133,11 +134,11 @@ void ChartPropertyTest::randomTablesFitAndDraw()
         QVERIFY2(!picture.isNull(), qPrintable(context));
 
         // The plot took the fitted range.
-        const QCPRange range = chart.LeftAxis()->range();
+        const QCPRange range = chart.LeftRange();
         QVERIFY2(range == chart.FullLeftRange(), qPrintable(context));
-        QVERIFY2(chart.LeftAxis()->tickVectorLabels().size() <= MaxLabels, qPrintable(context));
-        QVERIFY2(chart.LeftAxis()->tickVectorLabels().size() >= 1, qPrintable(context));
-        QVERIFY2(chart.BottomAxis()->tickVectorLabels().size() <= MaxLabels, qPrintable(context));
+        QVERIFY2(chart.LeftLabels().size() <= MaxLabels, qPrintable(context));
+        QVERIFY2(chart.LeftLabels().size() >= 1, qPrintable(context));
+        QVERIFY2(chart.BottomLabels().size() <= MaxLabels, qPrintable(context));
 
         // Every value the axis can hold is in view, unless a log table spans
         // more decades than a log range can; whatever is out is told.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Label pictures, full-view fits, zoom limits and tick generators of the
-// result charts.
+// Label pictures, full-view fits, what the axes draw, zoom limits and tick
+// generators of the result charts.
 #include "ui/platform/ChartScale.h"
 
 #include <algorithm>
@@ -97,6 +97,9 @@ int DecimalsForStep(double largest, double step)
     const int needed = int(std::floor(std::log10(largest) + Slack) - std::floor(std::log10(step) + Slack));
     return std::clamp(needed, 1, MaxScientificDecimals);
 }
+
+// Whether a linear axis can hold y at all.
+bool OnLinearAxis(double y) { return std::isfinite(y) && std::fabs(y) <= LinearValueLimit; }
 
 bool InLogRange(double value, double lower, double upper)
 {
@@ -200,7 +203,7 @@ TAxisFit FitLinearAxis(std::span<const double> values)
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (double v : values) {
-        if (!std::isfinite(v) || std::fabs(v) > LinearValueLimit) {
+        if (!OnLinearAxis(v)) {
             ++fit.leftOut;
             continue;
         }
@@ -299,10 +302,9 @@ TAxisFit FitLogAxis(std::span<const double> values)
     return fit;
 }
 
-bool InRange(double value, double lower, double upper)
+bool IsDrawable(double y, const TAxisFit& fit, bool logarithmic)
 {
-    const double slack = (upper - lower) * RangeSlack;
-    return value >= lower - slack && value <= upper + slack;
+    return logarithmic ? y > 0 && y >= fit.lower && y <= fit.upper : OnLinearAxis(y);
 }
 
 QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool logarithmic)
