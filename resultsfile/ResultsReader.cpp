@@ -4,9 +4,9 @@
 
 #include "resultsfile/ResultsReader.h"
 
-#include "engine/Errors.h"
-#include "resultsfile/FileDescriptor.h"
-#include "engine/NumberText.h"
+#include "base/Errors.h"
+#include "base/FileDescriptor.h"
+#include "base/NumberText.h"
 #include "resultsfile/ResultsFile.h"
 
 #include <cerrno>

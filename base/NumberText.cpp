@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <charconv>
 #include <cstring>
