@@ -7,6 +7,7 @@
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
 #include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 #include "base/SafeFileWrite.h"
 #include "engine/Sweep.h"
 

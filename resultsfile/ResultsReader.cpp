@@ -7,7 +7,6 @@
 #include "base/Errors.h"
 #include "base/FileRead.h"
 #include "base/NumberText.h"
-#include "resultsfile/ResultsFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "ui/platform/NumberText.h"
 #include "ui/platform/ProgressBar.h"
 #include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 #include "base/SafeFileWrite.h"
 #include "ui/platform/StringGrid.h"
 
