@@ -6,6 +6,7 @@
 
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ChartScale.h"
+#include "base/NumberText.h"
 #include "ui/platform/NumberText.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -122,9 +122,8 @@ void StyleAxis(QCPAxis* axis, const QString& title)
 // Shortest text that reads back as the same double.
 QString RoundTripText(double value, const QString& decimalSeparator)
 {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    QString s = QString::fromLatin1(text, qsizetype(end - text));
+    const std::string text = FormatShortestNumber(value);
+    QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
     s.replace(u'.', decimalSeparator);
     return s;
 }
