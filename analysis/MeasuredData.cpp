@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/MeasuredData.h"
 
+#include "base/FileRead.h"
 #include "engine/CarrierModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace sc {
@@ -212,19 +211,22 @@ std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std:
 
 std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(errno));
     std::string bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > MaxFileSize)
+    try {
+        bytes = ReadFile(fileName, MaxFileSize);
+    } catch (const FileReadError& e) {
+        switch (e.Failure()) {
+        case TFileReadFailure::Open:
+            throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(e.ErrorNumber()));
+        case TFileReadFailure::TooLarge:
             throw MeasuredDataError(fileName + ": larger than " + std::to_string(MaxFileSize >> 20) +
                                     " MB, not a measured series");
+        case TFileReadFailure::Read:
+        case TFileReadFailure::Folder:
+            break;
+        }
+        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(e.ErrorNumber()));
     }
-    if (in.bad())
-        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(errno));
     return ParseMeasuredText(bytes, fileName);
 }
 

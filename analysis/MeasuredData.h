@@ -5,7 +5,7 @@
 // commas, tabs or blanks.
 #pragma once
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "cli/CarrierSweep.h"
 #include "engine/ParameterText.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "base/SafeFileWrite.h"
 
 #include <algorithm>
 #include <clocale>

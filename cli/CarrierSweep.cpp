@@ -3,11 +3,12 @@
 
 #include "cli/CsvText.h"
 #include "engine/Errors.h"
-#include "resultsfile/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
 #include "resultsfile/ResultsFile.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "resultsfile/ResultsReader.h"
+#include "base/SafeFileWrite.h"
 #include "engine/Sweep.h"
 
 #include <sys/stat.h>

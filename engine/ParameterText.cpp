@@ -3,7 +3,7 @@
 
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <string>
 

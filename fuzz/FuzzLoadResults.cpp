@@ -5,7 +5,7 @@
 // exactly the message an independent walk over the text predicts: the row
 // and field, and for a bad token its line, column and quoted text.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "resultsfile/ResultsReader.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resultsfile/ResultsFile.h"
 
-#include "engine/NumberText.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "base/NumberText.h"
+#include "base/SafeFileWrite.h"
 
 #include <string_view>
 

@@ -4,17 +4,12 @@
 
 #include "resultsfile/ResultsReader.h"
 
-#include "engine/Errors.h"
-#include "resultsfile/FileDescriptor.h"
-#include "engine/NumberText.h"
-#include "resultsfile/ResultsFile.h"
+#include "base/Errors.h"
+#include "base/FileRead.h"
+#include "base/NumberText.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sc {
 
@@ -25,7 +20,6 @@ constexpr int FieldsPerRow = 5;
 constexpr double TResultRow::*RowFields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                          &TResultRow::p, &TResultRow::Eg};
 constexpr std::size_t MaxQuotedLength = 20; // bytes of a bad text repeated in the message
-constexpr std::size_t ReadChunkSize = 1 << 16;
 
 // Where a number was wanted: row 1.. and field 0..4 (T, Ef, n, p, Eg).
 struct FieldPosition {
@@ -189,44 +183,25 @@ private:
     std::size_t pos_ = 0;
 };
 
-[[noreturn]] void ThrowTooLarge(const std::string& fileName)
-{
-    throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " + std::to_string(MaxResultsFileSize) +
-                    " バイト)");
-}
-
 // The file's bytes up to its end or its first 1A byte, past which nothing is
-// data. A file with a size is refused at once when it is too large; one
-// without (a pipe, a device) is read in chunks until it passes the limit.
+// data, read as ReadFile reads them; its failures worded for the user.
 std::string ReadFileBytes(const std::string& fileName)
 {
-    const TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.IsOpen())
-        throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません: " + std::strerror(errno));
-    struct stat status;
-    if (fstat(file.Get(), &status) != 0)
-        throw FileError(FilePrefix(fileName) + std::strerror(errno));
-    std::string bytes;
-    if (S_ISREG(status.st_mode)) {
-        if (static_cast<std::size_t>(status.st_size) > MaxResultsFileSize)
-            ThrowTooLarge(fileName);
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char chunk[ReadChunkSize];
-    for (;;) {
-        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw FileError(FilePrefix(fileName) + std::strerror(errno));
-        if (got == 0)
-            return bytes;
-        const std::string_view piece(chunk, static_cast<std::size_t>(got));
-        bytes += piece;
-        if (piece.find(EndOfDataByte) != std::string_view::npos)
-            return bytes;
-        if (bytes.size() > MaxResultsFileSize)
-            ThrowTooLarge(fileName);
+    try {
+        return ReadFile(fileName, MaxResultsFileSize, EndOfDataByte);
+    } catch (const FileReadError& e) {
+        switch (e.Failure()) {
+        case TFileReadFailure::Open:
+            throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません: " +
+                            std::strerror(e.ErrorNumber()));
+        case TFileReadFailure::TooLarge:
+            throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
+                            std::to_string(MaxResultsFileSize) + " バイト)");
+        case TFileReadFailure::Read:
+        case TFileReadFailure::Folder:
+            break;
+        }
+        throw FileError(FilePrefix(fileName) + std::strerror(e.ErrorNumber()));
     }
 }
 

@@ -12,7 +12,8 @@
 #include "ui/platform/NumberText.h"
 #include "ui/platform/ProgressBar.h"
 #include "resultsfile/ResultsFile.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "resultsfile/ResultsReader.h"
+#include "base/SafeFileWrite.h"
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>

@@ -8,6 +8,7 @@
 #include "tests/cli/ProgramRunner.h"
 #include "cli/RegimesCommand.h"
 #include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 
 #include <gtest/gtest.h>
 

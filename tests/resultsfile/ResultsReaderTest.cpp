@@ -2,9 +2,9 @@
 // The reader: round trip of a saved sweep, the free layouts it accepts, the
 // number grammar, and the errors that leave the table and row untouched.
 
+#include "base/Errors.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
-#include "engine/Errors.h"
 #include "engine/Sweep.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TempDir.h"

@@ -3,6 +3,7 @@
 // whole files compared byte for byte with committed fixtures.
 
 #include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 #include "engine/Sweep.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TempDir.h"

@@ -4,6 +4,7 @@
 // the points of every run as tab-separated text.
 #include "ui/platform/Chart.h"
 
+#include "base/NumberText.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ChartShared.h"
 #include "ui/platform/NumberText.h"
@@ -17,7 +18,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include <charconv>
+#include <string>
 
 namespace sc {
 
@@ -42,9 +43,8 @@ void SaveFileWhole(const QString& fileName, const QByteArray& bytes)
 // Shortest text that reads back as the same double.
 QString RoundTripText(double value, const QString& decimalSeparator)
 {
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    QString s = QString::fromLatin1(text, qsizetype(end - text));
+    const std::string text = FormatShortestNumber(value);
+    QString s = QString::fromLatin1(text.data(), qsizetype(text.size()));
     s.replace(u'.', decimalSeparator);
     return s;
 }
