@@ -49,23 +49,21 @@ void AddOption(CLI::App& app, const TOptionSpec& spec, TCommandLine& command, TO
         option->check(CLI::Range(spec.Range->first, spec.Range->second));
 }
 
-// The parser of the sweep with fit and regimes as its subcommands, bound to
-// command and texts. Only the chosen command is enabled: the sweep's
-// arguments never name a command.
+// The parser of the sweep, with the chosen analysis command as its
+// subcommand, bound to command and texts. The sweep's parser has no
+// subcommand: its arguments never name a command.
 std::unique_ptr<CLI::App> BuildParser(TCommand chosen, TCommandLine& command, TOptionTexts& texts)
 {
     auto app = std::make_unique<CLI::App>(std::string(CommandDescription(TCommand::Sweep)), std::string(ProgramName));
     app->get_formatter()->column_width(24);
-    for (const TCommand each : Commands) {
-        CLI::App* parser = app.get();
-        if (each != TCommand::Sweep) {
-            parser = app->add_subcommand(std::string(CommandName(each)), std::string(CommandDescription(each)));
-            parser->group(""); // the sweep's help names the commands in its notes
-            parser->disabled(each != chosen);
-        }
-        parser->footer(std::string(CommandFooter(each)));
-        for (const TOptionSpec& spec : CommandOptions(each))
-            AddOption(*parser, spec, command, texts);
+    app->footer(std::string(CommandFooter(TCommand::Sweep)));
+    for (const TOptionSpec& spec : CommandOptions(TCommand::Sweep))
+        AddOption(*app, spec, command, texts);
+    if (chosen != TCommand::Sweep) {
+        CLI::App* sub = app->add_subcommand(std::string(CommandName(chosen)), std::string(CommandDescription(chosen)));
+        sub->footer(std::string(CommandFooter(chosen)));
+        for (const TOptionSpec& spec : CommandOptions(chosen))
+            AddOption(*sub, spec, command, texts);
     }
     return app;
 }
