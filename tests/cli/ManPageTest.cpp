@@ -198,8 +198,8 @@ std::map<std::string, std::vector<TDocumentedOption>> Synopses(const std::string
             startsCommand = false;
             continue;
         }
-        words.erase(std::remove_if(words.begin(), words.end(), [](const std::string& w) { return w == "[" || w == "]"; }),
-                    words.end());
+        const auto isBracket = [](const std::string& w) { return w == "[" || w == "]"; };
+        words.erase(std::remove_if(words.begin(), words.end(), isBracket), words.end());
         std::string word;
         for (const std::string& w : words)
             word += w;
@@ -292,7 +292,8 @@ TEST(ManPage, OptionsSectionDescribesTheSweepsOptionsAsHelpDoes)
         EXPECT_EQ(entry->Default, option.Default);
     }
     for (const TDocumentedOption& entry : described)
-        EXPECT_NE(Named(help, entry.Names.front()), nullptr) << "OPTIONS describes " << Names(entry) << ", --help does not";
+        EXPECT_NE(Named(help, entry.Names.front()), nullptr)
+            << "OPTIONS describes " << Names(entry) << ", --help does not";
 }
 
 } // namespace
