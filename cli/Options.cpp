@@ -10,6 +10,8 @@ namespace sc {
 
 namespace {
 
+std::size_t Index(TCommand command) { return static_cast<std::size_t>(command); }
+
 constexpr std::string_view SweepDescription = R"(Carrier statistics of silicon with one donor and one acceptor species.
 
 Sweeps the temperature from 10 K to 1000 K in steps of 1 K. At each
@@ -159,6 +161,19 @@ Exit status:
   1  bad parameter text, negative concentration, output that cannot be
      written, or a usage error)";
 
+// Each command's name and the texts around its option list, in TCommand order.
+struct TCommandTexts {
+    std::string_view Name;
+    std::string_view Description;
+    std::string_view Footer;
+};
+
+constexpr std::array<TCommandTexts, Commands.size()> CommandTexts = {{
+    {"", SweepDescription, SweepFooter},
+    {"fit", FitDescription, FitFooter},
+    {"regimes", RegimesDescription, RegimesFooter},
+}};
+
 // How a command's help words the parameter options.
 enum class TParameterWording { Quantity, FitStart };
 
@@ -194,8 +209,6 @@ std::vector<TOptionSpec> Joined(std::initializer_list<std::vector<TOptionSpec>> 
         joined.insert(joined.end(), part.begin(), part.end());
     return joined;
 }
-
-std::size_t Index(TCommand command) { return static_cast<std::size_t>(command); }
 
 // The table: every command's options in the order of its --help.
 std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
@@ -274,34 +287,10 @@ std::vector<std::string> ValueOptionNames(TCommand command)
     return names;
 }
 
-std::string_view CommandName(TCommand command)
-{
-    switch (command) {
-    case TCommand::Fit: return "fit";
-    case TCommand::Regimes: return "regimes";
-    case TCommand::Sweep: break;
-    }
-    return {};
-}
+std::string_view CommandName(TCommand command) { return CommandTexts[Index(command)].Name; }
 
-std::string_view CommandDescription(TCommand command)
-{
-    switch (command) {
-    case TCommand::Fit: return FitDescription;
-    case TCommand::Regimes: return RegimesDescription;
-    case TCommand::Sweep: break;
-    }
-    return SweepDescription;
-}
+std::string_view CommandDescription(TCommand command) { return CommandTexts[Index(command)].Description; }
 
-std::string_view CommandFooter(TCommand command)
-{
-    switch (command) {
-    case TCommand::Fit: return FitFooter;
-    case TCommand::Regimes: return RegimesFooter;
-    case TCommand::Sweep: break;
-    }
-    return SweepFooter;
-}
+std::string_view CommandFooter(TCommand command) { return CommandTexts[Index(command)].Footer; }
 
 } // namespace sc
