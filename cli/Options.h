@@ -17,12 +17,14 @@
 
 namespace sc {
 
+// The program's name in usage lines and messages.
 inline constexpr std::string_view ProgramName = "carrier-sweep";
 
 // The sweep (no command name) and the analysis commands, which the first
 // argument names.
 enum class TCommand { Sweep, Fit, Regimes };
 
+// Every command, in TCommand order.
 inline constexpr std::array<TCommand, 3> Commands = {TCommand::Sweep, TCommand::Fit, TCommand::Regimes};
 
 // The values --format and --carrier accept.
