@@ -166,17 +166,20 @@ int RunCarrierSweep(int argc, const char* const* argv)
     std::string helpCommand(ProgramName); // what the usage hint tells to run with --help
     try {
         const std::vector<std::string> args = ArgumentsAfterProgramName(argc, argv);
-        // The analysis commands take the first argument as their name.
-        if (!args.empty() && (args.front() == FitCommandName || args.front() == RegimesCommandName)) {
-            helpCommand += " " + args.front();
-            const std::vector<std::string> rest(args.begin() + 1, args.end());
-            return args.front() == FitCommandName ? RunFitCommand(rest) : RunRegimesCommand(rest);
-        }
+        const std::string_view commandName = CommandName(CommandNamedBy(args));
+        if (!commandName.empty())
+            helpCommand += " " + std::string(commandName);
         const TCommandLine command = ParseCommandLine(args);
-        if (command.HelpRequested)
-            WriteStandardOutput(HelpText());
-        else
-            ExecuteCommand(command);
+        if (command.HelpRequested) {
+            WriteStandardOutput(HelpText(command.Command));
+            return ExitSuccess;
+        }
+        switch (command.Command) {
+        case TCommand::Fit: return RunFitCommand(command);
+        case TCommand::Regimes: return RunRegimesCommand(command);
+        case TCommand::Sweep: break;
+        }
+        ExecuteCommand(command);
         return ExitSuccess;
     } catch (const UsageError& e) {
         PrintError(e.what());

@@ -219,11 +219,11 @@ TEST_F(AnalysisProgram, HelpDefinesTheRegimesAndShowsExamples)
 {
     const TProgramRun fit = Run({"fit", "--help"});
     EXPECT_EQ(fit.exitStatus, 0);
-    EXPECT_EQ(fit.out, FitHelpText());
+    EXPECT_EQ(fit.out, HelpText(TCommand::Fit));
     EXPECT_NE(fit.out.find("Example:\n  carrier-sweep fit docs/examples/hall-n-type.txt"), std::string::npos);
     const TProgramRun regimes = Run({"regimes", "--help"});
     EXPECT_EQ(regimes.exitStatus, 0);
-    EXPECT_EQ(regimes.out, RegimesHelpText());
+    EXPECT_EQ(regimes.out, HelpText(TCommand::Regimes));
     for (const char* term : {"end of freeze-out", "start of intrinsic range", "farthest from mid-gap", "none in 10–1000 K"})
         EXPECT_NE(regimes.out.find(term), std::string::npos) << term;
     const TProgramRun main = Run({"--help"});
