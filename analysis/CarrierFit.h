@@ -63,9 +63,9 @@ struct TFitSetup {
 
 // A setup the fit cannot start from (a start value outside the bounds, a
 // negative fixed concentration, no free parameter).
-class FitSetupError : public PlatformError {
+class FitSetupError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // How a fit ended.

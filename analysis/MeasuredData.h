@@ -24,9 +24,9 @@ struct TMeasuredPoint {
 
 // A measured-data file that cannot be read or is malformed; what() names the
 // file, and for malformed text the line and the field.
-class MeasuredDataError : public PlatformError {
+class MeasuredDataError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // Parses the text of a measured-data file (fileName only names it in

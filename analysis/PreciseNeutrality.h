@@ -12,9 +12,9 @@
 namespace sc {
 
 // A temperature or parameter set the precise entry cannot evaluate.
-class ModelDomainError : public PlatformError {
+class ModelDomainError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // The neutral state at one temperature, each quantity stored as a double.

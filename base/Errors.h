@@ -15,16 +15,17 @@ namespace sc {
 // overrides and bytes that are not UTF-8 become \xNN, one escape per byte.
 std::string EscapedForMessage(std::string_view text);
 
-// Base of every error a command can end with; what() is the user's message.
-class PlatformError : public std::runtime_error {
+// An error shown to the user as it is: the root of every error a command can
+// end with; what() is the whole message, in the words users read.
+class UserVisibleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // A file that cannot be written or read; the message names the file.
-class FileError : public PlatformError {
+class FileError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 } // namespace sc

@@ -9,9 +9,9 @@
 namespace sc {
 
 // Holds both signals back while the shared state changes.
-class TRemovalOnSignal::BlockScope {
+class TRemovalOnSignal::TBlockScope {
 public:
-    BlockScope()
+    TBlockScope()
     {
         sigset_t set;
         sigemptyset(&set);
@@ -19,7 +19,7 @@ public:
             sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &saved_);
     }
-    ~BlockScope() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    ~TBlockScope() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 private:
     sigset_t saved_;
@@ -34,7 +34,7 @@ TRemovalOnSignal::TRemovalOnSignal(int folder, const std::string& name)
 {
     if (name.size() >= sizeof armedName_)
         return;
-    BlockScope blocked;
+    TBlockScope blocked;
     std::memcpy(armedName_, name.c_str(), name.size() + 1);
     armedFolder_ = folder;
     for (std::size_t i = 0; i < std::size(Signals); ++i) {
@@ -50,7 +50,7 @@ TRemovalOnSignal::TRemovalOnSignal(int folder, const std::string& name)
 
 TRemovalOnSignal::~TRemovalOnSignal()
 {
-    BlockScope blocked;
+    TBlockScope blocked;
     armed_ = 0;
     for (std::size_t i = 0; i < std::size(Signals); ++i)
         if (installed_[i])

@@ -28,7 +28,7 @@ public:
 private:
     static constexpr int Signals[] = {SIGINT, SIGTERM};
 
-    class BlockScope;
+    class TBlockScope;
 
     static void OnSignal(int signal);
 

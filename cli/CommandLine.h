@@ -44,9 +44,9 @@ struct TCommandLine {
 };
 
 // A command line the parser rejects; what() is the parser's own message.
-class UsageError : public PlatformError {
+class UsageError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // The command that args (after the program name) run: the one its first

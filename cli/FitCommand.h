@@ -20,7 +20,7 @@ std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, co
 
 // Runs "carrier-sweep fit" as command (parsed, not a help request) says;
 // returns 0, or ExitFitNotConverged after writing the report of an ill-posed
-// fit. Throws PlatformError (exit status 1, nothing written).
+// fit. Throws UserVisibleError (exit status 1, nothing written).
 int RunFitCommand(const TCommandLine& command);
 
 } // namespace sc

@@ -17,7 +17,7 @@ std::string FormatRegimesText(const TRegimes& regimes);
 std::string FormatRegimesReport(const TRegimes& regimes, const TDopingParams& params, TReportFormat format);
 
 // Runs "carrier-sweep regimes" as command (parsed, not a help request) says;
-// returns the exit status. Throws PlatformError (exit status 1).
+// returns the exit status. Throws UserVisibleError (exit status 1).
 int RunRegimesCommand(const TCommandLine& command);
 
 } // namespace sc

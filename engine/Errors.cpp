@@ -15,10 +15,10 @@ std::string ConversionMessage(std::string_view text)
 
 } // namespace
 
-ConversionError::ConversionError(std::string_view text) : PlatformError(ConversionMessage(text)) {}
+ConversionError::ConversionError(std::string_view text) : UserVisibleError(ConversionMessage(text)) {}
 
-FloatOverflowError::FloatOverflowError() : PlatformError(std::string(FloatOverflowMessage)) {}
+FloatOverflowError::FloatOverflowError() : UserVisibleError(std::string(FloatOverflowMessage)) {}
 
-FloatZeroDivideError::FloatZeroDivideError() : PlatformError(std::string(FloatZeroDivideMessage)) {}
+FloatZeroDivideError::FloatZeroDivideError() : UserVisibleError(std::string(FloatZeroDivideMessage)) {}
 
 } // namespace sc

@@ -12,7 +12,7 @@
 namespace sc {
 
 // A parameter text that is not a number.
-class ConversionError : public PlatformError {
+class ConversionError : public UserVisibleError {
 public:
     // Builds "'<text>' は浮動小数点数ではありません" for the whole text, the
     // text escaped as EscapedForMessage does.
@@ -20,13 +20,13 @@ public:
 };
 
 // A value that leaves the range of a double when it is stored.
-class FloatOverflowError : public PlatformError {
+class FloatOverflowError : public UserVisibleError {
 public:
     FloatOverflowError();
 };
 
 // A floating-point division by zero (a loaded row with T = 0).
-class FloatZeroDivideError : public PlatformError {
+class FloatZeroDivideError : public UserVisibleError {
 public:
     FloatZeroDivideError();
 };

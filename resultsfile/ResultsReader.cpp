@@ -22,13 +22,13 @@ constexpr double TResultRow::*RowFields[FieldsPerRow] = {&TResultRow::T, &TResul
 constexpr std::size_t MaxQuotedLength = 20; // bytes of a bad text repeated in the message
 
 // Where a number was wanted: row 1.. and field 0..4 (T, Ef, n, p, Eg).
-struct FieldPosition {
+struct TFieldPosition {
     int row;
     int field;
 };
 
 // A place in the text as a person counts it: line and column from 1.
-struct TextPosition {
+struct TTextPosition {
     std::size_t line;
     std::size_t column;
 };
@@ -38,7 +38,7 @@ std::string FilePrefix(const std::string& fileName)
     return "ファイル '" + EscapedForMessage(fileName) + "' を読み込めません: ";
 }
 
-std::string WhereText(FieldPosition where)
+std::string WhereText(TFieldPosition where)
 {
     return "データ " + std::to_string(where.row) + " 行目の " + std::string(ResultsColumnNames[where.field]);
 }
@@ -62,9 +62,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The position of offset in text: LF, CR LF and a lone CR each end a line.
-TextPosition PositionOf(std::string_view text, std::size_t offset)
+TTextPosition PositionOf(std::string_view text, std::size_t offset)
 {
-    TextPosition position{1, 1};
+    TTextPosition position{1, 1};
     for (std::size_t i = 0; i < offset; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
             ++position.line;
@@ -76,15 +76,15 @@ TextPosition PositionOf(std::string_view text, std::size_t offset)
     return position;
 }
 
-std::string PositionText(TextPosition position)
+std::string PositionText(TTextPosition position)
 {
     return std::to_string(position.line) + " 行目 " + std::to_string(position.column) + " 列目";
 }
 
 // The numbers of one text, read one at a time.
-class NumberReader {
+class TNumberReader {
 public:
-    NumberReader(const std::string& fileName, std::string_view bytes)
+    TNumberReader(const std::string& fileName, std::string_view bytes)
         : fileName_(fileName), bytes_(bytes), data_(bytes.substr(0, bytes.find(EndOfDataByte)))
     {
     }
@@ -107,7 +107,7 @@ public:
     // exponent with at least one digit) and ends at white space, a 1A byte or
     // the end. Throws FileError when the data have ended or the token there
     // is no number.
-    double Read(FieldPosition where)
+    double Read(TFieldPosition where)
     {
         while (pos_ < data_.size() && IsBlank(data_[pos_]))
             ++pos_;
@@ -169,7 +169,7 @@ private:
         return i;
     }
 
-    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, FieldPosition where,
+    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, TFieldPosition where,
                                    std::string_view problem) const
     {
         throw FileError(FilePrefix(fileName_) + PositionText(PositionOf(data_, start)) + "の '" +
@@ -209,7 +209,7 @@ std::string ReadFileBytes(const std::string& fileName)
 
 std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string& fileName, int rowCount)
 {
-    NumberReader reader(fileName, bytes);
+    TNumberReader reader(fileName, bytes);
     if (reader.Empty())
         throw FileError(FilePrefix(fileName) + "ファイルが空です" +
                         (bytes.empty() ? std::string() : " (" + reader.EndOfDataNote().substr(2) + ")"));

@@ -275,13 +275,13 @@ void TForm1::CreatePages(QWidget* client)
     PageControl1->setGeometry(256, 0, 529, 481);
 
     const QRect pageContent(8, 8, 505, 433);
-    struct ChartPage {
+    struct TChartPage {
         const char* sheetName;
         const char* chartName;
         QString tab;
         sc::TChartSettings settings;
     };
-    const ChartPage chartPages[] = {
+    const TChartPage chartPages[] = {
         {"TabSheet1", "Chart1", QStringLiteral("Page1 : Ef(T)"),
          {QStringLiteral("フェルミ準位の温度依存性：Ef(T)"), QStringLiteral("Ef(T) [eV]"), false, QColor(255, 0, 0)}},
         {"TabSheet2", "Chart2", QStringLiteral("Page2 : n(T)"),

@@ -2,7 +2,6 @@
 // The measured-data reader: the layouts a lab writes are read alike, and a
 // malformed line is named by line and field with nothing returned.
 #include "analysis/MeasuredData.h"
-#include "tests/common/TempDir.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // given, from a regular file or from a pipe.
 
 #include "base/FileRead.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 
 #include "base/Errors.h"
 #include "base/SafeFileWrite.h"
-#include "tests/common/TempDir.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // The option parser of the sweep, fit and regimes and the CSV numbers, called directly.
 #include "cli/CommandLine.h"
 #include "cli/CsvText.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -185,13 +186,8 @@ TEST(CommandLine, RejectsUsageErrors)
         {{"fit", "m", "--curve"}, "--curve: 1 required FILE missing"},
     };
     for (const auto& c : cases) {
-        const std::string joined = Joined(c.args);
-        try {
-            ParseCommandLine(c.args);
-            ADD_FAILURE() << joined << " was accepted";
-        } catch (const UsageError& e) {
-            EXPECT_EQ(e.what(), c.message) << joined;
-        }
+        SCOPED_TRACE(Joined(c.args));
+        EXPECT_THROW_MSG(ParseCommandLine(c.args), UsageError, c.message);
     }
 }
 

@@ -4,7 +4,7 @@
 // OPTIONS section describes the sweep's options with the value names and
 // defaults its --help gives.
 #include "cli/CommandLine.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

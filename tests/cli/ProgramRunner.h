@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <filesystem>
 #include <fstream>

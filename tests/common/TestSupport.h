@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Shared test helpers: relative tolerance for reference values and checks of
-// an error's type and exact message together.
+// The tests' shared helpers, one header for all: relative tolerance for
+// reference values, checks of an error's type and exact message together,
+// and (through TempDir.h) scratch folders and whole-file helpers. Qt tests
+// add ModalBoxReader.h for the boxes a command shows.
 #pragma once
+
+#include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "resultsfile/ResultsReader.h"
 #include "engine/Sweep.h"
 #include "tests/common/QuietSweep.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -58,7 +58,7 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) { // sc::PlatformError and the library's own
+    } catch (const std::exception& e) { // sc::UserVisibleError and the library's own
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
         ShowErrorBox(QString::fromLatin1(UnknownErrorMessage));
