@@ -37,8 +37,7 @@ void FillPoints(const std::vector<TMeasuredPoint>& points, const TFitProblem& pr
         result.Points.push_back(fp);
     }
     result.Dof = static_cast<int>(points.size()) - static_cast<int>(result.FreeIndices.size());
-    result.ReducedChiSquare =
-        result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
+    result.ReducedChiSquare = result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
 }
 
 void CheckSetup(const TFitSetup& setup)

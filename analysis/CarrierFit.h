@@ -5,9 +5,9 @@
 // the model evaluated with the precise neutrality entry at each measured T.
 #pragma once
 
+#include "analysis/MeasuredData.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
-#include "analysis/MeasuredData.h"
 
 #include <array>
 #include <cstddef>
@@ -30,8 +30,7 @@ inline constexpr std::array<TFitParameter, FitParameterCount> FitParameters = {
 constexpr std::size_t ParameterIndex(TFitParameter parameter) { return static_cast<std::size_t>(parameter); }
 inline constexpr std::array<std::string_view, FitParameterCount> FitParameterNames = {"DeltaEd1", "DeltaEa1", "Nd1",
                                                                                       "Na1"};
-inline constexpr std::array<std::string_view, FitParameterCount> FitParameterUnits = {"meV", "meV", "cm^-3",
-                                                                                      "cm^-3"};
+inline constexpr std::array<std::string_view, FitParameterCount> FitParameterUnits = {"meV", "meV", "cm^-3", "cm^-3"};
 
 // Physical bounds of the fitted values: energies between 0 and the gap at
 // 0 K, concentrations between 1 cm^-3 and silicon's atomic density.
@@ -71,9 +70,9 @@ public:
 // How a fit ended.
 enum class TFitOutcome {
     Converged,
-    TooFewPoints,   // no more points than free parameters
-    Undetermined,   // the data cannot fix or separate some parameters
-    NoConvergence,  // iteration limit, or no progress away from a minimum
+    TooFewPoints,  // no more points than free parameters
+    Undetermined,  // the data cannot fix or separate some parameters
+    NoConvergence, // iteration limit, or no progress away from a minimum
 };
 
 // One measured point beside the fitted model.
@@ -87,13 +86,13 @@ struct TFittedPoint {
 
 // Everything a fit report shows.
 struct TFitResult {
-    TDopingParams Start;                         // the values the iteration began from
+    TDopingParams Start;                           // the values the iteration began from
     std::array<bool, FitParameterCount> Guessed{}; // a free parameter's start was guessed
-    TDopingParams Best;                          // fitted values (best so far when not converged)
-    std::vector<int> FreeIndices;                // positions of the free parameters, in TFitParameter order
-    std::vector<double> StdError;                // per free parameter, meV or cm^-3
-    std::vector<double> LogStdError;             // per free parameter: meV, or of ln(concentration)
-    std::vector<std::vector<double>> Correlation; // between free parameters (fit scale)
+    TDopingParams Best;                            // fitted values (best so far when not converged)
+    std::vector<int> FreeIndices;                  // positions of the free parameters, in TFitParameter order
+    std::vector<double> StdError;                  // per free parameter, meV or cm^-3
+    std::vector<double> LogStdError;               // per free parameter: meV, or of ln(concentration)
+    std::vector<std::vector<double>> Correlation;  // between free parameters (fit scale)
     double ChiSquare = 0.0;
     int Dof = 0;
     double ReducedChiSquare = 0.0;

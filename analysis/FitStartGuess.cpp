@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit's automatic start (GuessStartValues, declared in CarrierFit.h).
 #include "analysis/CarrierFit.h"
-
 #include "analysis/FitScaling.h"
 #include "analysis/GslFitProblem.h"
 

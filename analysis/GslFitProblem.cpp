@@ -75,9 +75,9 @@ void TFitProblem::Evaluate(const TDopingParams& params, const std::vector<double
         const double perParameter[FitParameterCount] = {sens.PerDeltaEd1, sens.PerDeltaEa1, sens.PerNd1 * params.Nd1,
                                                         sens.PerNa1 * params.Na1};
         for (std::size_t k = 0; k < free_.size(); ++k)
-            gsl_matrix_set(J, i, k,
-                           static_cast<double>(perEf * perParameter[ParameterIndex(free_[k])] * signs[k] /
-                                               relativeSigma_[i]));
+            gsl_matrix_set(
+                J, i, k,
+                static_cast<double>(perEf * perParameter[ParameterIndex(free_[k])] * signs[k] / relativeSigma_[i]));
     }
 }
 
@@ -140,8 +140,8 @@ std::vector<double> RunLevenbergMarquardt(TFitProblem& problem, const std::vecto
     }
 
     result.Outcome = TFitOutcome::NoConvergence;
-    result.Reason = "no convergence after " + std::to_string(maxIterations) +
-                    (maxIterations == 1 ? " iteration" : " iterations");
+    result.Reason =
+        "no convergence after " + std::to_string(maxIterations) + (maxIterations == 1 ? " iteration" : " iterations");
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         const int status = gsl_multifit_nlinear_iterate(workspace.get());
         problem.RethrowPending();

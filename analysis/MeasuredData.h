@@ -16,10 +16,10 @@ namespace sc {
 
 // One measured point.
 struct TMeasuredPoint {
-    double T = 0.0;                     // K, above 0
-    double Density = 0.0;               // cm^-3, above 0
-    std::optional<double> Uncertainty;  // cm^-3, above 0, when the file gives one
-    int Line = 0;                       // line number in the file (1-based)
+    double T = 0.0;                    // K, above 0
+    double Density = 0.0;              // cm^-3, above 0
+    std::optional<double> Uncertainty; // cm^-3, above 0, when the file gives one
+    int Line = 0;                      // line number in the file (1-based)
 };
 
 // A measured-data file that cannot be read or is malformed; what() names the

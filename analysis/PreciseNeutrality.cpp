@@ -116,8 +116,8 @@ private:
     void CheckWidening(long double widthInKT, const char* side) const
     {
         if (widthInKT > LargestWideningInKT)
-            throw ModelDomainError(std::string("the neutral level lies too far ") + side + " at T = " +
-                                   std::to_string(band_.T) + " K");
+            throw ModelDomainError(std::string("the neutral level lies too far ") + side +
+                                   " at T = " + std::to_string(band_.T) + " K");
     }
 
     double Midpoint() const { return StoreDouble((static_cast<long double>(lo_) + hi_) * 0.5L); }
@@ -172,8 +172,10 @@ TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
     s.NdPlus = d.NdPlus;
     s.NaMinus = d.NaMinus;
     const long double kT = ThermalEnergy(T);
-    s.LnN = StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) + (static_cast<long double>(s.Ef) - s.Band.Ec) / kT);
-    s.LnP = StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) - (static_cast<long double>(s.Ef) - s.Band.Ev) / kT);
+    s.LnN =
+        StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) + (static_cast<long double>(s.Ef) - s.Band.Ec) / kT);
+    s.LnP =
+        StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) - (static_cast<long double>(s.Ef) - s.Band.Ev) / kT);
     s.OutsideGap = s.Ef > s.Band.Ec || s.Ef < s.Band.Ev;
     return s;
 }

@@ -23,11 +23,11 @@ enum class TMajorityDopant { None, Donors, Acceptors };
 // happen between the first and the last row.
 struct TRegimes {
     TMajorityDopant Majority = TMajorityDopant::None;
-    double NetDoping = 0.0;                     // |Nd1 - Na1|, cm^-3
-    std::optional<double> FreezeOutEnd;         // majority dopant FreezeOutEndFraction ionized
-    std::optional<double> IntrinsicStart;       // sqrt(n p) reaches NetDoping
-    std::optional<double> FarthestFromMidgap;   // maximum of |Ef - Eg/2| inside the range
-    double FarthestDistance = 0.0;              // that maximum, eV (0 when empty)
+    double NetDoping = 0.0;                   // |Nd1 - Na1|, cm^-3
+    std::optional<double> FreezeOutEnd;       // majority dopant FreezeOutEndFraction ionized
+    std::optional<double> IntrinsicStart;     // sqrt(n p) reaches NetDoping
+    std::optional<double> FarthestFromMidgap; // maximum of |Ef - Eg/2| inside the range
+    double FarthestDistance = 0.0;            // that maximum, eV (0 when empty)
 };
 
 // "donors", "acceptors" or "none".

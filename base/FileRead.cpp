@@ -19,14 +19,10 @@ constexpr std::size_t ReadChunkSize = 1 << 16;
 std::string FailureText(TFileReadFailure failure, int errorNumber)
 {
     switch (failure) {
-    case TFileReadFailure::Open:
-        return std::string("cannot open the file: ") + std::strerror(errorNumber);
-    case TFileReadFailure::Read:
-        return std::string("cannot read the file: ") + std::strerror(errorNumber);
-    case TFileReadFailure::Folder:
-        return "the name is a folder";
-    case TFileReadFailure::TooLarge:
-        return "the file is too large";
+    case TFileReadFailure::Open: return std::string("cannot open the file: ") + std::strerror(errorNumber);
+    case TFileReadFailure::Read: return std::string("cannot read the file: ") + std::strerror(errorNumber);
+    case TFileReadFailure::Folder: return "the name is a folder";
+    case TFileReadFailure::TooLarge: return "the file is too large";
     }
     return "the file cannot be read";
 }

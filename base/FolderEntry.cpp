@@ -28,10 +28,7 @@ std::string BaseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The path of the file behind an open descriptor as the system knows it,
 // or nothing when it cannot tell (no /proc, an unlinked file).
@@ -69,15 +66,11 @@ std::optional<TFolderEntry> EntryOf(const std::string& fileName, int fd, const s
                        BaseNameOf(path)};
     struct stat found;
     if (!entry.Folder.IsOpen() || entry.Name.empty() ||
-        fstatat(entry.Folder.Get(), entry.Name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !SameFile(found, status))
+        fstatat(entry.Folder.Get(), entry.Name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(found, status))
         return std::nullopt;
     return entry;
 }
 
-int SyncFolder(int folder)
-{
-    return fsync(folder) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-}
+int SyncFolder(int folder) { return fsync(folder) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno; }
 
 } // namespace sc

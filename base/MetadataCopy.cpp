@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <optional>
 #include <string>
-#include <vector>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sc {
 

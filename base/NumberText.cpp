@@ -12,8 +12,8 @@ namespace sc {
 
 namespace {
 
-constexpr std::size_t ShortTextLength = 63;    // longer texts go through the heap
-constexpr std::size_t NumberBufferSize = 32;   // "-1.2345678901234567e-308" and the like
+constexpr std::size_t ShortTextLength = 63;  // longer texts go through the heap
+constexpr std::size_t NumberBufferSize = 32; // "-1.2345678901234567e-308" and the like
 
 locale_t CLocale()
 {

@@ -15,7 +15,7 @@ namespace {
 constexpr int MaxTempNameTries = 100;
 constexpr int TempSuffixLength = 8;
 constexpr std::size_t MaxTempStemLength = 200; // keeps the temporary's name below NAME_MAX
-constexpr mode_t TempFileMode = 0600;         // until it has the old file's mode
+constexpr mode_t TempFileMode = 0600;          // until it has the old file's mode
 
 std::string RandomSuffix()
 {

@@ -4,9 +4,9 @@
 // regime temperatures of the default sweep (sweep included).
 
 #include "analysis/CarrierFit.h"
-#include "engine/FermiSolver.h"
 #include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
+#include "engine/FermiSolver.h"
 #include "engine/Sweep.h"
 
 #include <benchmark/benchmark.h>

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -47,7 +47,8 @@ TPlainBand PlainBandModel(double T, const sc::TDopingParams& p)
 {
     const double eg = sc::Eg0 - sc::VarshniAlpha * (T * T) / (T + sc::VarshniBeta);
     const double rootT3 = std::sqrt(T * T * T);
-    const double ncFactor = sc::DosPrefactor * std::sqrt(sc::ElectronMassRatio * sc::ElectronMassRatio * sc::ElectronMassRatio);
+    const double ncFactor =
+        sc::DosPrefactor * std::sqrt(sc::ElectronMassRatio * sc::ElectronMassRatio * sc::ElectronMassRatio);
     const double nvFactor = sc::DosPrefactor * std::sqrt(sc::HoleMassRatio * sc::HoleMassRatio * sc::HoleMassRatio);
     return {T, eg, eg - 0.001 * p.DeltaEd1, 0.001 * p.DeltaEa1, ncFactor * rootT3, nvFactor * rootT3};
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AnalysisText.h"
 
+#include "base/SafeFileWrite.h"
 #include "cli/CarrierSweep.h"
 #include "engine/ParameterText.h"
-#include "base/SafeFileWrite.h"
 
 #include <algorithm>
 #include <clocale>

@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CarrierSweep.h"
 
-#include "cli/CsvText.h"
-#include "engine/Errors.h"
 #include "base/FileDescriptor.h"
+#include "base/SafeFileWrite.h"
+#include "cli/CsvText.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
+#include "engine/Errors.h"
+#include "engine/Sweep.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
-#include "base/SafeFileWrite.h"
-#include "engine/Sweep.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sc {
@@ -138,14 +137,11 @@ bool IsStandardOutput(const std::string& fileName)
         return true;
     struct stat named;
     struct stat output;
-    return stat(fileName.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
-           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+    return stat(fileName.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 && named.st_dev == output.st_dev &&
+           named.st_ino == output.st_ino;
 }
 
-void TStderrOverflowReporter::ExpOverflowed()
-{
-    PrintDiagnostic(std::string(ExpOverflowReportText));
-}
+void TStderrOverflowReporter::ExpOverflowed() { PrintDiagnostic(std::string(ExpOverflowReportText)); }
 
 void WriteStandardOutput(std::string_view bytes)
 {

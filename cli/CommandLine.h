@@ -27,17 +27,17 @@ enum class TReportFormat { Text, Csv, Json };
 
 // One parsed command line; each command reads the fields that its options set.
 struct TCommandLine {
-    TCommand Command = TCommand::Sweep;    // named by the first argument
-    bool HelpRequested = false;            // -h, --help: print the command's help and run nothing
-    TParameterTexts Texts = DefaultParameterTexts(); // --ed, --ea, --nd, --na
+    TCommand Command = TCommand::Sweep;                    // named by the first argument
+    bool HelpRequested = false;                            // -h, --help: print the command's help and run nothing
+    TParameterTexts Texts = DefaultParameterTexts();       // --ed, --ea, --nd, --na
     std::array<bool, ParameterOptions.size()> TextGiven{}; // which of them the line names
-    std::optional<std::string> OutputFile; // -o: write here instead of standard output ("-": standard output)
-    TOutputFormat Format = TOutputFormat::Results;    // the sweep's --format
+    std::optional<std::string> OutputFile;         // -o: write here instead of standard output ("-": standard output)
+    TOutputFormat Format = TOutputFormat::Results; // the sweep's --format
     TReportFormat ReportFormat = TReportFormat::Text; // the analysis commands' --format
-    std::optional<std::string> OpenFile;   // --open: convert this file instead of sweeping
-    bool Regimes = false;                  // --regimes: report the regime temperatures after the sweep
-    std::string MeasuredFile;              // fit's MEASURED
-    TCarrier Carrier = TCarrier::Electrons;                  // fit --carrier
+    std::optional<std::string> OpenFile;              // --open: convert this file instead of sweeping
+    bool Regimes = false;                             // --regimes: report the regime temperatures after the sweep
+    std::string MeasuredFile;                         // fit's MEASURED
+    TCarrier Carrier = TCarrier::Electrons;           // fit --carrier
     std::optional<std::array<bool, FitParameterCount>> Free; // fit --free (none: the carrier's default)
     int MaxIterations = DefaultMaxIterations;                // fit --max-iterations
     std::optional<std::string> CurveFile;                    // fit --curve

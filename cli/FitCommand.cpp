@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/FitCommand.h"
 
-#include "cli/CarrierSweep.h"
 #include "analysis/FittedCurve.h"
+#include "cli/CarrierSweep.h"
 #include "resultsfile/ResultsFile.h"
 
 #include <algorithm>
@@ -16,9 +16,9 @@ TFitSetup SetupFromCommand(const TCommandLine& command)
 {
     TFitSetup setup;
     setup.Carrier = command.Carrier;
-    setup.Free = command.Free ? *command.Free
+    setup.Free = command.Free                           ? *command.Free
                  : setup.Carrier == TCarrier::Electrons ? std::array<bool, FitParameterCount>{true, false, true, true}
-                                                         : std::array<bool, FitParameterCount>{false, true, true, true};
+                                                        : std::array<bool, FitParameterCount>{false, true, true, true};
     // Converted in the sweep's order, so the first bad text is the one reported.
     for (int i = 0; i < FitParameterCount; ++i) {
         const auto index = static_cast<std::size_t>(i);
@@ -92,10 +92,9 @@ std::string WithoutTrailingBlanks(const std::string& text)
 
 std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::string& file)
 {
-    std::string t = "Fit of " + CarrierWord(setup) + "(T) to " + file + ": " + std::to_string(r.Points.size()) +
-                    " points, " +
-                    (r.UncertaintiesGiven ? "weights from the uncertainties" : "no uncertainties (equal weights)") +
-                    "\n";
+    std::string t =
+        "Fit of " + CarrierWord(setup) + "(T) to " + file + ": " + std::to_string(r.Points.size()) + " points, " +
+        (r.UncertaintiesGiven ? "weights from the uncertainties" : "no uncertainties (equal weights)") + "\n";
     t += "Status: " + StatusText(r) + "\n";
     t += "Start:";
     for (int index : r.FreeIndices)
@@ -121,8 +120,8 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
     for (std::size_t k = 0; k < r.FreeIndices.size(); ++k) {
         const int index = r.FreeIndices[k];
         t += Padded(Name(index), 10) + Padded(FormatDouble("%.6g", ParameterValue(r.Best, index)), 14) +
-             Padded(Shown("%.2g", r.StdError[k]), 12) +
-             Padded(Shown("%.2g %%", 100.0 * RelativeError(r, k)), 10) + Unit(index) + "\n";
+             Padded(Shown("%.2g", r.StdError[k]), 12) + Padded(Shown("%.2g %%", 100.0 * RelativeError(r, k)), 10) +
+             Unit(index) + "\n";
     }
     t += "\ncorrelation\n" + Padded("", 10);
     for (int index : r.FreeIndices)
@@ -184,23 +183,22 @@ std::string CsvReport(const TFitResult& r, const TFitSetup& setup)
 
 std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::string& file)
 {
-    std::string t = "{\n  \"measured_file\": " + JsonString(file) + ",\n  \"carrier\": " +
-                    JsonString(CarrierWord(setup)) + ",\n";
+    std::string t =
+        "{\n  \"measured_file\": " + JsonString(file) + ",\n  \"carrier\": " + JsonString(CarrierWord(setup)) + ",\n";
     t += std::string("  \"converged\": ") + (r.Converged() ? "true" : "false") + ",\n";
     t += "  \"reason\": " + JsonString(r.Reason) + ",\n";
     t += "  \"iterations\": " + std::to_string(r.Iterations) + ",\n";
     t += "  \"chi_square\": " + JsonNumber(r.ChiSquare) + ",\n";
     t += "  \"degrees_of_freedom\": " + std::to_string(r.Dof) + ",\n";
     t += "  \"reduced_chi_square\": " + JsonNumber(r.ReducedChiSquare) + ",\n";
-    t += std::string("  \"errors_scaled_by_reduced_chi_square\": ") + (r.UncertaintiesGiven ? "false" : "true") +
-         ",\n";
+    t += std::string("  \"errors_scaled_by_reduced_chi_square\": ") + (r.UncertaintiesGiven ? "false" : "true") + ",\n";
     t += "  \"parameters\": [\n";
     for (int i = 0; i < FitParameterCount; ++i) {
         const auto k = std::find(r.FreeIndices.begin(), r.FreeIndices.end(), i);
         const bool free = k != r.FreeIndices.end();
         t += "    {\"name\": " + JsonString(Name(i)) + ", \"unit\": " + JsonString(Unit(i)) +
-             ", \"free\": " + (free ? "true" : "false") + ", \"value\": " +
-             JsonNumber(free ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i)) +
+             ", \"free\": " + (free ? "true" : "false") +
+             ", \"value\": " + JsonNumber(free ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i)) +
              ", \"std_error\": " +
              (free ? JsonNumber(r.StdError[static_cast<std::size_t>(k - r.FreeIndices.begin())]) : "null") +
              ", \"start\": " + (free ? JsonNumber(ParameterValue(r.Start, i)) : "null") +

@@ -4,8 +4,8 @@
 // optionally writes the fitted curve as a results file.
 #pragma once
 
-#include "cli/AnalysisText.h"
 #include "analysis/CarrierFit.h"
+#include "cli/AnalysisText.h"
 
 #include <string>
 

@@ -180,8 +180,8 @@ enum class TParameterWording { Quantity, FitStart };
 TOptionSpec Option(TOptionField field, std::string names, std::string valueName, std::string help,
                    std::vector<std::string> choices = {})
 {
-    return TOptionSpec{field, std::move(names), std::move(valueName), std::move(help), std::move(choices),
-                       std::nullopt};
+    return TOptionSpec{field,           std::move(names),   std::move(valueName),
+                       std::move(help), std::move(choices), std::nullopt};
 }
 
 // --ed, --ea, --nd, --na with their defaults, worded for one command.

@@ -72,12 +72,12 @@ enum class TOptionField {
 // One option of one command.
 struct TOptionSpec {
     TOptionField Field;
-    std::string Names;                           // comma-separated; a name without '-' is a positional
-    std::string ValueName;                       // shown after the names; empty for a flag
-    std::string Help;                            // its line in --help
-    std::vector<std::string> Choices;            // the only values accepted (empty: any)
-    std::optional<std::pair<int, int>> Range;    // the integers accepted
-    std::size_t Parameter = 0;                   // for ParameterText: the index in ParameterOptions
+    std::string Names;                        // comma-separated; a name without '-' is a positional
+    std::string ValueName;                    // shown after the names; empty for a flag
+    std::string Help;                         // its line in --help
+    std::vector<std::string> Choices;         // the only values accepted (empty: any)
+    std::optional<std::pair<int, int>> Range; // the integers accepted
+    std::size_t Parameter = 0;                // for ParameterText: the index in ParameterOptions
 };
 
 // The options of command in the order its --help lists them.

@@ -19,9 +19,10 @@ std::string CsvTemperature(const std::optional<double>& T) { return T ? FormatDo
 std::string FormatRegimesText(const TRegimes& r)
 {
     const std::string majority(MajorityDopantWord(r.Majority));
-    std::string text = "end of freeze-out (" + (r.Majority == TMajorityDopant::None ? std::string("no majority dopant")
-                                                                                    : majority + " 90 % ionized") +
-                       "): " + TemperatureText(r.FreezeOutEnd) + "\n";
+    std::string text =
+        "end of freeze-out (" +
+        (r.Majority == TMajorityDopant::None ? std::string("no majority dopant") : majority + " 90 % ionized") +
+        "): " + TemperatureText(r.FreezeOutEnd) + "\n";
     text += "start of intrinsic range (sqrt(n p) = |Nd1 - Na1| = " + FormatDouble("%.6g", r.NetDoping) +
             " cm^-3): " + TemperatureText(r.IntrinsicStart) + "\n";
     text += "farthest from mid-gap (|Ef - Eg/2|" +
@@ -33,18 +34,16 @@ std::string FormatRegimesText(const TRegimes& r)
 std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, TReportFormat format)
 {
     switch (format) {
-    case TReportFormat::Text:
-        return FormatRegimesText(r);
+    case TReportFormat::Text: return FormatRegimesText(r);
     case TReportFormat::Csv:
         return "regime,T,quantity,value\n"
-               "end-of-freeze-out," + CsvTemperature(r.FreezeOutEnd) + ",ionized-fraction," +
-               FormatDouble("%.17g", FreezeOutEndFraction) + "\n" +
-               "start-of-intrinsic-range," + CsvTemperature(r.IntrinsicStart) + ",net-doping," +
-               FormatDouble("%.17g", r.NetDoping) + "\n" +
-               "farthest-from-midgap," + CsvTemperature(r.FarthestFromMidgap) + ",distance-eV," +
+               "end-of-freeze-out," +
+               CsvTemperature(r.FreezeOutEnd) + ",ionized-fraction," + FormatDouble("%.17g", FreezeOutEndFraction) +
+               "\n" + "start-of-intrinsic-range," + CsvTemperature(r.IntrinsicStart) + ",net-doping," +
+               FormatDouble("%.17g", r.NetDoping) + "\n" + "farthest-from-midgap," +
+               CsvTemperature(r.FarthestFromMidgap) + ",distance-eV," +
                (r.FarthestFromMidgap ? FormatDouble("%.17g", r.FarthestDistance) : std::string()) + "\n";
-    case TReportFormat::Json:
-        break;
+    case TReportFormat::Json: break;
     }
     auto optionalNumber = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
     return std::string("{\n") + "  \"parameters\": {\"DeltaEd1\": " + JsonNumber(params.DeltaEd1) +

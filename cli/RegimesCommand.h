@@ -3,8 +3,8 @@
 // a sweep changes, and their report (also printed after a sweep with --regimes).
 #pragma once
 
-#include "cli/AnalysisText.h"
 #include "analysis/Regimes.h"
+#include "cli/AnalysisText.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterText.h"
 
+#include "base/NumberText.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
-#include "base/NumberText.h"
 
 #include <string>
 

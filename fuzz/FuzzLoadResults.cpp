@@ -38,10 +38,7 @@ const std::string Prefix = "ファイル '" + FileName + "' を読み込めま�
     std::abort();
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 struct TToken {
     std::size_t offset;
@@ -124,9 +121,9 @@ TOutcome Predict(std::string_view bytes, int rowCount)
 {
     const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
     const std::string_view data = bytes.substr(0, end);
-    const std::string endNote =
-        end < bytes.size() ? "データは " + std::to_string(LineAndColumn(bytes, end).first) + " 行目のバイト 1A で終わっています"
-                           : "";
+    const std::string endNote = end < bytes.size() ? "データは " + std::to_string(LineAndColumn(bytes, end).first) +
+                                                         " 行目のバイト 1A で終わっています"
+                                                   : "";
     if (data.empty())
         return {{}, Prefix + "ファイルが空です" + (endNote.empty() ? "" : " (" + endNote + ")")};
 
@@ -148,15 +145,17 @@ TOutcome Predict(std::string_view bytes, int rowCount)
     outcome.rows.resize(static_cast<std::size_t>(rowCount));
     for (std::size_t k = 0; k < static_cast<std::size_t>(rowCount * FieldsPerRow); ++k) {
         if (k >= tokens.size())
-            return {{}, Prefix + "数値が足りません (" + Where(k) + " がありません" + (endNote.empty() ? "" : "; " + endNote) + ")"};
+            return {{},
+                    Prefix + "数値が足りません (" + Where(k) + " がありません" +
+                        (endNote.empty() ? "" : "; " + endNote) + ")"};
         const TExpected e = Scan(tokens[k].text);
         if (e.kind != TExpected::Value) {
             const auto [line, column] = LineAndColumn(data, tokens[k].offset);
             return {{},
                     Prefix + std::to_string(line) + " 行目 " + std::to_string(column) + " 列目の '" +
                         Quoted(tokens[k].text) + "' は" +
-                        (e.kind == TExpected::NotANumber ? "数値ではありません" : "範囲外の数値です") + " (" + Where(k) +
-                        ")"};
+                        (e.kind == TExpected::NotANumber ? "数値ではありません" : "範囲外の数値です") + " (" +
+                        Where(k) + ")"};
         }
         double TResultRow::*const fields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                           &TResultRow::p, &TResultRow::Eg};
@@ -165,10 +164,7 @@ TOutcome Predict(std::string_view bytes, int rowCount)
     return outcome;
 }
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 

@@ -192,14 +192,13 @@ std::string ReadFileBytes(const std::string& fileName)
     } catch (const FileReadError& e) {
         switch (e.Failure()) {
         case TFileReadFailure::Open:
-            throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません: " +
-                            std::strerror(e.ErrorNumber()));
+            throw FileError("ファイル '" + EscapedForMessage(fileName) +
+                            "' を開けません: " + std::strerror(e.ErrorNumber()));
         case TFileReadFailure::TooLarge:
             throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
                             std::to_string(MaxResultsFileSize) + " バイト)");
         case TFileReadFailure::Read:
-        case TFileReadFailure::Folder:
-            break;
+        case TFileReadFailure::Folder: break;
         }
         throw FileError(FilePrefix(fileName) + std::strerror(e.ErrorNumber()));
     }
@@ -221,8 +220,7 @@ std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string
     return rows;
 }
 
-void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow,
-                     TResultTable& table)
+void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow, TResultTable& table)
 {
     // Everything is read before anything is stored, so that a failure leaves
     // the caller's table and row as they were.

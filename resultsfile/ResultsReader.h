@@ -29,8 +29,7 @@ inline constexpr std::string_view ResultsColumnNames[] = {"T", "Ef", "n", "p", "
 // empty text, too few numbers ("... データ <row> 行目の <column> がありません",
 // saying where a 1A byte ended the data) or a token that is no number or out
 // of range (naming its line and column, the token quoted and escaped).
-void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow,
-                     TResultTable& table);
+void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow, TResultTable& table);
 
 // Reads fileName into table and currentRow as ReadResultsText does. A file
 // larger than MaxResultsFileSize is refused before reading (one without a

@@ -2,18 +2,17 @@
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 
-#include "ui/Unit2.h"
-
-#include "ui/AppIdentity.h"
-#include "ui/platform/AppPlatform.h"
-#include "ui/platform/Chart.h"
+#include "base/SafeFileWrite.h"
 #include "engine/Errors.h"
-#include "ui/ExpOverflowBox.h"
-#include "ui/platform/NumberText.h"
-#include "ui/platform/ProgressBar.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
-#include "base/SafeFileWrite.h"
+#include "ui/AppIdentity.h"
+#include "ui/ExpOverflowBox.h"
+#include "ui/Unit2.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "ui/platform/NumberText.h"
+#include "ui/platform/ProgressBar.h"
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>
@@ -172,9 +171,7 @@ QString SweepNoteText(const TSweepOutcome& outcome)
 
 } // namespace sc
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent)
-    , decimalSeparator_(sc::UserDecimalSeparator())
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), decimalSeparator_(sc::UserDecimalSeparator())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(sc::ApplicationName());
@@ -186,8 +183,8 @@ TForm1::TForm1(QWidget* parent)
     setCentralWidget(client);
 
     CreateMenu();
-    Label9 = sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24,
-                             sc::PixelFont(sc::GothicFace, 24));
+    Label9 =
+        sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24, sc::PixelFont(sc::GothicFace, 24));
     sc::FitLabelsTogether({Label9});
     CreatePages(client);
     CreateButtons(client);
@@ -247,7 +244,8 @@ void TForm1::CreateParameterGroup(QWidget* client)
     Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, frameRight - 136, 13, unitFont);
     Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 48 - 3 - 8, 15, nameFont);
     Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
-    Label8 = sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
+    Label8 =
+        sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
     sc::FitLabelsTogether({Label1, Label3, Label2, Label4});
     sc::FitLabelsTogether({Label7, Label5, Label6, Label8});
 }
@@ -282,13 +280,21 @@ void TForm1::CreatePages(QWidget* client)
         sc::TChartSettings settings;
     };
     const TChartPage chartPages[] = {
-        {"TabSheet1", "Chart1", QStringLiteral("Page1 : Ef(T)"),
+        {"TabSheet1",
+         "Chart1",
+         QStringLiteral("Page1 : Ef(T)"),
          {QStringLiteral("フェルミ準位の温度依存性：Ef(T)"), QStringLiteral("Ef(T) [eV]"), false, QColor(255, 0, 0)}},
-        {"TabSheet2", "Chart2", QStringLiteral("Page2 : n(T)"),
+        {"TabSheet2",
+         "Chart2",
+         QStringLiteral("Page2 : n(T)"),
          {QStringLiteral("電子密度の温度依存性：n(T)"), QStringLiteral("n(T) [cm^-3]"), true, QColor(0, 128, 255)}},
-        {"TabSheet3", "Chart3", QStringLiteral("Page3 : p(T)"),
+        {"TabSheet3",
+         "Chart3",
+         QStringLiteral("Page3 : p(T)"),
          {QStringLiteral("正孔密度の温度依存性：p(T)"), QStringLiteral("p(T) [cm^-3]"), true, QColor(255, 0, 255)}},
-        {"TabSheet4", "Chart4", QStringLiteral("Page4 : Eg(T)"),
+        {"TabSheet4",
+         "Chart4",
+         QStringLiteral("Page4 : Eg(T)"),
          {QStringLiteral("バンドギャップエネルギーの温度依存性：Eg(T)"), QStringLiteral("Eg(T) [eV]"), false,
           QColor(255, 128, 0)}},
     };

@@ -4,8 +4,8 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
-#include "engine/Sweep.h"
 #include "engine/ResultTable.h"
+#include "engine/Sweep.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>

@@ -2,8 +2,9 @@
 // Regime temperatures against a brute-force scan of the sweep's rows: each
 // lies between the rows where its condition first holds, the precise model
 // changes sign right there, and the changes that do not happen are empty.
-#include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
+
+#include "analysis/PreciseNeutrality.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TestSupport.h"
 
@@ -78,7 +79,9 @@ TEST_P(RegimesAgainstScan, RefineTheRowsWhereTheConditionsChange)
     });
 
     std::size_t farthest = 0;
-    auto rowDistance = [&](std::size_t i) { return std::fabs(t.Row(static_cast<int>(i) + 1).Ef - t.Row(static_cast<int>(i) + 1).Eg / 2); };
+    auto rowDistance = [&](std::size_t i) {
+        return std::fabs(t.Row(static_cast<int>(i) + 1).Ef - t.Row(static_cast<int>(i) + 1).Eg / 2);
+    };
     for (std::size_t i = 0; i < TResultTable::RowCount; ++i)
         if (rowDistance(i) > rowDistance(farthest))
             farthest = i;

@@ -4,6 +4,7 @@
 // given, from a regular file or from a pipe.
 
 #include "base/FileRead.h"
+
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,9 @@ TEST(FileRead, EachFailureIsItsOwnKind)
     const std::string overCap(Cap + 1, 'x');
     std::optional<FilledPipe> pipe;
     const FailureCase cases[] = {
-        {"missing file", [](const TempDir& d) { return d.File("missing.txt"); }, std::nullopt,
-         TFileReadFailure::Open, ENOENT},
-        {"folder", [](const TempDir& d) { return d.Path().string(); }, std::nullopt, TFileReadFailure::Folder,
-         EISDIR},
+        {"missing file", [](const TempDir& d) { return d.File("missing.txt"); }, std::nullopt, TFileReadFailure::Open,
+         ENOENT},
+        {"folder", [](const TempDir& d) { return d.Path().string(); }, std::nullopt, TFileReadFailure::Folder, EISDIR},
         {"regular file one byte over the cap",
          [&](const TempDir& d) {
              WriteBytes(d.File("large.txt"), overCap);
@@ -99,7 +99,7 @@ TEST(FileRead, EachFailureIsItsOwnKind)
 
 struct ReadCase {
     const char* name;
-    std::string bytes;   // what the file or pipe holds
+    std::string bytes; // what the file or pipe holds
     bool throughPipe;
     std::optional<char> endByte;
     std::string expected;
@@ -112,8 +112,16 @@ TEST(FileRead, ReadsWholeOrUpToTheEndByte)
     const ReadCase cases[] = {
         {"empty file", "", false, std::nullopt, ""},
         {"regular file at the cap", atCap, false, std::nullopt, atCap},
-        {"end byte in a regular file", "ab\x1A" "cd", false, '\x1A', "ab\x1A"},
-        {"end byte absent", "ab\x1B" "cd", false, '\x1A', "ab\x1B" "cd"},
+        {"end byte in a regular file",
+         "ab\x1A"
+         "cd",
+         false, '\x1A', "ab\x1A"},
+        {"end byte absent",
+         "ab\x1B"
+         "cd",
+         false, '\x1A',
+         "ab\x1B"
+         "cd"},
         {"pipe at the cap", atCap, true, std::nullopt, atCap},
         {"pipe ending far past the cap after its end byte", "ab\x1A" + beyond, true, '\x1A', "ab\x1A"},
     };

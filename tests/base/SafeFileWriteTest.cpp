@@ -5,8 +5,9 @@
 // when a save replaces and when it writes in place; the name opened first,
 // as the system allows it; signals during a save.
 
-#include "base/Errors.h"
 #include "base/SafeFileWrite.h"
+
+#include "base/Errors.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -317,7 +318,12 @@ struct ReplaceCase {
 TEST(SafeFileWrite, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
 {
     const ReplaceCase cases[] = {
-        {"plain file", [](const TempDir& d) { WriteBytes(d.File("f.txt"), "old"); chmod(d.File("f.txt").c_str(), 0640); return d.File("f.txt"); },
+        {"plain file",
+         [](const TempDir& d) {
+             WriteBytes(d.File("f.txt"), "old");
+             chmod(d.File("f.txt").c_str(), 0640);
+             return d.File("f.txt");
+         },
          true},
         {"hard link: the other name sees the new text",
          [](const TempDir& d) {

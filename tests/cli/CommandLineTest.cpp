@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The option parser of the sweep, fit and regimes and the CSV numbers, called directly.
 #include "cli/CommandLine.h"
+
 #include "cli/CsvText.h"
 #include "tests/common/TestSupport.h"
 
@@ -194,9 +195,9 @@ TEST(CommandLine, RejectsUsageErrors)
 TEST(CommandLine, HelpNamesEveryOptionAndTheFormats)
 {
     const std::string help = HelpText();
-    for (const char* word : {"--ed", "--ea", "--nd", "--na", "-o", "--format", "--open", "\"39\"", "\"45\"",
-                             "\"1e16\"", "\"1e10\"", "Shift-JIS", "CR LF", "%.17g", "Exit status", "converged",
-                             "above-Ec", "below-Ev", "no-level-within-tolerance"})
+    for (const char* word : {"--ed", "--ea", "--nd", "--na", "-o", "--format", "--open", "\"39\"", "\"45\"", "\"1e16\"",
+                             "\"1e10\"", "Shift-JIS", "CR LF", "%.17g", "Exit status", "converged", "above-Ec",
+                             "below-Ev", "no-level-within-tolerance"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

@@ -21,10 +21,10 @@ using sc::testing::ReadBytes;
 
 // One option (or positional) as the help or the manual page documents it.
 struct TDocumentedOption {
-    std::vector<std::string> Names;        // "-o", "--output"; a positional's name
-    std::string Value;                     // its value's name; empty for a flag
-    std::vector<std::string> Choices;      // the values it accepts, where they are listed
-    std::optional<std::string> Default;    // what "(default ...)" in its description says
+    std::vector<std::string> Names;     // "-o", "--output"; a positional's name
+    std::string Value;                  // its value's name; empty for a flag
+    std::vector<std::string> Choices;   // the values it accepts, where they are listed
+    std::optional<std::string> Default; // what "(default ...)" in its description says
 };
 
 std::vector<std::string> Split(const std::string& text, char separator)

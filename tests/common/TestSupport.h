@@ -29,12 +29,12 @@ inline double SignificantDigits(int digits) { return 0.5 * std::pow(10.0, 1 - di
 } // namespace sc::testing
 
 // Runs statement and expects an exception of exactly type ex whose what() is msg.
-#define EXPECT_THROW_MSG(statement, ex, msg)                                                    \
-    do {                                                                                        \
-        try {                                                                                   \
-            statement;                                                                          \
-            ADD_FAILURE() << "expected " #ex " with message \"" << std::string(msg) << "\""; \
-        } catch (const ex& e) {                                                                 \
-            EXPECT_EQ(std::string(e.what()), std::string(msg));                                 \
-        }                                                                                       \
+#define EXPECT_THROW_MSG(statement, ex, msg)                                                                           \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+            ADD_FAILURE() << "expected " #ex " with message \"" << std::string(msg) << "\"";                           \
+        } catch (const ex& e) {                                                                                        \
+            EXPECT_EQ(std::string(e.what()), std::string(msg));                                                        \
+        }                                                                                                              \
     } while (false)

@@ -2,9 +2,9 @@
 // The writer: %.6g number text, the Shift-JIS header, the line layout and
 // whole files compared byte for byte with committed fixtures.
 
+#include "engine/Sweep.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
-#include "engine/Sweep.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TestSupport.h"
 
@@ -23,8 +23,8 @@
 namespace sc {
 namespace {
 
-using sc::testing::ReadBytes;
 using sc::testing::DefaultSweepTable;
+using sc::testing::ReadBytes;
 using sc::testing::TempDir;
 
 std::string Printf6g(double value)
@@ -34,10 +34,7 @@ std::string Printf6g(double value)
     return buffer;
 }
 
-std::string Fixture(const char* name)
-{
-    return ReadBytes(std::string(SC_TEST_DATA_DIR) + "/" + name);
-}
+std::string Fixture(const char* name) { return ReadBytes(std::string(SC_TEST_DATA_DIR) + "/" + name); }
 
 struct NumberCase {
     double value;

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by events: start state, START, DEFAULT, CLEAR, the
 // file commands, errors and boxes, access keys and the layout's fit.
+#include "resultsfile/ResultsFile.h"
 #include "tests/ui/UiTestSupport.h"
-
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ProgressBar.h"
-#include "resultsfile/ResultsFile.h"
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>
@@ -58,8 +57,7 @@ void VerifyGridRow(TForm1& form, int row, const sc::TResultRow& values)
 {
     const double columns[] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < 5; ++col)
-        QCOMPARE(form.StringGrid1->Cell(col, row),
-                 sc::uitest::ExpectedGridText(columns[col], form.DecimalSeparator()));
+        QCOMPARE(form.StringGrid1->Cell(col, row), sc::uitest::ExpectedGridText(columns[col], form.DecimalSeparator()));
 }
 
 sc::TResultTable TableWithRows(double Ef)
@@ -132,8 +130,8 @@ void TMainWindowTest::resizingMovesNothing()
 {
     TWindowFixture fixture;
     TForm1& form = fixture.form();
-    const QList<QWidget*> controls = {form.PageControl1, form.Button1, form.GroupBox1, form.Edit1, form.Label1,
-                                      form.ProgressBar1, form.Label9, form.StringGrid1};
+    const QList<QWidget*> controls = {form.PageControl1, form.Button1,      form.GroupBox1, form.Edit1,
+                                      form.Label1,       form.ProgressBar1, form.Label9,    form.StringGrid1};
     // At its opening size the client area shows the whole layout.
     QCOMPARE(form.pos(), QPoint(119, 124));
     const QRect client = form.centralWidget()->rect();
@@ -406,8 +404,8 @@ void TMainWindowTest::saveOpenRoundTrip()
         const sc::TResultRow saved = form.ComputedTable.Row(row);
         const sc::TResultRow loaded = form.LoadedTable.Row(row);
         QCOMPARE(loaded.T, saved.T);
-        for (auto [a, b] : {std::pair{loaded.Ef, saved.Ef}, {loaded.n, saved.n}, {loaded.p, saved.p},
-                            {loaded.Eg, saved.Eg}})
+        for (auto [a, b] :
+             {std::pair{loaded.Ef, saved.Ef}, {loaded.n, saved.n}, {loaded.p, saved.p}, {loaded.Eg, saved.Eg}})
             QVERIFY2(std::fabs(a - b) <= 5e-6 * std::fabs(b), qPrintable(QString::number(row)));
     }
     QCOMPARE(form.CurrentRow, form.LoadedTable.Row(Rows));
@@ -567,8 +565,14 @@ void TMainWindowTest::accessKeys()
             QVERIFY(action->shortcut().isEmpty());
         }
     QStringList asked;
-    form.AskOpenFileName = [&] { asked << "open"; return std::optional<QString>(); };
-    form.AskSaveFileName = [&] { asked << "save"; return std::optional<QString>(); };
+    form.AskOpenFileName = [&] {
+        asked << "open";
+        return std::optional<QString>();
+    };
+    form.AskSaveFileName = [&] {
+        asked << "save";
+        return std::optional<QString>();
+    };
     TModalBoxReader reader;
 
     QTest::keyClick(&form, Qt::Key(menuKey), Qt::AltModifier);

@@ -4,19 +4,21 @@
 // label pictures as the axes draw them (in three locales), the log ticks,
 // the mouse's zoom, reset and wheel, the hover readout and the context
 // menu's pictures and points.
+#include "ui/platform/Chart.h"
+
+#include "tests/common/ModalBoxReader.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartScale.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <cmath>
 #include <limits>
-
-#include "ui/platform/AppPlatform.h"
-#include "ui/platform/Chart.h"
-#include "ui/platform/ChartScale.h"
-#include "tests/common/ModalBoxReader.h"
 
 namespace {
 
@@ -245,7 +247,8 @@ void ChartTest::laterRunsTakeDistinctColours()
         for (int r = 1; r <= 6; ++r) {
             const QColor c = sc::RunColor(first, r);
             for (const QColor& earlier : seen) {
-                const double d = std::hypot(c.red() - earlier.red(), c.green() - earlier.green(), c.blue() - earlier.blue());
+                const double d =
+                    std::hypot(c.red() - earlier.red(), c.green() - earlier.green(), c.blue() - earlier.blue());
                 QVERIFY2(d >= 60, qPrintable(c.name() + u' ' + earlier.name()));
             }
             // Readable on white: not pale.
@@ -383,8 +386,10 @@ void ChartTest::fullViewKeepsEveryShowablePoint()
     QCOMPARE(left, chart.FullLeftRange()); // the plot took the range
     const QVector<double> drawn = DrawnValues(chart, 0);
     for (double value : drawn)
-        QVERIFY2(left.contains(value) || value == left.lower || value == left.upper, qPrintable(QString::number(value)));
-    const int nonPositive = logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
+        QVERIFY2(left.contains(value) || value == left.lower || value == left.upper,
+                 qPrintable(QString::number(value)));
+    const int nonPositive =
+        logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
     QCOMPARE(int(drawn.size()), int(values.size()) - leftOut - nonPositive);
     QCOMPARE(chart.NoteText().isEmpty(), leftOut == 0);
     if (leftOut > 0)
@@ -483,26 +488,30 @@ void ChartTest::logTicksStepByRoundDecadesWithMinorTicks_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<int>("minorTicks");
     QTest::newRow("3 decades, minor 2..9") << 1e2 << 1e5 << QStringList{"1.0e+2", "1.0e+3", "1.0e+4", "1.0e+5"} << 24;
-    QTest::newRow("16 decades by 2") << 1e2 << 1e18
-        << QStringList{"1.0e+2", "1.0e+4", "1.0e+6", "1.0e+8", "1.0e+10", "1.0e+12", "1.0e+14", "1.0e+16", "1.0e+18"}
-        << 8;
-    QTest::newRow("30 decades by 5") << 1e-10 << 1e20
-        << QStringList{"1.0e-10", "1.0e-5", "1.0e+0", "1.0e+5", "1.0e+10", "1.0e+15", "1.0e+20"} << 24;
+    QTest::newRow("16 decades by 2") << 1e2 << 1e18 << QStringList{"1.0e+2",  "1.0e+4",  "1.0e+6",  "1.0e+8", "1.0e+10",
+                                                                   "1.0e+12", "1.0e+14", "1.0e+16", "1.0e+18"}
+                                     << 8;
+    QTest::newRow("30 decades by 5") << 1e-10 << 1e20 << QStringList{"1.0e-10", "1.0e-5",  "1.0e+0", "1.0e+5",
+                                                                     "1.0e+10", "1.0e+15", "1.0e+20"}
+                                     << 24;
     QTest::newRow("80 decades by 10") << 1e-60 << 1e20
-        << QStringList{"1.0e-60", "1.0e-50", "1.0e-40", "1.0e-30", "1.0e-20", "1.0e-10", "1.0e+0", "1.0e+10", "1.0e+20"}
-        << 72;
-    QTest::newRow("300 decades by 50") << 1e-300 << 1e0
-        << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150", "1.0e-100", "1.0e-50", "1.0e+0"} << 54;
+                                      << QStringList{"1.0e-60", "1.0e-50", "1.0e-40", "1.0e-30", "1.0e-20",
+                                                     "1.0e-10", "1.0e+0",  "1.0e+10", "1.0e+20"}
+                                      << 72;
+    QTest::newRow("300 decades by 50") << 1e-300 << 1e0 << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150",
+                                                                       "1.0e-100", "1.0e-50",  "1.0e+0"}
+                                       << 54;
     QTest::newRow("one decade: 1-2-5") << 1e15 << 1e16 << QStringList{"1.0e+15", "2.0e+15", "5.0e+15", "1.0e+16"} << 0;
-    QTest::newRow("within a decade: 1..9") << 2.1e15 << 9.5e15
-        << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"} << 0;
-    QTest::newRow("narrow: linear steps") << 3.11e15 << 3.19e15
-        << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15", "3.16e+15", "3.17e+15", "3.18e+15",
-                       "3.19e+15"}
+    QTest::newRow("within a decade: 1..9")
+        << 2.1e15 << 9.5e15 << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"}
         << 0;
-    QTest::newRow("very narrow: more digits") << 3.14115e15 << 3.1419e15
-        << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15", "3.1416e+15", "3.1417e+15", "3.1418e+15",
-                       "3.1419e+15"}
+    QTest::newRow("narrow: linear steps")
+        << 3.11e15 << 3.19e15 << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15",
+                                             "3.16e+15", "3.17e+15", "3.18e+15", "3.19e+15"}
+        << 0;
+    QTest::newRow("very narrow: more digits")
+        << 3.14115e15 << 3.1419e15 << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15",
+                                                  "3.1416e+15", "3.1417e+15", "3.1418e+15", "3.1419e+15"}
         << 0;
 }
 
@@ -683,11 +692,10 @@ void ChartTest::contextMenuCopiesPointsAndPictures()
     QCOMPARE(names, (QStringList{"FullView", "CopyImage", "SaveImage", "CopyPoints"}));
 
     menu->findChild<QAction*>(QStringLiteral("CopyPoints"))->trigger();
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
-                            "START\t300\t3.3333333333333335\t0.30000000000000004\n"
-                            "START\t10\t100\t-1e-300\n"
-                            "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
+                                                               "START\t300\t3.3333333333333335\t0.30000000000000004\n"
+                                                               "START\t10\t100\t-1e-300\n"
+                                                               "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
     menu->findChild<QAction*>(QStringLiteral("CopyImage"))->trigger();
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), chart.contentsRect().size());
@@ -743,7 +751,9 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
     shown.chart.AskImageFileName = [unknown] { return std::optional<QString>(unknown); };
     shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
     QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
+    QCOMPARE(
+        reader.boxes[0].text,
+        sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 

@@ -2,12 +2,12 @@
 // The file dialogs: a Save dialog of several file types lists them in order
 // and appends the suffix of the type the user chooses to a name typed
 // without one.
+#include "ui/platform/FileDialogs.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "ui/platform/FileDialogs.h"
 
 class FileDialogsTest : public QObject {
     Q_OBJECT
@@ -21,10 +21,14 @@ void FileDialogsTest::typedNameTakesTheChosenTypesSuffix_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("first type, as opened") << 0 << "n" << "n.png";
-    QTest::newRow("second type") << 1 << "n" << "n.svg";
-    QTest::newRow("third type") << 2 << "n" << "n.pdf";
-    QTest::newRow("a typed suffix stays") << 1 << "n.png" << "n.png";
+    QTest::newRow("first type, as opened") << 0 << "n"
+                                           << "n.png";
+    QTest::newRow("second type") << 1 << "n"
+                                 << "n.svg";
+    QTest::newRow("third type") << 2 << "n"
+                                << "n.pdf";
+    QTest::newRow("a typed suffix stays") << 1 << "n.png"
+                                          << "n.png";
 }
 
 void FileDialogsTest::typedNameTakesTheChosenTypesSuffix()
@@ -32,10 +36,10 @@ void FileDialogsTest::typedNameTakesTheChosenTypesSuffix()
     QFETCH(int, type);
     QFETCH(QString, typed);
     QFETCH(QString, chosen);
-    const sc::TFileDialogSettings settings{QFileDialog::AcceptSave,
-                                           {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)"),
-                                            QStringLiteral("PDF 文書 (*.pdf)")},
-                                           {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}};
+    const sc::TFileDialogSettings settings{
+        QFileDialog::AcceptSave,
+        {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF 文書 (*.pdf)")},
+        {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}};
     QTemporaryDir dir;
     const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(nullptr, settings);
     dialog->setOption(QFileDialog::DontUseNativeDialog);

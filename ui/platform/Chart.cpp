@@ -33,8 +33,8 @@ constexpr int SubTickOutside = 2;
 // Blank space around the plot inside the box.
 const QMargins PlotMargins(12, 4, 24, 10);
 // A later run's colours: readable on white and apart from each other.
-const QColor RunPalette[] = {QColor(0, 114, 178), QColor(213, 94, 0),  QColor(0, 158, 115), QColor(204, 121, 167),
-                             QColor(86, 180, 233), QColor(230, 159, 0), QColor(0, 0, 0),     QColor(148, 103, 189),
+const QColor RunPalette[] = {QColor(0, 114, 178),  QColor(213, 94, 0),   QColor(0, 158, 115), QColor(204, 121, 167),
+                             QColor(86, 180, 233), QColor(230, 159, 0),  QColor(0, 0, 0),     QColor(148, 103, 189),
                              QColor(140, 86, 75),  QColor(128, 128, 128)};
 // Palette colours nearer than this (RGB distance) to a chart's own colour are skipped.
 constexpr double SameColorDistance = 120;
@@ -86,7 +86,9 @@ void StyleAxis(QCPAxis* axis, const QString& title)
 // --- TFastLineSeries --------------------------------------------------------
 
 TFastLineSeries::TFastLineSeries(QColor color, std::function<void()> changed)
-    : color_(color), changed_(std::move(changed)) {}
+    : color_(color), changed_(std::move(changed))
+{
+}
 
 void TFastLineSeries::Changed()
 {
@@ -308,11 +310,14 @@ void TChart::MarkDirty()
     if (syncQueued_ || !isVisible())
         return;
     syncQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        syncQueued_ = false;
-        if (isVisible())
-            SyncNow();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncQueued_ = false;
+            if (isVisible())
+                SyncNow();
+        },
+        Qt::QueuedConnection);
 }
 
 void TChart::SyncNow()

@@ -16,9 +16,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <qcustomplot.h>
+
 #include <functional>
 #include <stdexcept>
-#include <qcustomplot.h>
 
 class QLabel;
 class QMenu;

@@ -2,10 +2,9 @@
 // The result chart's context menu and what it exports: the picture as PNG,
 // SVG or PDF (to the clipboard or a file chosen in the image file dialog) and
 // the points of every run as tab-separated text.
-#include "ui/platform/Chart.h"
-
 #include "base/NumberText.h"
 #include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
 #include "ui/platform/ChartShared.h"
 #include "ui/platform/NumberText.h"
 
@@ -37,7 +36,8 @@ void SaveFileWhole(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TChartError(QStringLiteral("ファイル '%1' を書き込めません: %2").arg(fileName, file.errorString()).toStdString());
+        throw TChartError(
+            QStringLiteral("ファイル '%1' を書き込めません: %2").arg(fileName, file.errorString()).toStdString());
 }
 
 // Shortest text that reads back as the same double.
@@ -66,7 +66,8 @@ QMenu* TChart::ContextMenu()
     const auto add = [this](const QString& text, const char* name, void (TChart::*command)()) {
         QAction* action = menu_->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
         return action;
     };
     add(QStringLiteral("全体表示(&F)"), "FullView", &TChart::ShowFullView);
@@ -91,9 +92,7 @@ QByteArray TChart::ImageBytes(TImageFormat format)
     buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     switch (format) {
-    case TImageFormat::Png:
-        ok = Plot()->toPixmap(width, height).save(&buffer, "PNG");
-        break;
+    case TImageFormat::Png: ok = Plot()->toPixmap(width, height).save(&buffer, "PNG"); break;
     case TImageFormat::Svg: {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -137,9 +136,8 @@ void TChart::SaveImage(const QString& fileName)
 {
     const qsizetype known = ImageDialog.defaultSuffixes.indexOf(QFileInfo(fileName).suffix().toLower());
     if (known < 0)
-        throw TChartError(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません")
-                                .arg(fileName)
-                                .toStdString());
+        throw TChartError(
+            QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(fileName).toStdString());
     const QByteArray bytes = ImageBytes(TImageFormat(known));
     WriteImageFile(fileName, bytes);
 }

@@ -2,9 +2,8 @@
 // The result chart's hover readout: a vertical line at the pointer, a mark on
 // the nearest shown point of each run and a label with their T, 1000/T and
 // value, which stands in for the legend while it is shown.
-#include "ui/platform/Chart.h"
-
 #include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
 #include "ui/platform/ChartShared.h"
 #include "ui/platform/NumberText.h"
 
@@ -56,7 +55,8 @@ void TChart::ShowReadout(const QPointF& at)
         const QVector<QPointF>& points = shownPoints_[r];
         if (points.isEmpty())
             continue;
-        auto it = std::lower_bound(points.begin(), points.end(), x, [](const QPointF& p, double v) { return p.x() < v; });
+        auto it =
+            std::lower_bound(points.begin(), points.end(), x, [](const QPointF& p, double v) { return p.x() < v; });
         if (it == points.end() || (it != points.begin() && x - (it - 1)->x() <= it->x() - x))
             --it;
         const QPointF nearest = *it;
@@ -66,9 +66,9 @@ void TChart::ShowReadout(const QPointF& at)
         mark->setSize(7);
         mark->setPen(QPen(color, 1.5));
         mark->position->setCoords(nearest.x(), nearest.y());
-        const QString place = QStringLiteral("T = %1 K,  1000/T = %2")
-                                  .arg(FormatGridNumber(1000.0 / nearest.x(), separator),
-                                       FormatGridNumber(nearest.x(), separator));
+        const QString place =
+            QStringLiteral("T = %1 K,  1000/T = %2")
+                .arg(FormatGridNumber(1000.0 / nearest.x(), separator), FormatGridNumber(nearest.x(), separator));
         const QString value =
             QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(nearest.y(), separator));
         if (several) {

@@ -109,9 +109,9 @@ bool InLogRange(double value, double lower, double upper)
 void KeepInRange(QVector<double>& ticks, double lower, double upper)
 {
     const double slack = (upper - lower) * Slack;
-    ticks.erase(std::remove_if(ticks.begin(), ticks.end(),
-                               [&](double t) { return t < lower - slack || t > upper + slack; }),
-                ticks.end());
+    ticks.erase(
+        std::remove_if(ticks.begin(), ticks.end(), [&](double t) { return t < lower - slack || t > upper + slack; }),
+        ticks.end());
 }
 
 // The window of at most span log units over sorted logs that holds the most
@@ -324,7 +324,8 @@ QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool log
         if (!(upper - lower > PlotMinSpan) || !std::isfinite(upper / lower))
             return current;
     } else {
-        const double minSpan = std::max(ZoomRelativeSpan * std::max(std::fabs(lower), std::fabs(upper)), ZoomAbsoluteSpan);
+        const double minSpan =
+            std::max(ZoomRelativeSpan * std::max(std::fabs(lower), std::fabs(upper)), ZoomAbsoluteSpan);
         if (upper - lower < minSpan) {
             const double middle = lower + (upper - lower) / 2;
             lower = middle - minSpan / 2;
@@ -429,9 +430,9 @@ void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, i
         }
     }
     if (subTicks)
-        subTicks->erase(std::remove_if(subTicks->begin(), subTicks->end(),
-                                       [&](double t) { return !InLogRange(t, lower, upper); }),
-                        subTicks->end());
+        subTicks->erase(
+            std::remove_if(subTicks->begin(), subTicks->end(), [&](double t) { return !InLogRange(t, lower, upper); }),
+            subTicks->end());
     if (tickLabels)
         for (double t : ticks)
             tickLabels->append(ScientificLabel(t, locale, minLabelDecimals, maxLabelDecimals));

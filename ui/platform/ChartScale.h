@@ -80,8 +80,8 @@ class TLinearTicker : public QCPAxisTicker {
 public:
     explicit TLinearTicker(int maxLabels) : maxLabels_(maxLabels) {}
     // Fills ticks, the minor ticks and the labels for range.
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;
@@ -94,8 +94,8 @@ class TLogTicker : public QCPAxisTicker {
 public:
     explicit TLogTicker(int maxLabels) : maxLabels_(maxLabels) {}
     // Fills ticks, the minor ticks and the labels for range.
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;

@@ -3,7 +3,6 @@
 // animated move to a range, the full view, and the wheel's zoom about the
 // pointer.
 #include "ui/platform/Chart.h"
-
 #include "ui/platform/ChartPlotSurface.h"
 #include "ui/platform/ChartScale.h"
 
