@@ -76,7 +76,7 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params)
     TInput T = TInput::ensure(temperatures);
     if (!T)
         throw py::type_error("T: expected a temperature or an array of temperatures, not " +
-                             py::str(py::type::handle_of(temperatures).attr("__name__")).cast<std::string>());
+                             TypeName(temperatures));
     const std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
     auto Ef = NewColumn<double>(shape), n = NewColumn<double>(shape), p = NewColumn<double>(shape),
          NdPlus = NewColumn<double>(shape), NaMinus = NewColumn<double>(shape), Eg = NewColumn<double>(shape),
@@ -145,7 +145,7 @@ std::array<bool, FitParameterCount> FreeParametersOf(py::handle free, TCarrier c
         return DefaultFreeParameters(carrier);
     std::vector<std::string> names;
     if (py::isinstance<py::str>(free)) {
-        const std::string list = free.cast<std::string>();
+        const std::string list = TextOf(free, "free");
         std::size_t start = 0;
         for (std::size_t comma = list.find(','); ; comma = list.find(',', start)) {
             names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
@@ -154,12 +154,8 @@ std::array<bool, FitParameterCount> FreeParametersOf(py::handle free, TCarrier c
             start = comma + 1;
         }
     } else {
-        for (py::handle name : py::iter(free)) {
-            if (!py::isinstance<py::str>(name))
-                throw py::type_error("free: expected parameter names, not " +
-                                     py::str(py::type::handle_of(name).attr("__name__")).cast<std::string>());
-            names.push_back(name.cast<std::string>());
-        }
+        for (py::handle name : py::iter(free))
+            names.push_back(TextOf(name, "free"));
     }
     std::array<bool, FitParameterCount> chosen{};
     for (const std::string& name : names) {
@@ -187,7 +183,7 @@ TColumn ColumnOf(py::handle values, const char* name)
     TColumn column = TColumn::ensure(values);
     if (!column)
         throw py::type_error(std::string(name) + ": expected an array of numbers, not " +
-                             py::str(py::type::handle_of(values).attr("__name__")).cast<std::string>());
+                             TypeName(values));
     if (column.ndim() != 1)
         throw py::value_error(std::string(name) + ": expected a one-dimensional array, not " +
                               std::to_string(column.ndim()) + "-dimensional");
@@ -358,8 +354,8 @@ void DefineAnalysis(py::module_& m)
             "The residual divided by the relative uncertainty (the residual without uncertainties).")
         .def(
             "report",
-            [](const TPyFit& f, const std::string& source) {
-                return FormatFitReport(f.Result, f.Setup, source, TReportFormat::Text);
+            [](const TPyFit& f, py::handle source) {
+                return FormatFitReport(f.Result, f.Setup, TextOf(source, "source"), TReportFormat::Text);
             },
             "The text report of `carrier-sweep fit`, naming source as the measured file.",
             py::arg("source") = ArraysSource)
@@ -389,11 +385,11 @@ void DefineAnalysis(py::module_& m)
 
     m.def(
         "fit",
-        [](py::handle T, py::handle density, py::handle sigma, const std::string& carrier, py::handle free,
+        [](py::handle T, py::handle density, py::handle sigma, py::handle carrier, py::handle free,
            py::handle ed, py::handle ea, py::handle nd, py::handle na, int maxIterations) {
             auto fit = std::make_unique<TPyFit>();
             TFitSetup& setup = fit->Setup;
-            setup.Carrier = CarrierOf(carrier);
+            setup.Carrier = CarrierOf(TextOf(carrier, "carrier"));
             setup.Free = FreeParametersOf(free, setup.Carrier);
             setup.Values = ParametersOf(ed, ea, nd, na);
             const py::handle given[FitParameterCount] = {ed, ea, nd, na};

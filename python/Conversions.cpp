@@ -11,17 +11,24 @@ namespace {
 // Enough digits to give back every double exactly.
 constexpr int ExactDigits = 17;
 
+} // namespace
+
 std::string TypeName(py::handle value)
 {
     return py::str(py::type::handle_of(value).attr("__name__"));
 }
 
-} // namespace
+std::string TextOf(py::handle value, const char* argument)
+{
+    if (!py::isinstance<py::str>(value))
+        throw py::type_error(std::string(argument) + ": expected a str, not " + TypeName(value));
+    return value.attr("encode")("utf-8", "surrogateescape").cast<std::string>();
+}
 
 std::string ParameterTextOf(py::handle value, const char* argument)
 {
     if (py::isinstance<py::str>(value))
-        return value.cast<std::string>();
+        return TextOf(value, argument);
     if (py::isinstance<py::bool_>(value))
         throw py::type_error(std::string(argument) + ": expected a number or a parameter text, not bool");
     // Integers (numpy's too) as their digits, so they read as the same text typed in would.

@@ -22,6 +22,14 @@ namespace py = pybind11;
 // The decimal point of every parameter text the module reads.
 inline constexpr std::string_view DecimalPoint = ".";
 
+// The name of value's type, for messages.
+std::string TypeName(py::handle value);
+
+// The bytes of a str as the program would get them on its command line
+// (UTF-8, with the bytes Python kept as surrogate escapes given back).
+// Throws TypeError (naming the argument) for anything but a str.
+std::string TextOf(py::handle value, const char* argument);
+
 // The parameter text of a Python value: a str as it is, an integer as its
 // decimal digits, any other real number (float, numpy scalar) as %.17g,
 // which the parameter text rule reads back as the same double. Throws
