@@ -47,7 +47,6 @@ the data cannot separate, no convergence) returns with converged False and
 the reason. The GIL is released while it fits.)";
 
 constexpr const char* ArraysSource = "measured arrays";
-constexpr int ExactDigits = 17; // every double written so that it reads back exactly
 
 constexpr std::string_view ShortParameterNames[FitParameterCount] = {"ed", "ea", "nd", "na"};
 
@@ -94,8 +93,8 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params)
             } catch (const ModelDomainError& e) {
                 if (scalar)
                     throw;
-                throw ModelDomainError("element " + std::to_string(i) + " of T (" + FormatGeneralNumber(t[i], ExactDigits) +
-                                       " K): " + e.what());
+                throw ModelDomainError("element " + std::to_string(i) + " of T (" +
+                                       FormatGeneralNumber(t[i], ExactDigits) + " K): " + e.what());
             }
             Ef.Data[i] = s.Ef;
             n.Data[i] = s.n;
@@ -110,8 +109,8 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params)
     }
     // A scalar T gives Python floats and a bool; an array gives arrays.
     auto result = [&](py::array array) -> py::object { return scalar ? array.attr("item")() : array; };
-    return {result(Ef.Array),      result(n.Array),   result(p.Array),   result(NdPlus.Array),    result(NaMinus.Array),
-            result(Eg.Array),      result(LnN.Array), result(LnP.Array), result(OutsideGap.Array)};
+    return {result(Ef.Array), result(n.Array),   result(p.Array),   result(NdPlus.Array),    result(NaMinus.Array),
+            result(Eg.Array), result(LnN.Array), result(LnP.Array), result(OutsideGap.Array)};
 }
 
 // --- fit ------------------------------------------------------------------
@@ -127,7 +126,8 @@ int ParameterIndexOf(const std::string& name)
 {
     const std::string key = Lowercase(name);
     for (int i = 0; i < FitParameterCount; ++i)
-        if (key == ShortParameterNames[i] || key == Lowercase(std::string(FitParameterNames[static_cast<std::size_t>(i)])))
+        if (key == ShortParameterNames[i] ||
+            key == Lowercase(std::string(FitParameterNames[static_cast<std::size_t>(i)])))
             return i;
     throw py::value_error("free: '" + name + "' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)");
 }

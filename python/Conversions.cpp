@@ -6,13 +6,6 @@
 
 namespace sc::python {
 
-namespace {
-
-// Enough digits to give back every double exactly.
-constexpr int ExactDigits = 17;
-
-} // namespace
-
 std::string TypeName(py::handle value)
 {
     return py::str(py::type::handle_of(value).attr("__name__"));

@@ -22,6 +22,9 @@ namespace py = pybind11;
 // The decimal point of every parameter text the module reads.
 inline constexpr std::string_view DecimalPoint = ".";
 
+// Significant digits that write every double so that it reads back exactly.
+inline constexpr int ExactDigits = 17;
+
 // The name of value's type, for messages.
 std::string TypeName(py::handle value);
 

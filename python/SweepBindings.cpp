@@ -78,6 +78,12 @@ std::string ConductivityWord(const std::string& typeText)
     throw std::logic_error("unknown conductivity type text");
 }
 
+// A parameter argument whose default is the box's default text (shown as the text).
+py::arg_v DefaultArgument(const char* name, const std::string& text)
+{
+    return py::arg_v(name, py::str(text), text.c_str());
+}
+
 py::list RangeList(const std::vector<TTemperatureRange>& ranges)
 {
     py::list list;
@@ -142,8 +148,6 @@ TRegimes RegimesOf(const TSweepOutcome& outcome)
     py::gil_scoped_release release;
     return FindRegimes(outcome);
 }
-
-std::optional<double> Optional(const std::optional<double>& value) { return value; }
 
 } // namespace
 
@@ -217,16 +221,12 @@ void DefineSweep(py::module_& m)
     py::class_<TRegimes>(m, "Regimes",
                          "The temperatures (K) at which the conduction regime changes; None where the change does "
                          "not happen between 10 K and 1000 K.")
-        .def_property_readonly("freeze_out_end", [](const TRegimes& r) { return Optional(r.FreezeOutEnd); },
-                               RegimeDefinitions[0].second)
-        .def_property_readonly("intrinsic_start", [](const TRegimes& r) { return Optional(r.IntrinsicStart); },
-                               RegimeDefinitions[1].second)
-        .def_property_readonly("farthest_from_midgap",
-                               [](const TRegimes& r) { return Optional(r.FarthestFromMidgap); },
-                               RegimeDefinitions[2].second)
+        .def_readonly("freeze_out_end", &TRegimes::FreezeOutEnd, RegimeDefinitions[0].second)
+        .def_readonly("intrinsic_start", &TRegimes::IntrinsicStart, RegimeDefinitions[1].second)
+        .def_readonly("farthest_from_midgap", &TRegimes::FarthestFromMidgap, RegimeDefinitions[2].second)
         .def_property_readonly(
             "farthest_distance",
-            [](const TRegimes& r) { return r.FarthestFromMidgap ? std::optional<double>(r.FarthestDistance) : std::nullopt; },
+            [](const TRegimes& r) { return r.FarthestFromMidgap ? std::optional(r.FarthestDistance) : std::nullopt; },
             "|Ef - Eg/2| at farthest_from_midgap, eV (None with it).")
         .def_readonly("net_doping", &TRegimes::NetDoping, "|Nd1 - Na1|, cm^-3.")
         .def_property_readonly(
@@ -243,10 +243,10 @@ void DefineSweep(py::module_& m)
             "What each of the three temperatures is, keyed by its attribute's name.")
         .def("report", &FormatRegimesText, "The three lines `carrier-sweep regimes` prints.")
         .def("__repr__", [](const TRegimes& r) {
-            return "<sicarriers.Regimes freeze_out_end=" + py::repr(py::cast(Optional(r.FreezeOutEnd))).cast<std::string>() +
-                   ", intrinsic_start=" + py::repr(py::cast(Optional(r.IntrinsicStart))).cast<std::string>() +
-                   ", farthest_from_midgap=" +
-                   py::repr(py::cast(Optional(r.FarthestFromMidgap))).cast<std::string>() + ">";
+            auto shown = [](const std::optional<double>& T) { return py::repr(py::cast(T)).cast<std::string>(); };
+            return "<sicarriers.Regimes freeze_out_end=" + shown(r.FreezeOutEnd) +
+                   ", intrinsic_start=" + shown(r.IntrinsicStart) +
+                   ", farthest_from_midgap=" + shown(r.FarthestFromMidgap) + ">";
         });
 
     static const TParameterTexts defaults = DefaultParameterTexts();
@@ -255,9 +255,8 @@ void DefineSweep(py::module_& m)
         [](py::object ed, py::object ea, py::object nd, py::object na) {
             return RunQuietSweep(ParameterTextsOf(ed, ea, nd, na));
         },
-        SweepDoc, py::arg_v("ed", py::str(defaults.DeltaEd1), defaults.DeltaEd1.c_str()),
-        py::arg_v("ea", py::str(defaults.DeltaEa1), defaults.DeltaEa1.c_str()),
-        py::arg_v("nd", py::str(defaults.Nd1), defaults.Nd1.c_str()), py::arg_v("na", py::str(defaults.Na1), defaults.Na1.c_str()));
+        SweepDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
 
     m.def(
         "regimes",
@@ -270,9 +269,8 @@ void DefineSweep(py::module_& m)
             TExpOverflowCounter overflow;
             return FindRegimes(RunSweep(texts, DecimalPoint, currentRow, table, view, overflow));
         },
-        RegimesDoc, py::arg_v("ed", py::str(defaults.DeltaEd1), defaults.DeltaEd1.c_str()),
-        py::arg_v("ea", py::str(defaults.DeltaEa1), defaults.DeltaEa1.c_str()),
-        py::arg_v("nd", py::str(defaults.Nd1), defaults.Nd1.c_str()), py::arg_v("na", py::str(defaults.Na1), defaults.Na1.c_str()));
+        RegimesDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
 
     m.def(
         "read_results",

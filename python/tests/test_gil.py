@@ -77,3 +77,14 @@ def test_a_call_that_keeps_the_gil_stops_the_thread(counter):
     # The probe itself: sorting a large list in C holds the GIL throughout.
     data = np.random.default_rng(5).random(300_000).tolist()
     assert not progressed_during(counter, lambda: sorted(data), attempts=20)
+
+
+def test_calls_in_parallel_threads_give_the_results_of_calls_in_turn():
+    from concurrent.futures import ThreadPoolExecutor
+    jobs = [lambda nd=nd: sicarriers.sweep(nd=nd).n for nd in ["1e14", "1e16", "1e18", "1e20"]]
+    jobs += [lambda: sicarriers.solve(T_MANY[::7], na=1e15).Ef, lambda: sicarriers.fit(*MEASURED).fitted]
+    in_turn = [job() for job in jobs]
+    with ThreadPoolExecutor(max_workers=len(jobs)) as pool:
+        for _ in range(3):
+            in_parallel = list(pool.map(lambda job: job(), jobs))
+            assert all(np.array_equal(a, b) for a, b in zip(in_turn, in_parallel))
