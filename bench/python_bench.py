@@ -9,8 +9,8 @@
   ratios;
 - the default sweep beside bench/plain_sweep.py, the same sweep written in
   plain Python, run in this interpreter;
-- solve() over 10^5 temperatures in one call against a Python loop of scalar
-  calls.
+- solve() over 10^5 temperatures in one call (on one thread, and shared out
+  over every CPU, as wall time) against a Python loop of scalar calls.
 
 Run with the Python the module is built for, after a default build with the
 benchmarks:
@@ -20,11 +20,13 @@ benchmarks:
 import contextlib
 import io
 import json
+import os
 import pathlib
 import runpy
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -49,11 +51,11 @@ HALF_PAIR_SECONDS = 0.3
 
 def cpp_sweep_microseconds(index):
     """CPU time of one in-process engine sweep of set index, as sweep_bench measures it."""
-    output = subprocess.run(
-        [str(SWEEP_BENCH), f"--benchmark_filter=^BM_SweepEngine/{index}$", "--benchmark_format=json",
-         f"--benchmark_min_time={HALF_PAIR_SECONDS}"],
-        capture_output=True, text=True, check=True).stdout
-    run = json.loads(output[output.index("{"):])["benchmarks"][0]
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([str(SWEEP_BENCH), f"--benchmark_filter=^BM_SweepEngine/{index}$",
+                        f"--benchmark_min_time={HALF_PAIR_SECONDS}", f"--benchmark_out={out.name}",
+                        "--benchmark_out_format=json"], capture_output=True, check=True)
+        run = json.load(out)["benchmarks"][0]
     assert run["time_unit"] == "us"
     return run["cpu_time"]
 
@@ -110,20 +112,26 @@ def main():
           f"{module / 1000:.2f} ms: {median:.1f}x ({low:.1f}-{high:.1f}) faster")
 
     T = np.linspace(10.0, 1000.0, 100_000)
-    vectorised = []
-    looped = []
+    one_thread, all_threads, looped = [], [], []
     for _ in range(3):
         start = time.thread_time()
+        sicarriers.solve(T, threads=1)
+        one_thread.append(time.thread_time() - start)
+        start = time.perf_counter()
         sicarriers.solve(T)
-        vectorised.append(time.thread_time() - start)
+        all_threads.append(time.perf_counter() - start)
         start = time.thread_time()
         for t in T:
             sicarriers.solve(float(t)).n
         looped.append(time.thread_time() - start)
-    v, loop = statistics.median(vectorised), statistics.median(looped)
-    print(f"\nsolve() over 1e5 temperatures: one call {v * 1000:.0f} ms ({v * 1e6 / len(T):.2f} us a point), "
-          f"a Python loop of scalar calls {loop * 1000:.0f} ms ({loop * 1e6 / len(T):.2f} us a point): "
-          f"{loop / v:.1f}x (median of 3)")
+    one, every, loop = (statistics.median(figures) for figures in (one_thread, all_threads, looped))
+    per_point = 1e6 / len(T)
+    print(f"\nsolve() over 1e5 temperatures (median of 3):\n"
+          f"  a Python loop of scalar calls  {loop * 1000:6.0f} ms CPU   ({loop * per_point:.2f} us a point)\n"
+          f"  one call, threads=1            {one * 1000:6.0f} ms CPU   ({one * per_point:.2f} us a point): "
+          f"{loop / one:.1f}x\n"
+          f"  one call, every CPU ({len(os.sched_getaffinity(0))})       {every * 1000:6.0f} ms wall  "
+          f"({every * per_point:.2f} us a point): {loop / every:.1f}x")
 
 
 if __name__ == "__main__":

@@ -12,9 +12,14 @@
 
 #include <pybind11/stl.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cctype>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <thread>
 
 namespace sc::python {
 
@@ -28,7 +33,9 @@ Fermi level is the double next to the exact root, with no tolerance. Returns
 a Solution whose attributes are floats for a scalar T and arrays shaped like
 T otherwise. A temperature or parameter outside the model's domain (T <= 0,
 not finite, a negative concentration, a closed gap) raises ValueError. The
-GIL is released while it computes.)";
+GIL is released while it computes; a large array is shared out over up to
+`threads` threads (None: every CPU the process may use), each temperature
+solved alone, so the results do not depend on how it is shared out.)";
 
 constexpr const char* FitDoc = R"(Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p").
 
@@ -69,7 +76,72 @@ TSolutionColumn<Value> NewColumn(const std::vector<py::ssize_t>& shape)
     return {array.mutable_data(), array};
 }
 
-TPySolution Solve(py::handle temperatures, const TDopingParams& params)
+// The CPUs this process may run on.
+int AvailableCpus()
+{
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+        return std::max(1, CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The most threads a call may use: 0 (every available CPU) for None, else at least 1.
+int ThreadLimitOf(py::handle threads)
+{
+    if (threads.is_none())
+        return 0;
+    if (!PyIndex_Check(threads.ptr()))
+        throw py::type_error("threads: expected an int or None, not " + TypeName(threads));
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr()));
+    const long long wanted = index ? PyLong_AsLongLong(index.ptr()) : -1;
+    if (wanted == -1 && PyErr_Occurred())
+        throw py::error_already_set();
+    if (wanted < 1)
+        throw py::value_error("threads: expected at least 1, not " + std::to_string(wanted));
+    return static_cast<int>(std::min<long long>(wanted, std::numeric_limits<int>::max()));
+}
+
+// Runs work(begin, end) over [0, count) in contiguous chunks of at least
+// MinPointsPerThread, on up to threadLimit threads (0: one per available CPU;
+// this thread among them). Each chunk stops at its first error; the error of
+// the earliest chunk is raised once all have ended, so it is the first
+// failing element in order.
+template <typename Work>
+void RunInChunks(py::ssize_t count, int threadLimit, const Work& work)
+{
+    constexpr py::ssize_t MinPointsPerThread = 256; // about 1 ms of solving: thread start-up is lost in it
+    if (count < 2 * MinPointsPerThread || threadLimit == 1)
+        return work(0, count);
+    const int threads = threadLimit == 0 ? AvailableCpus() : std::min(threadLimit, AvailableCpus());
+    const py::ssize_t chunks = std::clamp<py::ssize_t>(count / MinPointsPerThread, 1, threads);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(chunks));
+    auto chunk = [&](py::ssize_t k) {
+        try {
+            work(count * k / chunks, count * (k + 1) / chunks);
+        } catch (...) {
+            errors[static_cast<std::size_t>(k)] = std::current_exception(); // raised below, in order
+        }
+    };
+    {
+        std::vector<std::thread> workers;
+        struct TJoinAll {
+            std::vector<std::thread>& Workers;
+            ~TJoinAll()
+            {
+                for (std::thread& worker : Workers)
+                    worker.join();
+            }
+        } joinAll{workers}; // also when starting a thread fails part-way
+        for (py::ssize_t k = 1; k < chunks; ++k)
+            workers.emplace_back(chunk, k);
+        chunk(0);
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+}
+
+TPySolution Solve(py::handle temperatures, const TDopingParams& params, int threadLimit)
 {
     using TInput = py::array_t<double, py::array::c_style | py::array::forcecast>;
     TInput T = TInput::ensure(temperatures);
@@ -82,11 +154,9 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params)
          LnN = NewColumn<double>(shape), LnP = NewColumn<double>(shape);
     auto OutsideGap = NewColumn<bool>(shape);
     const double* t = T.data();
-    const py::ssize_t count = T.size();
     const bool scalar = T.ndim() == 0;
-    {
-        py::gil_scoped_release release;
-        for (py::ssize_t i = 0; i < count; ++i) {
+    auto solveRange = [&](py::ssize_t begin, py::ssize_t end) {
+        for (py::ssize_t i = begin; i < end; ++i) {
             TPreciseSolution s;
             try {
                 s = SolveNeutralityPrecisely(t[i], params);
@@ -106,6 +176,10 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params)
             LnP.Data[i] = s.LnP;
             OutsideGap.Data[i] = s.OutsideGap;
         }
+    };
+    {
+        py::gil_scoped_release release;
+        RunInChunks(T.size(), threadLimit, solveRange);
     }
     // A scalar T gives Python floats and a bool; an array gives arrays.
     auto result = [&](py::array array) -> py::object { return scalar ? array.attr("item")() : array; };
@@ -377,11 +451,11 @@ void DefineAnalysis(py::module_& m)
 
     m.def(
         "solve",
-        [](py::handle T, py::handle ed, py::handle ea, py::handle nd, py::handle na) {
-            return Solve(T, ParametersOf(ed, ea, nd, na));
+        [](py::handle T, py::handle ed, py::handle ea, py::handle nd, py::handle na, py::handle threads) {
+            return Solve(T, ParametersOf(ed, ea, nd, na), ThreadLimitOf(threads));
         },
         SolveDoc, py::arg("T"), py::arg("ed") = py::none(), py::arg("ea") = py::none(), py::arg("nd") = py::none(),
-        py::arg("na") = py::none());
+        py::arg("na") = py::none(), py::kw_only(), py::arg("threads") = py::none());
 
     m.def(
         "fit",

@@ -223,8 +223,12 @@ def solve(
     ea: Optional[Parameter] = None,
     nd: Optional[Parameter] = None,
     na: Optional[Parameter] = None,
+    *,
+    threads: Optional[int] = None,
 ) -> Solution:
-    """The neutral state at T (a temperature or an array of them), solved to full double precision."""
+    """The neutral state at T (a temperature or an array of them), solved to full double precision.
+
+    A large array is shared out over up to `threads` threads (None: every CPU the process may use)."""
 
 def fit(
     T: npt.ArrayLike,

@@ -52,6 +52,25 @@ def test_solve_is_vectorised_over_any_shape():
     assert sicarriers.solve([]).n.shape == (0,)
 
 
+def test_solve_shares_large_arrays_out_over_threads_without_changing_a_bit():
+    T = np.geomspace(0.5, 2000.0, 20011)
+    alone = sicarriers.solve(T, nd=3e16, na=2e15, threads=1)
+    for threads in [None, 2, 3, 64]:
+        shared = sicarriers.solve(T, nd=3e16, na=2e15, threads=threads)
+        for name in ["Ef", "n", "p", "nd_plus", "na_minus", "ln_n", "ln_p", "outside_gap"]:
+            assert np.array_equal(getattr(shared, name), getattr(alone, name)), (threads, name)
+    # The first bad temperature in T's order is the one named, wherever the shares end.
+    bad = T.copy()
+    bad[[7000, 15000, 19999]] = [-1.0, np.nan, 0.0]
+    for threads in [1, 3]:
+        with pytest.raises(ValueError, match=r"^element 7000 of T \(-1 K\): "):
+            sicarriers.solve(bad, threads=threads)
+    with pytest.raises(ValueError, match="^threads: expected at least 1, not 0$"):
+        sicarriers.solve(T, threads=0)
+    with pytest.raises(TypeError, match="^threads: expected an int or None, not float$"):
+        sicarriers.solve(T, threads=2.0)
+
+
 def test_solve_tells_where_the_neutral_level_leaves_the_gap():
     solution = sicarriers.solve([20.0, 300.0], nd=1e20)
     assert list(solution.outside_gap) == [False, True]

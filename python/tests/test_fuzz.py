@@ -99,7 +99,8 @@ CHILD = textwrap.dedent(r'''
     def call_solve():
         T = rng.choice([number, array, anything, lambda: 10 ** np.random.default_rng(rng.randrange(1000)).uniform(
             -1, 4, rng.choice([1, 50, 1000])), lambda: np.linspace(0.5, 3000, 200000)])()
-        s = sicarriers.solve(T, **parameters())
+        threads = rng.choice([None, 1, 3, 0, -1, 2**70, 1.5, "2"])
+        s = sicarriers.solve(T, **parameters(), **({} if threads is None else {"threads": threads}))
         return (s.Ef, s.n, s.outside_gap)
 
     def call_fit():
