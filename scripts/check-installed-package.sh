@@ -22,7 +22,7 @@ echo "-- fit of the README's example and the regimes from the installed program"
 echo "-- the Python module from the installed package (the system Python's)"
 n300="$(/usr/bin/python3 -c "import sicarriers; print(sicarriers.sweep().n[290])")"
 echo "n(300 K) = $n300"
-cli300="$(/usr/bin/carrier-sweep --format csv 2>/dev/null | awk -F, '$1 == 300 { print $4 }')"
+cli300="$(/usr/bin/carrier-sweep --format csv 2>/dev/null | awk -F, '$1 == 300 { print $3 }')"
 /usr/bin/python3 -c 'import sys; sys.exit(float(sys.argv[1]) != float(sys.argv[2]))' "$n300" "$cli300"
 test -f /usr/lib/python3/dist-packages/sicarriers.pyi
 echo "-- the window starts (offscreen) and keeps running"
