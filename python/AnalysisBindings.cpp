@@ -6,6 +6,7 @@
 #include "analysis/ChiSquareProbability.h"
 #include "analysis/MeasuredData.h"
 #include "cli/FitCommand.h"
+#include "engine/Errors.h"
 #include "engine/NumberText.h"
 #include "engine/PreciseNeutrality.h"
 #include "python/Conversions.h"
@@ -29,7 +30,7 @@ constexpr const char* SolveDoc = R"(The neutral state at T, solved to full doubl
 
 T is a temperature in K or an array of them (any shape); ed, ea, nd, na as
 for sweep(). This is the model the fit evaluates at each measured point: the
-Fermi level is the double next to the exact root, with no tolerance. Returns
+Fermi level is one of the two doubles either side of the exact root. Returns
 a Solution whose attributes are floats for a scalar T and arrays shaped like
 T otherwise. A temperature or parameter outside the model's domain (T <= 0,
 not finite, a negative concentration, a closed gap) raises ValueError. The
@@ -203,7 +204,8 @@ int ParameterIndexOf(const std::string& name)
         if (key == ShortParameterNames[i] ||
             key == Lowercase(std::string(FitParameterNames[static_cast<std::size_t>(i)])))
             return i;
-    throw py::value_error("free: '" + name + "' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)");
+    throw py::value_error("free: '" + EscapedForMessage(name) +
+                          "' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)");
 }
 
 // The free parameters as carrier-sweep fit chooses them by default.
@@ -235,7 +237,7 @@ std::array<bool, FitParameterCount> FreeParametersOf(py::handle free, TCarrier c
     for (const std::string& name : names) {
         const int index = ParameterIndexOf(name);
         if (chosen[static_cast<std::size_t>(index)])
-            throw py::value_error("free: " + name + " is named twice");
+            throw py::value_error("free: " + EscapedForMessage(name) + " is named twice");
         chosen[static_cast<std::size_t>(index)] = true;
     }
     return chosen;
@@ -247,7 +249,7 @@ TCarrier CarrierOf(const std::string& carrier)
         return TCarrier::Electrons;
     if (carrier == "p")
         return TCarrier::Holes;
-    throw py::value_error("carrier: expected 'n' or 'p', not '" + carrier + "'");
+    throw py::value_error("carrier: expected 'n' or 'p', not '" + EscapedForMessage(carrier) + "'");
 }
 
 using TColumn = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -428,8 +430,8 @@ void DefineAnalysis(py::module_& m)
             "The residual divided by the relative uncertainty (the residual without uncertainties).")
         .def(
             "report",
-            [](const TPyFit& f, py::handle source) {
-                return FormatFitReport(f.Result, f.Setup, TextOf(source, "source"), TReportFormat::Text);
+            [](const TPyFit& f, py::object source) {
+                return StrOf(FormatFitReport(f.Result, f.Setup, TextOf(source, "source"), TReportFormat::Text));
             },
             "The text report of `carrier-sweep fit`, naming source as the measured file.",
             py::arg("source") = ArraysSource)
@@ -451,7 +453,7 @@ void DefineAnalysis(py::module_& m)
 
     m.def(
         "solve",
-        [](py::handle T, py::handle ed, py::handle ea, py::handle nd, py::handle na, py::handle threads) {
+        [](py::object T, py::object ed, py::object ea, py::object nd, py::object na, py::object threads) {
             return Solve(T, ParametersOf(ed, ea, nd, na), ThreadLimitOf(threads));
         },
         SolveDoc, py::arg("T"), py::arg("ed") = py::none(), py::arg("ea") = py::none(), py::arg("nd") = py::none(),
@@ -459,8 +461,8 @@ void DefineAnalysis(py::module_& m)
 
     m.def(
         "fit",
-        [](py::handle T, py::handle density, py::handle sigma, py::handle carrier, py::handle free,
-           py::handle ed, py::handle ea, py::handle nd, py::handle na, int maxIterations) {
+        [](py::object T, py::object density, py::object sigma, py::object carrier, py::object free,
+           py::object ed, py::object ea, py::object nd, py::object na, int maxIterations) {
             auto fit = std::make_unique<TPyFit>();
             TFitSetup& setup = fit->Setup;
             setup.Carrier = CarrierOf(TextOf(carrier, "carrier"));

@@ -18,6 +18,14 @@ std::string TextOf(py::handle value, const char* argument)
     return value.attr("encode")("utf-8", "surrogateescape").cast<std::string>();
 }
 
+py::str StrOf(const std::string& text)
+{
+    PyObject* str = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape");
+    if (str == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(str);
+}
+
 std::string ParameterTextOf(py::handle value, const char* argument)
 {
     if (py::isinstance<py::str>(value))

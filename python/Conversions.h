@@ -33,6 +33,10 @@ std::string TypeName(py::handle value);
 // Throws TypeError (naming the argument) for anything but a str.
 std::string TextOf(py::handle value, const char* argument);
 
+// A str of text's bytes, the inverse of TextOf: bytes that are not UTF-8
+// become surrogate escapes.
+py::str StrOf(const std::string& text);
+
 // The parameter text of a Python value: a str as it is, an integer as its
 // decimal digits, any other real number (float, numpy scalar) as %.17g,
 // which the parameter text rule reads back as the same double. Throws

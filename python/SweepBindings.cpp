@@ -178,7 +178,7 @@ void DefineSweep(py::module_& m)
         .def_readonly("n", &TPyResultTable::n, "Electron density, cm^-3.")
         .def_readonly("p", &TPyResultTable::p, "Hole density, cm^-3.")
         .def_readonly("Eg", &TPyResultTable::Eg, "Band gap, eV.")
-        .def("__len__", [](const TPyResultTable&) { return TResultTable::RowCount; })
+        .def("__len__", [](const TPyResultTable&) { return TResultTable::RowCount; }, "The number of rows, 991.")
         .def("to_dataframe", [](const TPyResultTable& t) { return DataFrameOf(t.Columns()); },
              "The columns as a pandas.DataFrame (needs pandas, which the module does not depend on).");
 

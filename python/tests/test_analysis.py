@@ -28,7 +28,9 @@ def synthetic(truth, carrier, noise, seed, count=25, t_min=25.0, t_max=450.0):
 
 @pytest.mark.parametrize("carrier", ["n", "p"])
 def test_solve_is_the_model_the_fit_evaluates(carrier):
-    truth = {"ed": 44, "ea": 45, "nd": 2e15, "na": 5e13} if carrier == "n" else {"ed": 44, "ea": 45, "nd": 5e13, "na": 2e15}
+    majority, minority = 2e15, 5e13
+    truth = {"ed": 44, "ea": 45, "nd": majority if carrier == "n" else minority,
+             "na": minority if carrier == "n" else majority}
     fit = sicarriers.fit(*synthetic(truth, carrier, 0.03, seed=3), carrier=carrier)
     solution = sicarriers.solve(fit.T, **keywords(fit.values))
     log_model = solution.ln_n if carrier == "n" else solution.ln_p

@@ -104,11 +104,15 @@ CHILD = textwrap.dedent(r'''
         return (s.Ef, s.n, s.outside_gap)
 
     def call_fit():
-        T, density, sigma = measured() if rng.random() < 0.6 else (array(), array(), rng.choice([None, array(), anything()]))
-        f = sicarriers.fit(T, density, sigma, carrier=rng.choice(["n", "n", "p", "", "np", 1]),
-                           free=rng.choice([None, None, "ed", "nd,na", "", "ed,,nd", ["ea", "x"], [1], "ED,Nd1,na"]),
+        if rng.random() < 0.6:
+            T, density, sigma = measured()
+        else:
+            T, density, sigma = array(), array(), rng.choice([None, array(), anything()])
+        free = rng.choice([None, None, "ed", "nd,na", "", "ed,,nd", ["ea", "x"], [1], "ED,Nd1,na", "\udcff\x01"])
+        f = sicarriers.fit(T, density, sigma, carrier=rng.choice(["n", "n", "p", "", "np", 1, "\udcff"]), free=free,
                            max_iterations=rng.choice([1, 5, 200, 0, -1, 2**40]), **parameters())
-        return (f.values, f.errors, f.correlation, f.p_value, f.report(), f.residual, f.curve())
+        return (f.values, f.errors, f.correlation, f.p_value, f.report(rng.choice(["x", "\udcff"])), f.residual,
+                f.curve())
 
     def call_write():
         sicarriers.write_results(path(), rng.choice(tables + [None, "x"]))

@@ -57,7 +57,8 @@ def test_sweep_equals_the_command_line_csv_bit_for_bit(kwargs, options):
     cli_type = re.fullmatch(r"conductivity type: (\S+)", stderr[0]).group(1)
     assert sweep.conductivity_type == cli_type.lower()
     shown = stderr.count("exp: OVERFLOW error")
-    further = [int(m.group(1)) for line in stderr if (m := re.fullmatch(r"exp: (\d+) further OVERFLOW errors not shown", line))]
+    further = [int(m.group(1)) for line in stderr
+               if (m := re.fullmatch(r"exp: (\d+) further OVERFLOW errors not shown", line))]
     assert sweep.overflow_reports == shown + sum(further)
     T = [int(t) for t in csv["T"]]
     assert sweep.above_ec == ranges_of(csv["status"], T, "above-Ec")
