@@ -5,6 +5,7 @@
 // and refined between rows with the precise neutrality entry.
 #pragma once
 
+#include "analysis/GeneralModel.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
 
@@ -37,5 +38,9 @@ std::string_view MajorityDopantWord(TMajorityDopant majority);
 // Throws ModelDomainError for negative concentrations, which the refinement
 // cannot evaluate.
 TRegimes FindRegimes(const TSweepOutcome& outcome);
+
+// The regimes of a sweep of model (RunGeneralSweep), refined with the same
+// model; the majority dopant and the net doping are those of all species.
+TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model);
 
 } // namespace sc
