@@ -74,6 +74,10 @@ TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double 
     if (!(Nd >= 0.0) || !(Na >= 0.0))
         throw ModelDomainError("the regimes need concentrations that are not negative");
     TRegimes regimes;
+    if (!rows.empty()) {
+        regimes.FirstT = rows.front().Values.T;
+        regimes.LastT = rows.back().Values.T;
+    }
     regimes.Majority = Nd > Na ? TMajorityDopant::Donors : Na > Nd ? TMajorityDopant::Acceptors : TMajorityDopant::None;
     regimes.NetDoping = std::fabs(Nd - Na);
 

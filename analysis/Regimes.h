@@ -29,6 +29,8 @@ struct TRegimes {
     std::optional<double> IntrinsicStart;     // sqrt(n p) reaches NetDoping
     std::optional<double> FarthestFromMidgap; // maximum of |Ef - Eg/2| inside the range
     double FarthestDistance = 0.0;            // that maximum, eV (0 when empty)
+    double FirstT = FirstTemperature;         // the sweep's first temperature, K
+    double LastT = LastTemperature;           // the sweep's last temperature, K
 };
 
 // "donors", "acceptors" or "none".
