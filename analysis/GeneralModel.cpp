@@ -7,6 +7,7 @@
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_fermi_dirac.h>
 
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -26,18 +27,41 @@ constexpr int SeriesTerms = 24;
 // extended type, as in the engine's model.
 constexpr double FullOccupancyExponent = -44.5;
 
-// sum over k >= 1 of (-1)^(k+1) e^(k eta) / k^(j+1): F_j(eta) for eta < 0.
-long double FermiDiracSeries(long double eta, long double j)
+// 1 / k^(j + 1) for k = 1..SeriesTerms (index k - 1), formed once.
+using TSeriesWeights = std::array<long double, SeriesTerms>;
+TSeriesWeights SeriesWeights(long double j)
+{
+    TSeriesWeights weights;
+    for (int k = 1; k <= SeriesTerms; ++k)
+        weights[static_cast<std::size_t>(k - 1)] = 1.0L / std::pow(static_cast<long double>(k), j + 1.0L);
+    return weights;
+}
+
+// sum over k >= 1 of (-1)^(k+1) e^(k eta) / k^(j+1): F_j(eta) for eta < 0,
+// with weights the 1 / k^(j+1) of order j.
+long double FermiDiracSeries(long double eta, const TSeriesWeights& weights)
 {
     const long double z = std::exp(eta);
     long double sum = 0.0L;
     long double power = z;
-    for (int k = 1; k <= SeriesTerms; ++k) {
-        const long double term = power / std::pow(static_cast<long double>(k), j + 1.0L);
-        sum += (k % 2 == 1) ? term : -term;
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        const long double term = power * weights[k];
+        sum += (k % 2 == 0) ? term : -term;
         power *= z;
     }
     return sum;
+}
+
+const TSeriesWeights& HalfWeights()
+{
+    static const TSeriesWeights weights = SeriesWeights(0.5L);
+    return weights;
+}
+
+const TSeriesWeights& MinusHalfWeights()
+{
+    static const TSeriesWeights weights = SeriesWeights(-0.5L);
+    return weights;
 }
 
 double GslResult(int (*function)(double, gsl_sf_result*), long double eta)
@@ -55,7 +79,7 @@ double GslResult(int (*function)(double, gsl_sf_result*), long double eta)
 long double FermiDiracMinusHalf(long double eta)
 {
     if (eta < SeriesBelowEta)
-        return FermiDiracSeries(eta, -0.5L);
+        return FermiDiracSeries(eta, MinusHalfWeights());
     return GslResult(gsl_sf_fermi_dirac_mhalf_e, eta);
 }
 
@@ -123,6 +147,8 @@ public:
             const double E = i == 0 ? band.Ea : StoreDouble(MeVToEV * s.DepthMeV + band.Ev);
             acceptors_.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
         }
+        donorComplements_.resize(donors_.size());
+        acceptorComplements_.resize(acceptors_.size());
     }
 
     const TBandState& Band() const { return band_; }
@@ -131,19 +157,24 @@ public:
     {
         const long double kT = ThermalEnergy(band_.T);
         TTrialDensities d;
+        complementsAt_ = Ef;
         long double negative = 0.0L;
         for (std::size_t i = 0; i < acceptors_.size(); ++i) {
             const TLevel& a = acceptors_[i];
-            const long double term =
-                a.N * OccupancyComplement((static_cast<long double>(a.E) - Ef) / kT, a.LnG, probes_);
+            const long double complement =
+                OccupancyComplement((static_cast<long double>(a.E) - Ef) / kT, a.LnG, probes_);
+            acceptorComplements_[i] = complement;
+            const long double term = a.N * complement;
             negative = i == 0 ? term : negative + term;
         }
         d.NaMinus = StoreDouble(negative);
         long double positive = 0.0L;
         for (std::size_t i = 0; i < donors_.size(); ++i) {
             const TLevel& l = donors_[i];
-            const long double term =
-                l.N * OccupancyComplement((static_cast<long double>(Ef) - l.E) / kT, l.LnG, probes_);
+            const long double complement =
+                OccupancyComplement((static_cast<long double>(Ef) - l.E) / kT, l.LnG, probes_);
+            donorComplements_[i] = complement;
+            const long double term = l.N * complement;
             positive = i == 0 ? term : positive + term;
         }
         d.NdPlus = StoreDouble(positive);
@@ -171,14 +202,14 @@ public:
         for (std::size_t i = 0; i < donors_.size(); ++i) {
             const TLevel& l = donors_[i];
             const long double term =
-                l.N * neutrality::OccupancySlope((static_cast<long double>(Ef) - l.E) / kT + l.LnG);
+                l.N * SpeciesSlope(i, donorComplements_, (static_cast<long double>(Ef) - l.E) / kT + l.LnG, Ef);
             donorTerm = i == 0 ? term : donorTerm + term;
         }
         long double acceptorTerm = 0.0L;
         for (std::size_t i = 0; i < acceptors_.size(); ++i) {
             const TLevel& a = acceptors_[i];
             const long double term =
-                a.N * neutrality::OccupancySlope((static_cast<long double>(a.E) - Ef) / kT + a.LnG);
+                a.N * SpeciesSlope(i, acceptorComplements_, (static_cast<long double>(a.E) - Ef) / kT + a.LnG, Ef);
             acceptorTerm = i == 0 ? term : acceptorTerm + term;
         }
         long double n = d.n;
@@ -197,8 +228,22 @@ public:
     long double HoleEta(double Ef) const { return (static_cast<long double>(band_.Ev) - Ef) / ThermalEnergy(band_.T); }
 
 private:
+    // c(1 - c) of species i's occupancy complement c at exponent x. The first
+    // species takes the precise entry's form, so that the sweep's model steps
+    // exactly as that entry does; further ones reuse the complement of the
+    // last evaluation when it was at Ef.
+    long double SpeciesSlope(std::size_t i, const std::vector<long double>& complements, long double x, double Ef) const
+    {
+        if (i == 0 || complementsAt_ != Ef)
+            return neutrality::OccupancySlope(x);
+        return complements[i] * (1.0L - complements[i]);
+    }
+
     const TBandState& band_;
     const TGeneralModel& model_;
+    std::vector<long double> donorComplements_;
+    std::vector<long double> acceptorComplements_;
+    double complementsAt_ = NAN; // the level the complements belong to
     std::vector<TLevel> donors_;
     std::vector<TLevel> acceptors_;
     TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
@@ -235,7 +280,7 @@ long double FermiDiracHalf(long double eta)
     if (eta < PureExponentialBelowEta)
         return std::exp(eta);
     if (eta < SeriesBelowEta)
-        return FermiDiracSeries(eta, 0.5L);
+        return FermiDiracSeries(eta, HalfWeights());
     return GslResult(gsl_sf_fermi_dirac_half_e, eta);
 }
 
