@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/PreciseNeutrality.h"
 
+#include "analysis/NeutralitySearch.h"
 #include "engine/FermiSolver.h"
 
 #include <cmath>
@@ -10,26 +11,8 @@ namespace sc {
 
 namespace {
 
-// A bracket wider than this many kT is halved; inside it Newton steps pay off.
-constexpr long double NewtonBracketWidthInKT = 16.0L;
-// Past a band edge the bracket grows by this many kT, doubling each time.
-constexpr long double FirstWideningInKT = 4.0L;
-// The free-carrier exponent stays well inside the exponential's range.
-constexpr long double LargestWideningInKT = 600.0L;
-// Newton steps allowed before the search falls back to halving alone.
-constexpr int NewtonStepLimit = 60;
-// Halving a bracket of doubles ends long before this.
-constexpr int EvaluationLimit = 5000;
-// Beyond this |x|, e^x + 2 + e^-x overflows the extended range: f(1 - f) is 0.
-constexpr long double OccupancySlopeCutoff = 11000.0L;
-
-// f(1 - f) of a Fermi-Dirac occupancy f = 1/(e^x + 1), without cancellation.
-long double OccupancySlope(long double x)
-{
-    if (std::fabs(x) > OccupancySlopeCutoff)
-        return 0.0L;
-    return 1.0L / (std::exp(x) + 2.0L + std::exp(-x));
-}
+using neutrality::OccupancySlope;
+using neutrality::OccupancySlopeCutoff;
 
 // d(balance)/d(Ef) at a trial level, per eV.
 long double BalanceSlope(const TBandState& band, const TDopingParams& params, const TTrialDensities& d, double Ef)
@@ -39,8 +22,6 @@ long double BalanceSlope(const TBandState& band, const TDopingParams& params, co
     const long double acceptorTerm = params.Na1 * OccupancySlope((static_cast<long double>(band.Ea) - Ef) / kT);
     return (static_cast<long double>(d.n) + d.p + donorTerm + acceptorTerm) / kT;
 }
-
-bool NoDoubleBetween(double lo, double hi) { return std::nextafter(lo, hi) >= hi; }
 
 void CheckDomain(double T, const TDopingParams& params)
 {
@@ -52,102 +33,25 @@ void CheckDomain(double T, const TDopingParams& params)
         throw ModelDomainError("the ionization energies must be finite");
 }
 
-// The search state: F(lo) < 0 <= F(hi).
-class TNeutralitySearch {
+// The model of the sweep at one temperature, as the search evaluates it.
+class TSweepModelBalance {
 public:
-    TNeutralitySearch(const TBandState& band, const TDopingParams& params) : band_(band), params_(params) {}
+    TSweepModelBalance(const TBandState& band, const TDopingParams& params) : band_(band), params_(params) {}
+
+    const TBandState& Band() const { return band_; }
 
     long double Balance(double Ef, TTrialDensities& d)
     {
-        ++evaluations_;
-        if (evaluations_ > EvaluationLimit)
-            throw ModelDomainError("the neutrality search did not close its bracket");
         d = EvaluateTrialLevel(band_, params_, Ef, probes_);
         return ChargeBalance(d);
     }
 
-    // Sets lo and hi around the root, widening past the band edge it lies beyond.
-    void Bracket()
-    {
-        TTrialDensities d;
-        const long double kT = ThermalEnergy(band_.T);
-        lo_ = band_.Ev;
-        hi_ = band_.Ec;
-        if (Balance(hi_, d) < 0.0L) {
-            for (long double widening = FirstWideningInKT * kT; Balance(hi_, d) < 0.0L; widening *= 2.0L) {
-                CheckWidening(widening / kT, "above Ec");
-                lo_ = hi_;
-                hi_ = StoreDouble(static_cast<long double>(band_.Ec) + widening);
-            }
-        } else if (Balance(lo_, d) >= 0.0L) {
-            for (long double widening = FirstWideningInKT * kT; Balance(lo_, d) >= 0.0L; widening *= 2.0L) {
-                CheckWidening(widening / kT, "below Ev");
-                hi_ = lo_;
-                lo_ = StoreDouble(static_cast<long double>(band_.Ev) - widening);
-            }
-        }
-    }
-
-    // Halves wide brackets, takes safeguarded Newton steps in narrow ones,
-    // and stops once lo and hi are neighbouring doubles.
-    double Close()
-    {
-        const long double kT = ThermalEnergy(band_.T);
-        int newtonSteps = 0;
-        double x = Midpoint();
-        TTrialDensities d;
-        while (!NoDoubleBetween(lo_, hi_)) {
-            const long double f = Balance(x, d);
-            (f >= 0.0L ? hi_ : lo_) = x;
-            if (NoDoubleBetween(lo_, hi_))
-                break;
-            const bool narrow = static_cast<long double>(hi_) - lo_ <= NewtonBracketWidthInKT * kT;
-            x = narrow && newtonSteps < NewtonStepLimit ? NewtonPoint(x, f, d, newtonSteps) : Midpoint();
-        }
-        // Report the bound whose balance is nearer zero.
-        const long double fLo = std::fabs(Balance(lo_, d));
-        const long double fHi = std::fabs(Balance(hi_, d));
-        return fLo < fHi ? lo_ : hi_;
-    }
-
-    int Evaluations() const { return evaluations_; }
+    long double Slope(double Ef, const TTrialDensities& d) const { return BalanceSlope(band_, params_, d, Ef); }
 
 private:
-    void CheckWidening(long double widthInKT, const char* side) const
-    {
-        if (widthInKT > LargestWideningInKT)
-            throw ModelDomainError(std::string("the neutral level lies too far ") + side +
-                                   " at T = " + std::to_string(band_.T) + " K");
-    }
-
-    double Midpoint() const { return StoreDouble((static_cast<long double>(lo_) + hi_) * 0.5L); }
-
-    // The Newton point from x, kept strictly inside the bracket: a step that
-    // rounds onto a bound moves one double toward the other, one that leaves
-    // the bracket gives way to halving.
-    double NewtonPoint(double x, long double f, const TTrialDensities& d, int& newtonSteps)
-    {
-        ++newtonSteps;
-        const long double slope = BalanceSlope(band_, params_, d, x);
-        if (!(slope > 0.0L) || !std::isfinite(static_cast<double>(slope)))
-            return Midpoint();
-        const long double target = static_cast<long double>(x) - f / slope;
-        if (!(target >= lo_ && target <= hi_))
-            return Midpoint();
-        const double next = static_cast<double>(target);
-        if (next <= lo_)
-            return std::nextafter(lo_, hi_);
-        if (next >= hi_)
-            return std::nextafter(hi_, lo_);
-        return next;
-    }
-
     const TBandState& band_;
     const TDopingParams& params_;
     TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
-    double lo_ = 0.0;
-    double hi_ = 0.0;
-    int evaluations_ = 0;
 };
 
 } // namespace
@@ -160,7 +64,8 @@ TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
     if (!(s.Band.Ec > s.Band.Ev))
         throw ModelDomainError("the band gap has closed at T = " + std::to_string(T) + " K");
 
-    TNeutralitySearch search(s.Band, params);
+    TSweepModelBalance model(s.Band, params);
+    TNeutralitySearch search(model);
     search.Bracket();
     s.Ef = search.Close();
     s.Evaluations = search.Evaluations();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/Regimes.h"
 
+#include "analysis/GeneralModel.h"
 #include "analysis/PreciseNeutrality.h"
 
 #include <cmath>
@@ -64,27 +65,31 @@ std::string_view MajorityDopantWord(TMajorityDopant majority)
     return "none";
 }
 
-TRegimes FindRegimes(const TSweepOutcome& outcome)
+namespace {
+
+// The regimes of rows with Nd donors and Na acceptors in all, refined with solve.
+TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double Na,
+                         const std::function<TPreciseSolution(double)>& solve)
 {
-    const TDopingParams& params = outcome.Params;
-    const std::vector<TSolvedRow>& rows = outcome.Rows;
-    if (!(params.Nd1 >= 0.0) || !(params.Na1 >= 0.0))
+    if (!(Nd >= 0.0) || !(Na >= 0.0))
         throw ModelDomainError("the regimes need concentrations that are not negative");
     TRegimes regimes;
-    regimes.Majority = params.Nd1 > params.Na1   ? TMajorityDopant::Donors
-                       : params.Na1 > params.Nd1 ? TMajorityDopant::Acceptors
-                                                 : TMajorityDopant::None;
-    regimes.NetDoping = std::fabs(params.Nd1 - params.Na1);
+    if (!rows.empty()) {
+        regimes.FirstT = rows.front().Values.T;
+        regimes.LastT = rows.back().Values.T;
+    }
+    regimes.Majority = Nd > Na ? TMajorityDopant::Donors : Na > Nd ? TMajorityDopant::Acceptors : TMajorityDopant::None;
+    regimes.NetDoping = std::fabs(Nd - Na);
 
     if (regimes.Majority != TMajorityDopant::None) {
         const bool donors = regimes.Majority == TMajorityDopant::Donors;
-        const double majority = donors ? params.Nd1 : params.Na1;
+        const double majority = donors ? Nd : Na;
         auto rowFraction = [&](std::size_t i) {
             const TFermiSolution& s = rows[i].Solution;
             return (donors ? s.NdPlus : s.NaMinus) / majority - FreezeOutEndFraction;
         };
         auto preciseFraction = [&](double T) {
-            const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+            const TPreciseSolution s = solve(T);
             return (donors ? s.NdPlus : s.NaMinus) / majority - FreezeOutEndFraction;
         };
         regimes.FreezeOutEnd = RegimeCrossing(rows, rowFraction, preciseFraction);
@@ -95,7 +100,7 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
             return std::sqrt(rows[i].Values.n * rows[i].Values.p) - regimes.NetDoping;
         };
         auto preciseIntrinsic = [&](double T) {
-            const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+            const TPreciseSolution s = solve(T);
             return 0.5 * (s.LnN + s.LnP) - logNet;
         };
         regimes.IntrinsicStart = RegimeCrossing(rows, rowIntrinsic, preciseIntrinsic);
@@ -108,7 +113,7 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
             farthest = i;
     if (farthest > 0 && farthest + 1 < rows.size()) {
         auto distance = [&](double T) {
-            const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+            const TPreciseSolution s = solve(T);
             return DistanceFromMidgap(s.Ef, s.Band.Eg);
         };
         double lo = rows[farthest - 1].Values.T;
@@ -136,6 +141,21 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
         regimes.FarthestDistance = distance(*regimes.FarthestFromMidgap);
     }
     return regimes;
+}
+
+} // namespace
+
+TRegimes FindRegimes(const TSweepOutcome& outcome)
+{
+    const TDopingParams& params = outcome.Params;
+    return FindRegimesWith(outcome.Rows, params.Nd1, params.Na1,
+                           [&params](double T) { return SolveNeutralityPrecisely(T, params); });
+}
+
+TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model)
+{
+    return FindRegimesWith(outcome.Rows, TotalDonors(model), TotalAcceptors(model),
+                           [&model](double T) { return SolveGeneralNeutrality(T, model); });
 }
 
 } // namespace sc

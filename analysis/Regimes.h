@@ -5,6 +5,7 @@
 // and refined between rows with the precise neutrality entry.
 #pragma once
 
+#include "analysis/GeneralModel.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
 
@@ -28,6 +29,8 @@ struct TRegimes {
     std::optional<double> IntrinsicStart;     // sqrt(n p) reaches NetDoping
     std::optional<double> FarthestFromMidgap; // maximum of |Ef - Eg/2| inside the range
     double FarthestDistance = 0.0;            // that maximum, eV (0 when empty)
+    double FirstT = FirstTemperature;         // the sweep's first temperature, K
+    double LastT = LastTemperature;           // the sweep's last temperature, K
 };
 
 // "donors", "acceptors" or "none".
@@ -37,5 +40,9 @@ std::string_view MajorityDopantWord(TMajorityDopant majority);
 // Throws ModelDomainError for negative concentrations, which the refinement
 // cannot evaluate.
 TRegimes FindRegimes(const TSweepOutcome& outcome);
+
+// The regimes of a sweep of model (RunGeneralSweep), refined with the same
+// model; the majority dopant and the net doping are those of all species.
+TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model);
 
 } // namespace sc

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CarrierSweep.h"
 
+#include "analysis/GeneralSweep.h"
+#include "analysis/Regimes.h"
 #include "base/FileDescriptor.h"
+#include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
 #include "cli/CsvText.h"
 #include "cli/FitCommand.h"
@@ -11,9 +14,11 @@
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +32,8 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr std::string_view DecimalSeparator = ".";
 constexpr std::string_view BoltzmannNote = "; Boltzmann statistics do not hold there";
+// n or p of Boltzmann statistics this far from the Fermi-Dirac result (relative) is reported.
+constexpr double BoltzmannDeviationLimit = 0.01;
 
 void PrintDiagnostic(const std::string& line)
 {
@@ -69,6 +76,68 @@ void ReportOutsideGap(const TSweepOutcome& outcome)
                         std::string(BoltzmannNote));
 }
 
+// "96–1000 K"-style text of the runs of consecutive rows for which selected
+// holds, joined by ", "; "from 96 K on" when one run reaches the last row.
+std::string RowRangesText(const std::vector<TSolvedRow>& rows, const std::function<bool(std::size_t)>& selected,
+                          bool fromOn = false)
+{
+    std::string text;
+    int runs = 0;
+    bool reachesEnd = false;
+    std::string firstT;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!selected(i) || (i > 0 && selected(i - 1)))
+            continue;
+        std::size_t last = i;
+        while (last + 1 < rows.size() && selected(last + 1))
+            ++last;
+        ++runs;
+        reachesEnd = last + 1 == rows.size();
+        firstT = FormatGeneralNumber(rows[i].Values.T, 6);
+        text += (text.empty() ? "" : ", ") + firstT;
+        if (last != i)
+            text += "–" + FormatGeneralNumber(rows[last].Values.T, 6);
+        text += " K";
+    }
+    if (fromOn && runs == 1 && reachesEnd)
+        return "from " + firstT + " K on";
+    return text.empty() ? text : "at " + text;
+}
+
+// Where Boltzmann statistics are in use: the temperatures at which n or p
+// differs from the Fermi-Dirac result by more than the limit, and those at
+// which the two could not be compared.
+void ReportBoltzmannDeviation(const TGeneralModel& model, const TSweepOutcome& outcome)
+{
+    // The general model takes no negative concentration, which the sweep's model accepts.
+    if (model.Statistics != TCarrierStatistics::Boltzmann || !(TotalDonors(model) >= 0.0) ||
+        !(TotalAcceptors(model) >= 0.0) || model.Donors[0].N < 0.0 || model.Acceptors[0].N < 0.0)
+        return;
+    const std::vector<double> deviation = BoltzmannDeviation(model, outcome.Rows);
+    const std::string beyond = RowRangesText(
+        outcome.Rows, [&](std::size_t i) { return deviation[i] > BoltzmannDeviationLimit; }, true);
+    if (!beyond.empty())
+        PrintDiagnostic("n or p under Boltzmann statistics differs by more than 1 % from the Fermi-Dirac result " +
+                        beyond);
+    const std::string unknown = RowRangesText(outcome.Rows, [&](std::size_t i) { return std::isnan(deviation[i]); });
+    if (!unknown.empty())
+        PrintDiagnostic("Boltzmann and Fermi-Dirac statistics could not be compared " + unknown);
+}
+
+// The neutral level's excursions beyond the gap in a sweep of the general
+// model, whose temperatures need not be whole kelvins.
+void ReportGeneralOutsideGap(const TGeneralModel& model, const TSweepOutcome& outcome)
+{
+    const std::string note = model.Statistics == TCarrierStatistics::Boltzmann ? std::string(BoltzmannNote) : "";
+    for (const auto& [status, side] : {std::pair{TSolverStatus::AboveConductionBand, "above Ec"},
+                                       std::pair{TSolverStatus::BelowValenceBand, "below Ev"}}) {
+        const std::string ranges =
+            RowRangesText(outcome.Rows, [&](std::size_t i) { return outcome.Rows[i].Solution.Status == status; });
+        if (!ranges.empty())
+            PrintDiagnostic(std::string("the neutral level lay ") + side + " " + ranges + note);
+    }
+}
+
 // The regime temperatures of the run, one line each, after its other reports.
 void ReportRegimes(const TSweepOutcome& outcome)
 {
@@ -82,8 +151,32 @@ struct TProducedTable {
     std::string Csv; // filled for --format csv only
 };
 
+// A sweep of the general model: the model options leave the sweep's model.
+TProducedTable RunGeneralSweepCommand(const TCommandLine& command)
+{
+    TProducedTable produced;
+    const TDopingParams params = ConvertParameterTexts(command.Texts, DecimalSeparator);
+    const TGeneralModel model = ModelOf(params, command.Model);
+    const TSweepOutcome outcome = RunGeneralSweep(params, command.Model);
+    TTypeReportingView view;
+    view.SetConductivityType(outcome.ConductivityType);
+    ReportGeneralOutsideGap(model, outcome);
+    ReportBoltzmannDeviation(model, outcome);
+    if (command.Regimes)
+        std::fputs(FormatRegimesText(FindRegimes(outcome, model)).c_str(), stderr);
+    if (command.Format == TOutputFormat::Csv) {
+        produced.Csv = FormatSweepCsv(outcome);
+    } else {
+        for (const int i : TResultTable::RowNumbers())
+            produced.Table.SetRow(i, outcome.Rows.at(static_cast<std::size_t>(i - TResultTable::FirstRow)).Values);
+    }
+    return produced;
+}
+
 TProducedTable RunSweepCommand(const TCommandLine& command)
 {
+    if (!IsSweepChoice(command.Model))
+        return RunGeneralSweepCommand(command);
     TProducedTable produced;
     TResultRow currentRow;
     TTypeReportingView view;
@@ -91,6 +184,7 @@ TProducedTable RunSweepCommand(const TCommandLine& command)
     const TSweepOutcome outcome = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, reporter);
     ReportSkippedOverflows(outcome);
     ReportOutsideGap(outcome);
+    ReportBoltzmannDeviation(SweepModelOf(outcome.Params), outcome);
     if (command.Regimes)
         ReportRegimes(outcome);
     if (command.Format == TOutputFormat::Csv)

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
+#include "base/NumberText.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <memory>
 
 namespace sc {
@@ -19,6 +23,13 @@ struct TOptionTexts {
     std::optional<std::string> Format;
     std::optional<std::string> Carrier;
     std::optional<std::string> Free;
+    std::optional<std::string> Statistics;
+    std::optional<std::string> DonorFactor;
+    std::optional<std::string> AcceptorFactor;
+    std::vector<std::string> Donors;
+    std::vector<std::string> Acceptors;
+    std::optional<std::string> Temperatures;
+    bool ModelGiven = false; // any of the six above was named
 };
 
 // Adds spec's option to app, bound to its field of command or texts.
@@ -38,7 +49,15 @@ void AddOption(CLI::App& app, const TOptionSpec& spec, TCommandLine& command, TO
     case TOptionField::Free: option = app.add_option(spec.Names, texts.Free, spec.Help); break;
     case TOptionField::MaxIterations: option = app.add_option(spec.Names, command.MaxIterations, spec.Help); break;
     case TOptionField::CurveFile: option = app.add_option(spec.Names, command.CurveFile, spec.Help); break;
+    case TOptionField::Statistics: option = app.add_option(spec.Names, texts.Statistics, spec.Help); break;
+    case TOptionField::DonorFactor: option = app.add_option(spec.Names, texts.DonorFactor, spec.Help); break;
+    case TOptionField::AcceptorFactor: option = app.add_option(spec.Names, texts.AcceptorFactor, spec.Help); break;
+    case TOptionField::Donor: option = app.add_option(spec.Names, texts.Donors, spec.Help); break;
+    case TOptionField::Acceptor: option = app.add_option(spec.Names, texts.Acceptors, spec.Help); break;
+    case TOptionField::Temperatures: option = app.add_option(spec.Names, texts.Temperatures, spec.Help); break;
     }
+    if (spec.Field == TOptionField::Donor || spec.Field == TOptionField::Acceptor)
+        option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     if (IsPositional(spec))
         option->required();
     if (!spec.ValueName.empty())
@@ -144,6 +163,101 @@ std::array<bool, FitParameterCount> ParseFreeList(const std::string& list)
     return free;
 }
 
+// The parts of text between its colons.
+std::vector<std::string> ColonParts(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t colon = text.find(':'); colon != std::string::npos; colon = text.find(':', start)) {
+        parts.push_back(text.substr(start, colon - start));
+        start = colon + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// A finite number written in full ("45", "1e18", "2.5"), or none.
+std::optional<double> FiniteNumber(const std::string& text)
+{
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || last != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A degeneracy factor given to option: a finite number above 0.
+double ParseFactor(const std::string& text, std::string_view option)
+{
+    const std::optional<double> g = FiniteNumber(text);
+    if (!g || !(*g > 0.0))
+        throw UsageError(std::string(option) + ": '" + text + "' is not a degeneracy factor (a number above 0)");
+    return *g;
+}
+
+// MEV:CONC[:G] of --donor or --acceptor.
+TImpuritySpecies ParseSpecies(const std::string& text, std::string_view option)
+{
+    const std::vector<std::string> parts = ColonParts(text);
+    const std::string expected = std::string(option) + ": '" + text + "' is not MEV:CONC[:G]";
+    if (parts.size() < 2 || parts.size() > 3)
+        throw UsageError(expected + " (depth in meV, concentration in cm^-3, optional degeneracy factor)");
+    TImpuritySpecies species;
+    const std::optional<double> depth = FiniteNumber(parts[0]);
+    const std::optional<double> concentration = FiniteNumber(parts[1]);
+    if (!depth)
+        throw UsageError(expected + ": the depth is not a number");
+    if (!concentration || !(*concentration >= 0.0))
+        throw UsageError(expected + ": the concentration is not a number of at least 0");
+    species.DepthMeV = *depth;
+    species.N = *concentration;
+    if (parts.size() == 3)
+        species.g = ParseFactor(parts[2], option);
+    return species;
+}
+
+// FROM:TO:STEP of --temperatures, checked: a range the band gap stays open over.
+TTemperatureSteps ParseTemperatures(const std::string& text)
+{
+    const std::vector<std::string> parts = ColonParts(text);
+    constexpr std::string_view Option = "--temperatures";
+    std::optional<double> values[3];
+    for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
+        values[i] = FiniteNumber(parts[i]);
+    if (parts.size() != 3 || !values[0] || !values[1] || !values[2])
+        throw UsageError(std::string(Option) + ": '" + text + "' is not FROM:TO:STEP (three numbers, in K)");
+    const TTemperatureSteps steps{*values[0], *values[1], *values[2]};
+    try {
+        SweepTemperatures(steps);
+    } catch (const ModelDomainError& e) {
+        throw UsageError(std::string(Option) + ": " + e.what());
+    }
+    if (!(EvaluateBandModel(steps.To, TDopingParams{}).Eg > 0.0))
+        throw UsageError(std::string(Option) + ": the band gap has closed at " + FormatGeneralNumber(steps.To, 6) +
+                         " K; the highest temperature must stay below that");
+    return steps;
+}
+
+// The model choice the model options name.
+TModelChoice ParseModelChoice(const TOptionTexts& texts)
+{
+    TModelChoice choice;
+    if (texts.Statistics == FermiDiracName)
+        choice.Statistics = TCarrierStatistics::FermiDirac;
+    if (texts.DonorFactor)
+        choice.Gd = ParseFactor(*texts.DonorFactor, "--gd");
+    if (texts.AcceptorFactor)
+        choice.Ga = ParseFactor(*texts.AcceptorFactor, "--ga");
+    for (const std::string& donor : texts.Donors)
+        choice.ExtraDonors.push_back(ParseSpecies(donor, "--donor"));
+    for (const std::string& acceptor : texts.Acceptors)
+        choice.ExtraAcceptors.push_back(ParseSpecies(acceptor, "--acceptor"));
+    if (texts.Temperatures)
+        choice.Temperatures = ParseTemperatures(*texts.Temperatures);
+    return choice;
+}
+
 TReportFormat ReportFormatFromName(const std::optional<std::string>& name)
 {
     if (name == CsvFormatName)
@@ -163,7 +277,14 @@ void FinishSweep(TCommandLine& command, const TOptionTexts& texts)
             throw UsageError("--open cannot be combined with " + std::string(ParameterOptions[i].Name));
     if (command.OpenFile && command.Regimes)
         throw UsageError("--open cannot be combined with --regimes");
+    if (command.OpenFile && texts.ModelGiven)
+        throw UsageError("--open cannot be combined with --statistics, --gd, --ga, --donor, --acceptor or "
+                         "--temperatures");
     command.Format = texts.Format == CsvFormatName ? TOutputFormat::Csv : TOutputFormat::Results;
+    command.Model = ParseModelChoice(texts);
+    if (command.Format == TOutputFormat::Results && !(command.Model.Temperatures == TTemperatureSteps{}))
+        throw UsageError("--temperatures: a results file holds exactly 10:1000:1 (991 rows); use --format csv for "
+                         "another range");
 }
 
 // Turns what fit's parser stored into command's values.
@@ -212,10 +333,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
     }
     for (std::size_t i = 0; i < ParameterOptions.size(); ++i)
         command.TextGiven[i] = parser.count(std::string(ParameterOptions[i].Name)) > 0;
+    for (const char* name : {"--statistics", "--gd", "--ga", "--donor", "--acceptor", "--temperatures"})
+        texts.ModelGiven = texts.ModelGiven || (parser.get_option_no_throw(name) && parser.count(name) > 0);
     switch (command.Command) {
     case TCommand::Sweep: FinishSweep(command, texts); break;
     case TCommand::Fit: FinishFit(command, texts); break;
-    case TCommand::Regimes: command.ReportFormat = ReportFormatFromName(texts.Format); break;
+    case TCommand::Regimes:
+        command.ReportFormat = ReportFormatFromName(texts.Format);
+        command.Model = ParseModelChoice(texts);
+        break;
     }
     return command;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/CarrierFit.h"
+#include "analysis/GeneralSweep.h"
 #include "cli/Options.h"
 #include "engine/Errors.h"
 #include "engine/Sweep.h"
@@ -31,6 +32,7 @@ struct TCommandLine {
     bool HelpRequested = false;                            // -h, --help: print the command's help and run nothing
     TParameterTexts Texts = DefaultParameterTexts();       // --ed, --ea, --nd, --na
     std::array<bool, ParameterOptions.size()> TextGiven{}; // which of them the line names
+    TModelChoice Model;                            // --statistics, --gd, --ga, --donor, --acceptor, --temperatures
     std::optional<std::string> OutputFile;         // -o: write here instead of standard output ("-": standard output)
     TOutputFormat Format = TOutputFormat::Results; // the sweep's --format
     TReportFormat ReportFormat = TReportFormat::Text; // the analysis commands' --format

@@ -53,13 +53,29 @@ Output formats (--format):
            With --open only T,Ef,n,p,Eg, as a file holds nothing more.
            Numbers with 17 significant digits (%.17g), ASCII, LF line ends.
 
+Model options:
+  --statistics, --gd, --ga, --donor, --acceptor and --temperatures choose
+  the model beyond the four parameters. When one leaves its default, each
+  temperature is solved with the general model to full double precision (the
+  level bracketed by two neighbouring doubles, as fit and regimes solve it);
+  passes then counts the trial levels. Fermi-Dirac statistics use the
+  complete Fermi-Dirac integral of order 1/2 (GSL), normalised to tend to
+  exp; the degeneracy factor g enters as Nd+ = Nd / (1 + g exp((Ef-Ed)/kT)),
+  Na- = Na / (1 + g exp((Ea-Ef)/kT)). A range other than 10:1000:1 needs
+  --format csv. With all of them at their defaults the output is the
+  default sweep's, byte for byte.
+  Example: carrier-sweep --nd 1e18 --gd 2 --statistics fermi-dirac --format csv
+
 Standard error:
   The conductivity type ("conductivity type: n-type", "p-type" or
   "Intrinsic", without the leading blank the window shows), each overflowing
   exponential as "exp: OVERFLOW error" (at most 10 per run, then one line
   with the number of further reports not shown), the temperatures at which
   the neutral level lay above Ec or below Ev, where Boltzmann statistics do
-  not hold, and error messages prefixed with "carrier-sweep: ".
+  not hold, and error messages prefixed with "carrier-sweep: ". Where
+  Boltzmann statistics are in use, the temperatures at which n or p differs
+  by more than 1 % from the Fermi-Dirac result of the same model (both
+  solved to full precision), "from T K on" when that lasts to the end.
 
 Output file (-o):
   Written only after everything is computed. "-" is standard output, and so
@@ -151,7 +167,8 @@ constexpr std::string_view RegimesFooter = R"(Regimes:
   A change that does not happen between 10 K and 1000 K (already past at
   10 K, not reached by 1000 K, or a largest distance at either end) is
   reported as "none in 10–1000 K"; with Nd1 = Na1 there is no majority
-  dopant and the first two are none.
+  dopant and the first two are none. With further species (--donor,
+  --acceptor) the majority dopant and the net doping count all of them.
 
 Example:
   carrier-sweep regimes --nd 1e16 --na 1e13
@@ -202,6 +219,28 @@ std::vector<TOptionSpec> ParameterSpecs(TParameterWording wording)
     return specs;
 }
 
+// The options that choose the model beyond the four parameters.
+std::vector<TOptionSpec> ModelSpecs()
+{
+    return {
+        Option(TOptionField::Statistics, "--statistics", "STATISTICS",
+               "Free carriers by Boltzmann or by Fermi-Dirac statistics (default \"boltzmann\")",
+               {std::string(BoltzmannName), std::string(FermiDiracName)}),
+        Option(TOptionField::DonorFactor, "--gd", "G",
+               "Degeneracy factor of the first donor level (default \"1\"); 2 is the usual value in silicon"),
+        Option(TOptionField::AcceptorFactor, "--ga", "G",
+               "Degeneracy factor of the first acceptor level (default \"1\"); 4 is the usual value in silicon"),
+        Option(TOptionField::Donor, "--donor", "MEV:CONC[:G]",
+               "A further donor species: depth below Ec in meV, concentration in cm^-3, degeneracy factor "
+               "(1 when left out); repeatable"),
+        Option(TOptionField::Acceptor, "--acceptor", "MEV:CONC[:G]",
+               "A further acceptor species: depth above Ev in meV, concentration in cm^-3, degeneracy factor "
+               "(1 when left out); repeatable"),
+        Option(TOptionField::Temperatures, "--temperatures", "FROM:TO:STEP",
+               "The temperatures in K (default \"10:1000:1\"); the band gap must stay open"),
+    };
+}
+
 std::vector<TOptionSpec> Joined(std::initializer_list<std::vector<TOptionSpec>> parts)
 {
     std::vector<TOptionSpec> joined;
@@ -223,6 +262,7 @@ std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
     std::array<std::vector<TOptionSpec>, Commands.size()> table;
     table[Index(TCommand::Sweep)] = Joined({
         ParameterSpecs(TParameterWording::Quantity),
+        ModelSpecs(),
         {
             Option(TOptionField::OutputFile, "-o,--output", "FILE",
                    "Write to FILE instead of standard output (\"-\": standard output)"),
@@ -253,6 +293,7 @@ std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
     });
     table[Index(TCommand::Regimes)] = Joined({
         ParameterSpecs(TParameterWording::Quantity),
+        ModelSpecs(),
         {
             Option(TOptionField::OutputFile, "-o,--output", "FILE",
                    "Write to FILE instead of standard output (- for standard output)"),

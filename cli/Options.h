@@ -35,6 +35,10 @@ inline constexpr std::string_view JsonFormatName = "json";
 inline constexpr std::string_view ElectronsName = "n";
 inline constexpr std::string_view HolesName = "p";
 
+// The values --statistics accepts.
+inline constexpr std::string_view BoltzmannName = "boltzmann";
+inline constexpr std::string_view FermiDiracName = "fermi-dirac";
+
 // The largest --max-iterations of fit.
 inline constexpr int MaxIterationsLimit = 100000;
 
@@ -57,16 +61,22 @@ inline constexpr std::array<TParameterOption, 4> ParameterOptions = {{
 
 // What an option sets.
 enum class TOptionField {
-    ParameterText, // one of ParameterOptions
-    OutputFile,    // -o, --output
-    Format,        // --format
-    OpenFile,      // --open (sweep)
-    Regimes,       // --regimes (sweep)
-    MeasuredFile,  // MEASURED (fit)
-    Carrier,       // --carrier (fit)
-    Free,          // --free (fit)
-    MaxIterations, // --max-iterations (fit)
-    CurveFile,     // --curve (fit)
+    ParameterText,  // one of ParameterOptions
+    OutputFile,     // -o, --output
+    Format,         // --format
+    OpenFile,       // --open (sweep)
+    Regimes,        // --regimes (sweep)
+    MeasuredFile,   // MEASURED (fit)
+    Carrier,        // --carrier (fit)
+    Free,           // --free (fit)
+    MaxIterations,  // --max-iterations (fit)
+    CurveFile,      // --curve (fit)
+    Statistics,     // --statistics (sweep, regimes)
+    DonorFactor,    // --gd (sweep, regimes)
+    AcceptorFactor, // --ga (sweep, regimes)
+    Donor,          // --donor, repeatable (sweep, regimes)
+    Acceptor,       // --acceptor, repeatable (sweep, regimes)
+    Temperatures,   // --temperatures (sweep, regimes)
 };
 
 // One option of one command.

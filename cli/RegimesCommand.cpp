@@ -7,9 +7,13 @@ namespace sc {
 
 namespace {
 
-std::string TemperatureText(const std::optional<double>& T)
+std::string TemperatureText(const std::optional<double>& T, const TRegimes& r)
 {
-    return T ? FormatDouble("%.2f K", *T) : std::string(NoneInRangeText);
+    if (T)
+        return FormatDouble("%.2f K", *T);
+    if (r.FirstT == FirstTemperature && r.LastT == LastTemperature)
+        return std::string(NoneInRangeText);
+    return "none in " + FormatDouble("%g", r.FirstT) + "–" + FormatDouble("%g", r.LastT) + " K";
 }
 
 std::string CsvTemperature(const std::optional<double>& T) { return T ? FormatDouble("%.17g", *T) : std::string(); }
@@ -22,12 +26,12 @@ std::string FormatRegimesText(const TRegimes& r)
     std::string text =
         "end of freeze-out (" +
         (r.Majority == TMajorityDopant::None ? std::string("no majority dopant") : majority + " 90 % ionized") +
-        "): " + TemperatureText(r.FreezeOutEnd) + "\n";
+        "): " + TemperatureText(r.FreezeOutEnd, r) + "\n";
     text += "start of intrinsic range (sqrt(n p) = |Nd1 - Na1| = " + FormatDouble("%.6g", r.NetDoping) +
-            " cm^-3): " + TemperatureText(r.IntrinsicStart) + "\n";
+            " cm^-3): " + TemperatureText(r.IntrinsicStart, r) + "\n";
     text += "farthest from mid-gap (|Ef - Eg/2|" +
             (r.FarthestFromMidgap ? " = " + FormatDouble("%.6g", r.FarthestDistance) + " eV" : std::string()) +
-            "): " + TemperatureText(r.FarthestFromMidgap) + "\n";
+            "): " + TemperatureText(r.FarthestFromMidgap, r) + "\n";
     return text;
 }
 
@@ -59,6 +63,13 @@ std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, 
 
 int RunRegimesCommand(const TCommandLine& command)
 {
+    if (!IsSweepChoice(command.Model)) {
+        const TDopingParams params = ConvertParameterTexts(command.Texts, ".");
+        const TSweepOutcome outcome = RunGeneralSweep(params, command.Model);
+        const TRegimes regimes = FindRegimes(outcome, ModelOf(params, command.Model));
+        WriteReport(command.OutputFile, FormatRegimesReport(regimes, params, command.ReportFormat));
+        return 0;
+    }
     TResultRow currentRow;
     TResultTable table;
     TNullResultView view;

@@ -139,6 +139,38 @@ TEST(CommandLine, FitOptions)
     }
 }
 
+// The model options in any spelling, repeated species kept in the order given,
+// for the sweep and for regimes alike.
+TEST(CommandLine, ModelOptions)
+{
+    EXPECT_EQ(ParseCommandLine({}).Model, TModelChoice{});
+    for (const char* command : {"", "regimes"}) {
+        std::vector<std::string> args = {"--statistics=fermi-dirac",
+                                         "--gd",
+                                         "2",
+                                         "--ga=4",
+                                         "--donor",
+                                         "54:1e15",
+                                         "--acceptor",
+                                         "160:2e14:4",
+                                         "--donor=540:3e13:2",
+                                         "--temperatures",
+                                         "2:1500:0.5",
+                                         "--format",
+                                         "csv"};
+        if (*command != '\0')
+            args.insert(args.begin(), command);
+        const TModelChoice choice = ParseCommandLine(args).Model;
+        SCOPED_TRACE(command);
+        EXPECT_EQ(choice.Statistics, TCarrierStatistics::FermiDirac);
+        EXPECT_EQ(choice.Gd, 2.0);
+        EXPECT_EQ(choice.Ga, 4.0);
+        EXPECT_EQ(choice.ExtraDonors, (std::vector<TImpuritySpecies>{{54, 1e15, 1}, {540, 3e13, 2}}));
+        EXPECT_EQ(choice.ExtraAcceptors, (std::vector<TImpuritySpecies>{{160, 2e14, 4}}));
+        EXPECT_EQ(choice.Temperatures, (TTemperatureSteps{2, 1500, 0.5}));
+    }
+}
+
 // Each rejected line with the parser's exact message. A value beginning with
 // '-' or glued on empty is the option's value for every option that takes one.
 TEST(CommandLine, RejectsUsageErrors)

@@ -103,8 +103,11 @@ std::vector<TDocumentedOption> HelpOptions(const std::string& help)
                 constexpr std::string_view Required = " REQUIRED";
                 if (value.ends_with(Required))
                     value.resize(value.size() - Required.size());
-                // "FORMAT:{results,csv}", "N:INT in [1 - 100000]": the name, then what the parser checks.
-                const std::size_t colon = value.find(':');
+                // "FORMAT:{results,csv}", "N:INT in [1 - 100000]": the name, then what the parser checks;
+                // a name may hold colons itself ("FROM:TO:STEP").
+                std::size_t colon = value.find(":{");
+                if (colon == std::string::npos)
+                    colon = value.find(":INT");
                 if (colon != std::string::npos && value.substr(colon + 1).starts_with('{'))
                     option.Choices = Split(value.substr(colon + 2, value.size() - colon - 3), ',');
                 option.Value = value.substr(0, colon);

@@ -1,0 +1,321 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/GeneralModel.h"
+
+#include "analysis/NeutralitySearch.h"
+#include "engine/FermiSolver.h"
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_sf_fermi_dirac.h>
+
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <string>
+
+namespace sc {
+
+namespace {
+
+// Below this eta the integrals come from their series in e^eta, which
+// converges fast and keeps the extended range; above it from GSL.
+constexpr long double SeriesBelowEta = -2.0L;
+// Below this eta, F_1/2(eta) = e^eta to far better than a double's precision.
+constexpr long double PureExponentialBelowEta = -40.0L;
+// Terms of the series: e^(k eta) with eta <= -2 is below 2^-64 for k >= 23.
+constexpr int SeriesTerms = 24;
+// At or below this exponent the occupancy complement is exactly 1 in the
+// extended type, as in the engine's model.
+constexpr double FullOccupancyExponent = -44.5;
+
+// 1 / k^(j + 1) for k = 1..SeriesTerms (index k - 1), formed once.
+using TSeriesWeights = std::array<long double, SeriesTerms>;
+TSeriesWeights SeriesWeights(long double j)
+{
+    TSeriesWeights weights;
+    for (int k = 1; k <= SeriesTerms; ++k)
+        weights[static_cast<std::size_t>(k - 1)] = 1.0L / std::pow(static_cast<long double>(k), j + 1.0L);
+    return weights;
+}
+
+// sum over k >= 1 of (-1)^(k+1) e^(k eta) / k^(j+1): F_j(eta) for eta < 0,
+// with weights the 1 / k^(j+1) of order j.
+long double FermiDiracSeries(long double eta, const TSeriesWeights& weights)
+{
+    const long double z = std::exp(eta);
+    long double sum = 0.0L;
+    long double power = z;
+    for (std::size_t k = 0; k < weights.size(); ++k) {
+        const long double term = power * weights[k];
+        sum += (k % 2 == 0) ? term : -term;
+        power *= z;
+    }
+    return sum;
+}
+
+const TSeriesWeights& HalfWeights()
+{
+    static const TSeriesWeights weights = SeriesWeights(0.5L);
+    return weights;
+}
+
+const TSeriesWeights& MinusHalfWeights()
+{
+    static const TSeriesWeights weights = SeriesWeights(-0.5L);
+    return weights;
+}
+
+double GslResult(int (*function)(double, gsl_sf_result*), long double eta)
+{
+    static const gsl_error_handler_t* previous = gsl_set_error_handler_off();
+    static_cast<void>(previous);
+    gsl_sf_result result;
+    if (function(static_cast<double>(eta), &result) != GSL_SUCCESS)
+        throw ModelDomainError("the Fermi-Dirac integral cannot be evaluated at eta = " +
+                               std::to_string(static_cast<double>(eta)));
+    return result.val;
+}
+
+// F_-1/2(eta), normalised as F_1/2: the derivative of F_1/2.
+long double FermiDiracMinusHalf(long double eta)
+{
+    if (eta < SeriesBelowEta)
+        return FermiDiracSeries(eta, MinusHalfWeights());
+    return GslResult(gsl_sf_fermi_dirac_mhalf_e, eta);
+}
+
+// ln F_1/2(eta), free of underflow far below 0.
+long double LogFermiDiracHalf(long double eta)
+{
+    if (eta < PureExponentialBelowEta)
+        return eta;
+    return std::log(FermiDiracHalf(eta));
+}
+
+// 1 / (g e^x + 1) for x as the engine forms it: the exponent x + ln g is
+// rounded to a double first.
+long double OccupancyComplement(long double x, long double lnG, TExpOverflowSink& overflow)
+{
+    const double exponent = StoreDouble(x + lnG);
+    if (exponent <= FullOccupancyExponent)
+        return 1.0L;
+    return 1.0L / (BoundedExp(exponent, overflow) + 1.0L);
+}
+
+double SpeciesLevelSum(const std::vector<TImpuritySpecies>& species)
+{
+    return std::accumulate(species.begin(), species.end(), 0.0,
+                           [](double sum, const TImpuritySpecies& s) { return sum + s.N; });
+}
+
+void CheckDomain(double T, const TGeneralModel& model)
+{
+    if (!(T > 0.0) || !std::isfinite(T))
+        throw ModelDomainError("the temperature must be above 0 K and finite");
+    if (model.Donors.empty() || model.Acceptors.empty())
+        throw ModelDomainError("the model needs a first donor and a first acceptor species");
+    for (const auto* list : {&model.Donors, &model.Acceptors})
+        for (const TImpuritySpecies& s : *list) {
+            if (!(s.N >= 0.0) || !std::isfinite(s.N))
+                throw ModelDomainError("the concentrations must be finite and not negative");
+            if (!std::isfinite(s.DepthMeV))
+                throw ModelDomainError("the ionization energies must be finite");
+            if (!(s.g > 0.0) || !std::isfinite(s.g))
+                throw ModelDomainError("the degeneracy factors must be finite and above 0");
+        }
+}
+
+// One species' level (eV above Ev), concentration and ln g.
+struct TLevel {
+    double E = 0.0;
+    double N = 0.0;
+    long double LnG = 0.0L;
+};
+
+// The general model at one temperature, as the search evaluates it.
+class TGeneralBalance {
+public:
+    TGeneralBalance(const TBandState& band, const TGeneralModel& model) : band_(band), model_(model)
+    {
+        for (std::size_t i = 0; i < model.Donors.size(); ++i) {
+            const TImpuritySpecies& s = model.Donors[i];
+            // The first level is the band model's, formed the same way.
+            const double E = i == 0 ? band.Ed : StoreDouble(static_cast<long double>(band.Ec) - MeVToEV * s.DepthMeV);
+            donors_.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
+        }
+        for (std::size_t i = 0; i < model.Acceptors.size(); ++i) {
+            const TImpuritySpecies& s = model.Acceptors[i];
+            const double E = i == 0 ? band.Ea : StoreDouble(MeVToEV * s.DepthMeV + band.Ev);
+            acceptors_.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
+        }
+        donorComplements_.resize(donors_.size());
+        acceptorComplements_.resize(acceptors_.size());
+    }
+
+    const TBandState& Band() const { return band_; }
+
+    TTrialDensities Densities(double Ef)
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        TTrialDensities d;
+        complementsAt_ = Ef;
+        long double negative = 0.0L;
+        for (std::size_t i = 0; i < acceptors_.size(); ++i) {
+            const TLevel& a = acceptors_[i];
+            const long double complement =
+                OccupancyComplement((static_cast<long double>(a.E) - Ef) / kT, a.LnG, probes_);
+            acceptorComplements_[i] = complement;
+            const long double term = a.N * complement;
+            negative = i == 0 ? term : negative + term;
+        }
+        d.NaMinus = StoreDouble(negative);
+        long double positive = 0.0L;
+        for (std::size_t i = 0; i < donors_.size(); ++i) {
+            const TLevel& l = donors_[i];
+            const long double complement =
+                OccupancyComplement((static_cast<long double>(Ef) - l.E) / kT, l.LnG, probes_);
+            donorComplements_[i] = complement;
+            const long double term = l.N * complement;
+            positive = i == 0 ? term : positive + term;
+        }
+        d.NdPlus = StoreDouble(positive);
+        if (model_.Statistics == TCarrierStatistics::Boltzmann) {
+            d.n = ElectronDensity(band_, Ef, probes_);
+            d.p = HoleDensity(band_, Ef, probes_);
+        } else {
+            d.n = StoreDouble(band_.Nc * FermiDiracHalf(ElectronEta(Ef)));
+            d.p = StoreDouble(band_.Nv * FermiDiracHalf(HoleEta(Ef)));
+        }
+        return d;
+    }
+
+    long double Balance(double Ef, TTrialDensities& d)
+    {
+        d = Densities(Ef);
+        return ChargeBalance(d);
+    }
+
+    // d(balance)/d(Ef) per eV, summed as the precise entry sums it.
+    long double Slope(double Ef, const TTrialDensities& d) const
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        long double donorTerm = 0.0L;
+        for (std::size_t i = 0; i < donors_.size(); ++i) {
+            const TLevel& l = donors_[i];
+            const long double term =
+                l.N * SpeciesSlope(i, donorComplements_, (static_cast<long double>(Ef) - l.E) / kT + l.LnG, Ef);
+            donorTerm = i == 0 ? term : donorTerm + term;
+        }
+        long double acceptorTerm = 0.0L;
+        for (std::size_t i = 0; i < acceptors_.size(); ++i) {
+            const TLevel& a = acceptors_[i];
+            const long double term =
+                a.N * SpeciesSlope(i, acceptorComplements_, (static_cast<long double>(a.E) - Ef) / kT + a.LnG, Ef);
+            acceptorTerm = i == 0 ? term : acceptorTerm + term;
+        }
+        long double n = d.n;
+        long double p = d.p;
+        if (model_.Statistics == TCarrierStatistics::FermiDirac) {
+            n = band_.Nc * FermiDiracMinusHalf(ElectronEta(Ef));
+            p = band_.Nv * FermiDiracMinusHalf(HoleEta(Ef));
+        }
+        return (n + p + donorTerm + acceptorTerm) / kT;
+    }
+
+    long double ElectronEta(double Ef) const
+    {
+        return (static_cast<long double>(Ef) - band_.Ec) / ThermalEnergy(band_.T);
+    }
+    long double HoleEta(double Ef) const { return (static_cast<long double>(band_.Ev) - Ef) / ThermalEnergy(band_.T); }
+
+private:
+    // c(1 - c) of species i's occupancy complement c at exponent x. The first
+    // species takes the precise entry's form, so that the sweep's model steps
+    // exactly as that entry does; further ones reuse the complement of the
+    // last evaluation when it was at Ef.
+    long double SpeciesSlope(std::size_t i, const std::vector<long double>& complements, long double x, double Ef) const
+    {
+        if (i == 0 || complementsAt_ != Ef)
+            return neutrality::OccupancySlope(x);
+        return complements[i] * (1.0L - complements[i]);
+    }
+
+    const TBandState& band_;
+    const TGeneralModel& model_;
+    std::vector<long double> donorComplements_;
+    std::vector<long double> acceptorComplements_;
+    double complementsAt_ = NAN; // the level the complements belong to
+    std::vector<TLevel> donors_;
+    std::vector<TLevel> acceptors_;
+    TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
+};
+
+} // namespace
+
+TGeneralModel SweepModelOf(const TDopingParams& params)
+{
+    TGeneralModel model;
+    model.Donors = {TImpuritySpecies{params.DeltaEd1, params.Nd1, 1.0}};
+    model.Acceptors = {TImpuritySpecies{params.DeltaEa1, params.Na1, 1.0}};
+    return model;
+}
+
+bool IsSweepModel(const TGeneralModel& model)
+{
+    return model.Statistics == TCarrierStatistics::Boltzmann && model.Donors.size() == 1 &&
+           model.Acceptors.size() == 1 && model.Donors[0].g == 1.0 && model.Acceptors[0].g == 1.0;
+}
+
+TDopingParams FirstSpecies(const TGeneralModel& model)
+{
+    return TDopingParams{model.Donors.at(0).DepthMeV, model.Acceptors.at(0).DepthMeV, model.Donors.at(0).N,
+                         model.Acceptors.at(0).N};
+}
+
+double TotalDonors(const TGeneralModel& model) { return SpeciesLevelSum(model.Donors); }
+
+double TotalAcceptors(const TGeneralModel& model) { return SpeciesLevelSum(model.Acceptors); }
+
+long double FermiDiracHalf(long double eta)
+{
+    if (eta < PureExponentialBelowEta)
+        return std::exp(eta);
+    if (eta < SeriesBelowEta)
+        return FermiDiracSeries(eta, HalfWeights());
+    return GslResult(gsl_sf_fermi_dirac_half_e, eta);
+}
+
+TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model)
+{
+    CheckDomain(T, model);
+    TPreciseSolution s;
+    s.Band = EvaluateBandModel(T, FirstSpecies(model));
+    if (!(s.Band.Ec > s.Band.Ev))
+        throw ModelDomainError("the band gap has closed at T = " + std::to_string(T) + " K");
+
+    TGeneralBalance balance(s.Band, model);
+    TNeutralitySearch search(balance);
+    search.Bracket();
+    s.Ef = search.Close();
+    s.Evaluations = search.Evaluations();
+
+    const TTrialDensities d = balance.Densities(s.Ef);
+    s.n = d.n;
+    s.p = d.p;
+    s.NdPlus = d.NdPlus;
+    s.NaMinus = d.NaMinus;
+    if (model.Statistics == TCarrierStatistics::Boltzmann) {
+        const long double kT = ThermalEnergy(T);
+        s.LnN = StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) +
+                            (static_cast<long double>(s.Ef) - s.Band.Ec) / kT);
+        s.LnP = StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) -
+                            (static_cast<long double>(s.Ef) - s.Band.Ev) / kT);
+    } else {
+        s.LnN =
+            StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) + LogFermiDiracHalf(balance.ElectronEta(s.Ef)));
+        s.LnP = StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) + LogFermiDiracHalf(balance.HoleEta(s.Ef)));
+    }
+    s.OutsideGap = s.Ef > s.Band.Ec || s.Ef < s.Band.Ev;
+    return s;
+}
+
+} // namespace sc

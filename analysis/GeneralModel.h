@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The carrier model beyond the sweep's fixed one: free carriers by Boltzmann
+// or by Fermi-Dirac statistics, a degeneracy factor on each impurity level,
+// any number of donor and acceptor species. Its neutral level is solved to
+// full double precision at any temperature; with one donor and one acceptor
+// of factor 1 and Boltzmann statistics it is the sweep's model and gives the
+// precise entry's results exactly.
+#pragma once
+
+#include "analysis/PreciseNeutrality.h"
+#include "engine/CarrierModel.h"
+
+#include <vector>
+
+namespace sc {
+
+// How the free carriers occupy the bands.
+enum class TCarrierStatistics { Boltzmann, FermiDirac };
+
+// One donor or acceptor species.
+struct TImpuritySpecies {
+    double DepthMeV = 0.0; // meV below Ec (donor) or above Ev (acceptor)
+    double N = 0.0;        // cm^-3
+    double g = 1.0;        // degeneracy factor of the level
+
+    friend bool operator==(const TImpuritySpecies&, const TImpuritySpecies&) = default;
+};
+
+// The whole model. Donors[0] and Acceptors[0] are the first species (Ed1,
+// Nd1 and Ea1, Na1); both lists hold at least that one.
+struct TGeneralModel {
+    TCarrierStatistics Statistics = TCarrierStatistics::Boltzmann;
+    std::vector<TImpuritySpecies> Donors{TImpuritySpecies{}};
+    std::vector<TImpuritySpecies> Acceptors{TImpuritySpecies{}};
+
+    friend bool operator==(const TGeneralModel&, const TGeneralModel&) = default;
+};
+
+// The sweep's model for these four parameters.
+TGeneralModel SweepModelOf(const TDopingParams& params);
+
+// True when model is the sweep's model (Boltzmann, one species each, factors 1).
+bool IsSweepModel(const TGeneralModel& model);
+
+// The four parameters of the first donor and acceptor species.
+TDopingParams FirstSpecies(const TGeneralModel& model);
+
+// Sum of the donor (or acceptor) concentrations, cm^-3.
+double TotalDonors(const TGeneralModel& model);
+double TotalAcceptors(const TGeneralModel& model);
+
+// F_1/2(eta), the complete Fermi-Dirac integral of order 1/2 normalised so
+// that it tends to e^eta for eta far below 0.
+long double FermiDiracHalf(long double eta);
+
+// The neutral level of model at T > 0 (any double), bracketed by
+// neighbouring doubles as SolveNeutralityPrecisely does; NdPlus and NaMinus
+// are summed over the species, LnN and LnP are the logarithms of n and p.
+// Throws ModelDomainError for a temperature, concentration, factor or depth
+// outside the domain, or a closed band gap.
+TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model);
+
+} // namespace sc

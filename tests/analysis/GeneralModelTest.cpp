@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The general model: with the sweep's defaults it is the precise entry to the
+// last bit; with Fermi-Dirac statistics, degeneracy factors and several
+// species it agrees with a reference written here from the formulas alone
+// (long double, the Fermi-Dirac integral by quadrature, the root by
+// bisection), from 2 K to 1500 K.
+#include "analysis/GeneralModel.h"
+
+#include "tests/common/TestSupport.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace sc {
+namespace {
+
+using sc::testing::RelativelyNear;
+
+// ---- The reference: silicon's band model and neutrality from the formulas.
+
+struct TRefSpecies {
+    long double DepthMeV;
+    long double N;
+    long double g;
+};
+
+struct TRefModel {
+    bool FermiDirac = false;
+    std::vector<TRefSpecies> Donors;
+    std::vector<TRefSpecies> Acceptors;
+};
+
+struct TRefSolution {
+    long double Ef = 0.0L;
+    long double n = 0.0L;
+    long double p = 0.0L;
+};
+
+// (2/sqrt(pi)) ∫0^∞ sqrt(t) / (e^(t - eta) + 1) dt, with t = u², by
+// composite Simpson over u in [0, sqrt(max(eta, 0) + 80)].
+long double ReferenceFermiHalf(long double eta)
+{
+    const long double upper = std::sqrt(std::fmax(eta, 0.0L) + 80.0L);
+    constexpr int Intervals = 10000;
+    const long double h = upper / Intervals;
+    auto integrand = [eta](long double u) {
+        const long double x = u * u - eta; // occupancy 1/(e^x + 1), computed without overflow
+        const long double occupancy = x > 0.0L ? std::exp(-x) / (1.0L + std::exp(-x)) : 1.0L / (std::exp(x) + 1.0L);
+        return u * u * occupancy;
+    };
+    long double sum = integrand(0.0L) + integrand(upper);
+    for (int i = 1; i < Intervals; ++i)
+        sum += (i % 2 == 1 ? 4.0L : 2.0L) * integrand(i * h);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    return 4.0L / std::sqrt(pi) * sum * h / 3.0L;
+}
+
+// 1 / (g e^x + 1) without overflow.
+long double ReferenceOccupancyComplement(long double x, long double g)
+{
+    return x > 0.0L ? std::exp(-x) / (std::exp(-x) + g) : 1.0L / (g * std::exp(x) + 1.0L);
+}
+
+TRefSolution ReferenceSolve(long double T, const TRefModel& m)
+{
+    const long double kT = 8.617e-5L * T;
+    const long double Eg = 1.17L - 0.000473L * T * T / (T + 636.0L);
+    const long double Nc = 4.83e15L * std::pow(0.33L, 1.5L) * std::pow(T, 1.5L);
+    const long double Nv = 4.83e15L * std::pow(0.55L, 1.5L) * std::pow(T, 1.5L);
+    auto freeCarriers = [&](long double eta) { return m.FermiDirac ? ReferenceFermiHalf(eta) : std::exp(eta); };
+    auto densities = [&](long double Ef, long double& n, long double& p) {
+        n = Nc * freeCarriers((Ef - Eg) / kT);
+        p = Nv * freeCarriers(-Ef / kT);
+        long double balance = n - p;
+        for (const TRefSpecies& d : m.Donors)
+            balance -= d.N * ReferenceOccupancyComplement((Ef - (Eg - d.DepthMeV / 1000.0L)) / kT, d.g);
+        for (const TRefSpecies& a : m.Acceptors)
+            balance += a.N * ReferenceOccupancyComplement((a.DepthMeV / 1000.0L - Ef) / kT, a.g);
+        return balance;
+    };
+    long double lo = -1.0L;
+    long double hi = Eg + 1.0L;
+    long double n = 0.0L;
+    long double p = 0.0L;
+    for (int i = 0; i < 100; ++i) {
+        const long double mid = 0.5L * (lo + hi);
+        (densities(mid, n, p) >= 0.0L ? hi : lo) = mid;
+    }
+    TRefSolution s;
+    s.Ef = 0.5L * (lo + hi);
+    densities(s.Ef, s.n, s.p);
+    return s;
+}
+
+// ---- The cases.
+
+struct TGeneralCase {
+    const char* Name;
+    double T;
+    TGeneralModel Model;
+};
+
+TRefModel ReferenceOf(const TGeneralModel& model)
+{
+    TRefModel m;
+    m.FermiDirac = model.Statistics == TCarrierStatistics::FermiDirac;
+    for (const TImpuritySpecies& s : model.Donors)
+        m.Donors.push_back({s.DepthMeV, s.N, s.g});
+    for (const TImpuritySpecies& s : model.Acceptors)
+        m.Acceptors.push_back({s.DepthMeV, s.N, s.g});
+    return m;
+}
+
+TGeneralModel Model(TCarrierStatistics statistics, std::vector<TImpuritySpecies> donors,
+                    std::vector<TImpuritySpecies> acceptors)
+{
+    TGeneralModel m;
+    m.Statistics = statistics;
+    m.Donors = std::move(donors);
+    m.Acceptors = std::move(acceptors);
+    return m;
+}
+
+constexpr TCarrierStatistics FD = TCarrierStatistics::FermiDirac;
+constexpr TCarrierStatistics MB = TCarrierStatistics::Boltzmann;
+
+const std::vector<TGeneralCase>& ReferenceCases()
+{
+    static const std::vector<TGeneralCase> cases = {
+        {"SiP1e18FermiDirac300K", 300.0, Model(FD, {{45, 1e18, 2}}, {{45, 1e10, 4}})},
+        {"SiP1e19FermiDirac77K", 77.0, Model(FD, {{45, 1e19, 2}}, {{45, 1e12, 4}})},
+        {"SiP1e20FermiDirac300K", 300.0, Model(FD, {{45, 1e20, 2}}, {{45, 1e10, 4}})},
+        {"SiP1e20FermiDirac2K", 2.0, Model(FD, {{45, 1e20, 2}}, {{45, 1e17, 4}})},
+        {"SiB1e20FermiDirac1500K", 1500.0, Model(FD, {{45, 1e10, 2}}, {{45, 1e20, 4}})},
+        {"SiB1e19FermiDirac50K", 50.0, Model(FD, {{45, 1e12, 1}}, {{45, 1e19, 4}})},
+        {"FactorsTwoAndFourBoltzmann30K", 30.0, Model(MB, {{45, 1e16, 2}}, {{45, 1e13, 4}})},
+        {"FactorsTwoAndFourBoltzmann1500K", 1500.0, Model(MB, {{45, 1e16, 2}}, {{45, 1e13, 4}})},
+        {"ThreeSpeciesDeepDonor2K", 2.0, Model(MB, {{45, 1e16, 2}, {540, 3e15, 2}}, {{45, 5e15, 4}})},
+        {"ThreeSpeciesDeepDonor300K", 300.0, Model(FD, {{45, 1e16, 2}, {540, 3e15, 2}}, {{45, 5e15, 4}})},
+        {"ThreeSpeciesDeepAcceptor150K", 150.0, Model(FD, {{45, 1e17, 2}}, {{45, 1e15, 4}, {560, 2e16, 1}})},
+        {"FiveSpeciesFermiDirac1500K", 1500.0,
+         Model(FD, {{45, 1e19, 2}, {54, 1e18, 2}, {350, 1e15, 1}}, {{45, 1e17, 4}, {160, 1e16, 4}})},
+    };
+    return cases;
+}
+
+class GeneralModelReference : public ::testing::TestWithParam<TGeneralCase> {};
+
+TEST_P(GeneralModelReference, AgreesWithTheReferenceToOnePartInABillion)
+{
+    const TGeneralCase& c = GetParam();
+    const TPreciseSolution s = SolveGeneralNeutrality(c.T, c.Model);
+    const TRefSolution r = ReferenceSolve(c.T, ReferenceOf(c.Model));
+    EXPECT_TRUE(RelativelyNear(s.Ef, static_cast<double>(r.Ef), 1e-9));
+    for (const auto& [actual, expected, name] : {std::tuple{s.n, r.n, "n"}, std::tuple{s.p, r.p, "p"}}) {
+        if (expected < 1e-300L) // beyond a double: the model stores 0 or a subnormal
+            EXPECT_LT(actual, 1e-300) << name;
+        else
+            EXPECT_TRUE(RelativelyNear(actual, static_cast<double>(expected), 1e-9)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GeneralModelReference, ::testing::ValuesIn(ReferenceCases()),
+                         [](const ::testing::TestParamInfo<TGeneralCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(GeneralModelFermiDiracIntegral, MatchesQuadratureAcrossTheRanges)
+{
+    for (const long double eta :
+         {-700.0L, -41.0L, -39.0L, -10.0L, -2.001L, -1.999L, 0.0L, 1.5L, 12.0L, 80.0L, 500.0L}) {
+        const long double expected = ReferenceFermiHalf(eta);
+        EXPECT_TRUE(RelativelyNear(static_cast<double>(FermiDiracHalf(eta)), static_cast<double>(expected), 1e-12))
+            << "eta " << static_cast<double>(eta);
+    }
+}
+
+// With the defaults (Boltzmann, factors 1, one species each) the general
+// model is the precise entry: the same level, densities and evaluations.
+TEST(GeneralModelDefaults, EqualsThePreciseEntryBitForBit)
+{
+    const std::vector<std::pair<double, TDopingParams>> cases = {
+        {300.0, {39, 45, 1e16, 1e10}}, {10.0, {39, 45, 1e16, 1e10}},   {57.3125, {39, 45, 1e16, 1e10}},
+        {300.0, {39, 45, 1e10, 1e16}}, {17.0, {39, 45, 1e19, 5e18}},   {800.0, {39, 45, 0, 0}},
+        {25.0, {400, 45, 1e15, 1e12}}, {300.0, {39, 45, 1e20, 1e10}},  {300.0, {39, 45, 1e10, 1e20}},
+        {2.0, {45, 45, 1e16, 1e13}},   {1500.0, {45, 45, 1e16, 1e13}}, {3.7, {1100, 900, 1e14, 1e14}},
+    };
+    for (const auto& [T, params] : cases) {
+        const TPreciseSolution expected = SolveNeutralityPrecisely(T, params);
+        const TPreciseSolution actual = SolveGeneralNeutrality(T, SweepModelOf(params));
+        SCOPED_TRACE("T " + std::to_string(T) + ", Nd1 " + std::to_string(params.Nd1));
+        EXPECT_EQ(actual.Ef, expected.Ef);
+        EXPECT_EQ(actual.n, expected.n);
+        EXPECT_EQ(actual.p, expected.p);
+        EXPECT_EQ(actual.NdPlus, expected.NdPlus);
+        EXPECT_EQ(actual.NaMinus, expected.NaMinus);
+        EXPECT_EQ(actual.LnN, expected.LnN);
+        EXPECT_EQ(actual.LnP, expected.LnP);
+        EXPECT_EQ(actual.OutsideGap, expected.OutsideGap);
+        EXPECT_EQ(actual.Evaluations, expected.Evaluations);
+    }
+}
+
+TEST(GeneralModelDomain, RefusesWhatItCannotEvaluate)
+{
+    TGeneralModel model = SweepModelOf({39, 45, 1e16, 1e10});
+    model.Donors.push_back({45, 1e15, 0.0});
+    EXPECT_THROW_MSG(SolveGeneralNeutrality(300.0, model), ModelDomainError,
+                     "the degeneracy factors must be finite and above 0");
+    model.Donors.back() = {45, -1e15, 2.0};
+    EXPECT_THROW_MSG(SolveGeneralNeutrality(300.0, model), ModelDomainError,
+                     "the concentrations must be finite and not negative");
+    model.Acceptors.clear();
+    EXPECT_THROW_MSG(SolveGeneralNeutrality(300.0, model), ModelDomainError,
+                     "the model needs a first donor and a first acceptor species");
+    EXPECT_THROW_MSG(SolveGeneralNeutrality(4000.0, SweepModelOf({39, 45, 1e16, 1e10})), ModelDomainError,
+                     "the band gap has closed at T = 4000.000000 K");
+}
+
+} // namespace
+} // namespace sc
