@@ -4,6 +4,7 @@
 #include "engine/FermiSolver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace sc {
@@ -20,6 +21,10 @@ constexpr long double LargestWideningInKT = 600.0L;
 constexpr int NewtonStepLimit = 60;
 // Halving a bracket of doubles ends long before this.
 constexpr int EvaluationLimit = 5000;
+// A search from a hinted level steps at least this many doubles at first,
+// and doubles its step at most this often before falling back to the band edges.
+constexpr long double HintStepInUlps = 4.0L;
+constexpr int HintWideningLimit = 40;
 // Beyond this |x|, e^x + 2 + e^-x overflows the extended range: f(1 - f) is 0.
 constexpr long double OccupancySlopeCutoff = 11000.0L;
 
@@ -63,7 +68,47 @@ public:
         if (evaluations_ > EvaluationLimit)
             throw ModelDomainError("the neutrality search did not close its bracket");
         d = EvaluateTrialLevel(band_, params_, Ef, probes_);
-        return ChargeBalance(d);
+        const long double balance = ChargeBalance(d);
+        (balance >= 0.0L ? upper_ : lower_) = {Ef, balance};
+        return balance;
+    }
+
+    // Sets lo and hi around the root from a level near it: the Newton step
+    // from there, doubled until the balance changes sign. Returns false when
+    // the hint is of no use (the caller then brackets from the band edges).
+    bool BracketFrom(double hint)
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        if (!std::isfinite(hint) || static_cast<long double>(hint) > band_.Ec + LargestWideningInKT * kT ||
+            static_cast<long double>(hint) < band_.Ev - LargestWideningInKT * kT)
+            return false;
+        TTrialDensities d;
+        const long double f = Balance(hint, d);
+        const long double slope = BalanceSlope(band_, params_, d, hint);
+        if (f == 0.0L || !(slope > 0.0L) || !std::isfinite(static_cast<double>(slope)))
+            return false;
+        // Twice the Newton step, at least a few doubles, toward the root.
+        const long double direction = f > 0.0L ? -1.0L : 1.0L;
+        long double step = std::fmax(2.0L * std::fabs(f / slope), HintStepInUlps * std::fabs(static_cast<long double>(hint)) *
+                                                                     std::numeric_limits<double>::epsilon());
+        double from = hint;
+        for (int k = 0; k < HintWideningLimit; ++k) {
+            const long double target = static_cast<long double>(from) + direction * step;
+            if (target > band_.Ec + LargestWideningInKT * kT || target < band_.Ev - LargestWideningInKT * kT)
+                return false;
+            const double to = StoreDouble(target);
+            if (to == from)
+                return false;
+            const long double g = Balance(to, d);
+            if ((g >= 0.0L) != (f >= 0.0L)) {
+                lo_ = direction > 0.0L ? from : to;
+                hi_ = direction > 0.0L ? to : from;
+                return true;
+            }
+            from = to;
+            step *= 2.0L;
+        }
+        return false;
     }
 
     // Sets lo and hi around the root, widening past the band edge it lies beyond.
@@ -104,9 +149,10 @@ public:
             const bool narrow = static_cast<long double>(hi_) - lo_ <= NewtonBracketWidthInKT * kT;
             x = narrow && newtonSteps < NewtonStepLimit ? NewtonPoint(x, f, d, newtonSteps) : Midpoint();
         }
-        // Report the bound whose balance is nearer zero.
-        const long double fLo = std::fabs(Balance(lo_, d));
-        const long double fHi = std::fabs(Balance(hi_, d));
+        // Report the bound whose balance is nearer zero (each was the last
+        // level found on its side of the root).
+        const long double fLo = std::fabs(lower_.Ef == lo_ ? lower_.Balance : Balance(lo_, d));
+        const long double fHi = std::fabs(upper_.Ef == hi_ ? upper_.Balance : Balance(hi_, d));
         return fLo < fHi ? lo_ : hi_;
     }
 
@@ -142,9 +188,17 @@ private:
         return next;
     }
 
+    // A trial level and its balance.
+    struct TTrial {
+        double Ef = std::numeric_limits<double>::quiet_NaN();
+        long double Balance = 0.0L;
+    };
+
     const TBandState& band_;
     const TDopingParams& params_;
     TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
+    TTrial lower_;               // the last level evaluated below the root
+    TTrial upper_;               // and above it
     double lo_ = 0.0;
     double hi_ = 0.0;
     int evaluations_ = 0;
@@ -154,6 +208,11 @@ private:
 
 TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
 {
+    return SolveNeutralityPrecisely(T, params, std::numeric_limits<double>::quiet_NaN());
+}
+
+TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params, double EfHint)
+{
     CheckDomain(T, params);
     TPreciseSolution s;
     s.Band = EvaluateBandModel(T, params);
@@ -161,7 +220,8 @@ TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
         throw ModelDomainError("the band gap has closed at T = " + std::to_string(T) + " K");
 
     TNeutralitySearch search(s.Band, params);
-    search.Bracket();
+    if (std::isnan(EfHint) || !search.BracketFrom(EfHint))
+        search.Bracket();
     s.Ef = search.Close();
     s.Evaluations = search.Evaluations();
 

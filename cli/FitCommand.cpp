@@ -181,8 +181,13 @@ std::string StartSource(const TFitResult& r, const TFitSetup& setup, int index)
 {
     if (!setup.Free[static_cast<std::size_t>(index)])
         return "fixed";
-    return r.Guessed[static_cast<std::size_t>(index)] ? "automatic guess"
-                                                     : "from " + std::string(ParameterOptionNames[index]);
+    switch (r.StartSource[static_cast<std::size_t>(index)]) {
+    case TStartSource::Given: return "from " + std::string(ParameterOptionNames[index]);
+    case TStartSource::Default: return "default";
+    case TStartSource::Guessed: break;
+    case TStartSource::Fixed: return "fixed";
+    }
+    return "automatic guess";
 }
 
 std::string CarrierWord(const TFitSetup& setup) { return setup.Carrier == TCarrier::Electrons ? "n" : "p"; }

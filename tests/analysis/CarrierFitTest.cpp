@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
         IllPosedCase{"OneTemperatureOnly", std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
                      {true, false, true, true}, 200, TFitOutcome::Undetermined,
-                     "the data cannot separate DeltaEd1 and Nd1 (correlation "},
+                     "the data do not determine Na1: the fitted density does not depend on it"},
         IllPosedCase{"MinorityLevelOfAnNTypeSample", ShallowDonorPoints(20, 400, 20), {true, true, true, false}, 200,
                      TFitOutcome::Undetermined,
                      "the data do not determine DeltaEa1: the fitted density does not depend on it"},
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                      200, TFitOutcome::Undetermined,
                      "the data do not determine Na1: the fitted density does not depend on it"},
         IllPosedCase{"IterationLimit", ShallowDonorPoints(20, 400, 20), {true, false, true, true}, 1,
-                     TFitOutcome::NoConvergence, "no convergence after 1 iteration"}),
+                     TFitOutcome::NoConvergence, "no convergence: the iteration limit of 1 was reached"}),
     [](const ::testing::TestParamInfo<IllPosedCase>& info) { return std::string(info.param.name); });
 
 TEST(FitSetupErrors, StartsThatCannotBeUsed)

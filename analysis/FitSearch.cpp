@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/FitSearch.h"
+
+#include "analysis/FitScaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace sc {
+
+namespace {
+
+// A Gauss-Newton step that predicts less than this fraction of one standard
+// error's chi-square rise leaves the point within 1e-5 standard errors of the
+// minimum.
+constexpr double AcceptedFallFraction = 1e-10;
+// The model's ln(density) is good to about this much (rounding of Ef to a
+// double, divided by kT at the lowest temperatures).
+constexpr double ModelLogPrecision = 1e-12;
+// Restarts and Gauss-Newton steps from the best point are bounded.
+constexpr int MaxRestarts = 10;
+constexpr int MaxGaussNewtonSteps = 5;
+constexpr int MaxStepHalvings = 8;
+// A run from one of many starts only has to find its valley: the best one is
+// followed to the minimum after.
+constexpr double SearchStepTolerance = 1e-6;
+// Runs that end this close to the lowest chi-square (in units) reached it.
+constexpr double SameMinimumFraction = 1e-3;
+// Parameters this close to a bound (fit coordinates) stay on it in a Gauss-Newton step.
+constexpr double BoundMargin = 1e-6;
+
+std::vector<double> StartCoordinates(const TFitProblem& problem, const TDopingParams& values)
+{
+    std::vector<double> x;
+    for (const TFitParameter parameter : problem.Free())
+        x.push_back(ToFitCoordinate(parameter, ParameterValue(values, parameter)));
+    return x;
+}
+
+double UnitOf(double chiSquare, std::size_t dof, bool uncertaintiesGiven)
+{
+    return uncertaintiesGiven ? 1.0 : chiSquare / static_cast<double>(dof);
+}
+
+std::string FormatShort(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", value);
+    return text;
+}
+
+} // namespace
+
+double WorkingPrecisionFall(const TFitProblem& problem, double unit)
+{
+    double floor = 0.0;
+    for (std::size_t i = 0; i < problem.PointCount(); ++i) {
+        const double r = ModelLogPrecision / problem.RelativeSigma(i);
+        floor += r * r;
+    }
+    return std::max(AcceptedFallFraction * unit, floor);
+}
+
+TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, int maxIterations, double unit)
+{
+    const TFitRun run = RunLevenbergMarquardt(problem, start, maxIterations);
+    TMinimum m;
+    m.X = run.X;
+    m.ChiSquare = run.ChiSquare;
+    m.Iterations = run.Iterations;
+    const double acceptedFall = WorkingPrecisionFall(problem, unit);
+    TGaussNewtonStep step;
+    for (int restart = 0;; ++restart) {
+        // Gauss-Newton steps, shortened until they lower chi-square.
+        step = GaussNewtonStep(problem, m.X, BoundMargin);
+        while (step.PredictedFall > acceptedFall && m.Iterations < maxIterations) {
+            bool lowered = false;
+            for (int halving = 0; halving < MaxStepHalvings && !lowered; ++halving) {
+                std::vector<double> trial = m.X;
+                const double fraction = std::ldexp(1.0, -halving);
+                for (std::size_t j = 0; j < trial.size(); ++j)
+                    trial[j] += fraction * step.Step[j];
+                const double chiSquare = problem.ChiSquareAt(trial);
+                if (chiSquare < m.ChiSquare) {
+                    m.X = trial;
+                    m.ChiSquare = chiSquare;
+                    lowered = true;
+                }
+            }
+            if (!lowered)
+                break;
+            ++m.Iterations;
+            step = GaussNewtonStep(problem, m.X, BoundMargin);
+        }
+        if (step.PredictedFall <= acceptedFall || restart == MaxRestarts || m.Iterations >= maxIterations)
+            break;
+        // A fresh run forgets the damping that may have stalled the last one.
+        const TFitRun next = RunLevenbergMarquardt(problem, m.X, maxIterations - m.Iterations);
+        m.Iterations += next.Iterations;
+        if (!(next.ChiSquare < m.ChiSquare))
+            break;
+        m.X = next.X;
+        m.ChiSquare = next.ChiSquare;
+    }
+    m.Accepted = step.PredictedFall <= acceptedFall;
+    if (!m.Accepted)
+        m.Reason = m.Iterations >= maxIterations
+                       ? "no convergence: the iteration limit of " + std::to_string(maxIterations) + " was reached"
+                       : "no convergence: a Gauss-Newton step would still lower chi^2 by " +
+                             FormatShort(step.PredictedFall) + " (the scaled gradient is not at working precision)";
+    return m;
+}
+
+TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitStart>& starts, int maxIterations,
+                                   bool uncertaintiesGiven)
+{
+    const std::size_t dof = problem.PointCount() - problem.Free().size();
+    std::vector<double> ends;
+    TGlobalMinimum global;
+    std::vector<double> bestX;
+    double lowest = std::numeric_limits<double>::infinity();
+    int bestIterations = 0;
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        const TFitRun run =
+            RunLevenbergMarquardt(problem, StartCoordinates(problem, starts[s].Values), maxIterations, SearchStepTolerance);
+        ends.push_back(run.ChiSquare);
+        if (run.ChiSquare < lowest) {
+            lowest = run.ChiSquare;
+            bestX = run.X;
+            bestIterations = run.Iterations;
+            global.BestStart = s;
+        }
+    }
+    global.StartsTried = static_cast<int>(starts.size());
+    global.Best = MinimiseFrom(problem, bestX, maxIterations, UnitOf(lowest, dof, uncertaintiesGiven));
+    global.Best.Iterations += bestIterations;
+    const double unit = UnitOf(global.Best.ChiSquare, dof, uncertaintiesGiven);
+    for (std::size_t s = 0; s < ends.size(); ++s)
+        global.StartsAtBest +=
+            s == global.BestStart || ends[s] - global.Best.ChiSquare <= SameMinimumFraction * unit ? 1 : 0;
+    return global;
+}
+
+} // namespace sc
