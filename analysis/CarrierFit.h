@@ -54,6 +54,9 @@ inline constexpr double OutlyingWeightedResidual = 3.0;
 // The rise of chi-square (in units of the reduced chi-square without
 // uncertainties) that bounds a 68.3 % profile-likelihood interval.
 inline constexpr double IntervalChiSquareRise = 1.0;
+// A parameter is determined by the data when its profile rises by this much
+// (two standard errors) before it reaches either bound.
+inline constexpr double DeterminedChiSquareRise = 4.0;
 // The temperatures the sweep and the fitted curve cover (K).
 inline constexpr double CurveFirstTemperature = 10.0;
 inline constexpr double CurveLastTemperature = 1000.0;

@@ -18,6 +18,9 @@ constexpr double RiseTolerance = 0.01;
 constexpr int MaxTrials = 16;
 // A trial point moves at most this many times farther out than the last.
 constexpr double MaxWidening = 4.0;
+// The first probe for the determined level lies this many times farther out
+// than the interval's end (a parabola has risen by 6.25 there).
+constexpr double DeterminedProbeFactor = 2.5;
 // A profile this far below the fit's chi-square (in units) found a lower minimum.
 constexpr double LowerMinimumFraction = 1e-3;
 
@@ -48,42 +51,54 @@ public:
                                      : 0.0);
     }
 
-    // Sets the last point's coordinates as the start of the next one.
-    double RiseAt(double delta)
+    // Chi-square at delta with the others minimised again, started from the
+    // last point's values, moved along the covariance's slopes when extrapolate.
+    double RiseAt(double delta, bool extrapolate = true)
     {
-        const TFitParameter parameter = problem_.Free()[k_];
-        std::vector<double> full = x_;
-        full[k_] = x_[k_] + delta;
-        double sign = 1.0;
-        ParameterValue(setup_.Values, parameter) =
-            FromFitCoordinate(parameter, FoldIntoBounds(full[k_], FitBounds(parameter), sign));
-        double chiSquare = 0.0;
+        std::vector<double> full = FullPoint(delta);
         if (slope_.empty()) {
-            chiSquare = problem_.ChiSquareAt(full);
-        } else {
-            TFitProblem constrained(problem_.Points(), setup_);
-            std::vector<double> start;
-            for (std::size_t j = 0, i = 0; j < x_.size(); ++j)
-                if (j != k_) {
-                    const double from = last_.empty() ? x_[j] : last_[i];
-                    start.push_back(from + slope_[i] * (delta - lastDelta_));
-                    ++i;
-                }
-            const TMinimum m = MinimiseFrom(constrained, start, maxIterations_, unit_);
-            chiSquare = m.ChiSquare;
-            last_ = m.X;
-            lastDelta_ = delta;
-            for (std::size_t j = 0, i = 0; j < x_.size(); ++j)
-                if (j != k_)
-                    full[j] = m.X[i++];
+            lastFull_ = full;
+            return problem_.ChiSquareAt(full);
         }
+        TFitProblem constrained(problem_.Points(), setup_);
+        std::vector<double> start;
+        for (std::size_t j = 0, i = 0; j < x_.size(); ++j)
+            if (j != k_) {
+                start.push_back(full[j] + (extrapolate ? slope_[i] * (delta - lastDelta_) : 0.0));
+                ++i;
+            }
+        const TMinimum m = MinimiseFrom(constrained, start, maxIterations_, unit_);
+        last_ = m.X;
+        lastDelta_ = delta;
+        for (std::size_t j = 0, i = 0; j < x_.size(); ++j)
+            if (j != k_)
+                full[j] = m.X[i++];
         lastFull_ = full;
-        return chiSquare;
+        return m.ChiSquare;
     }
+
+    // Chi-square at delta with the others at the last point's values: the
+    // profile lies no higher.
+    double CeilingAt(double delta) { return problem_.ChiSquareAt(FullPoint(delta)); }
 
     const std::vector<double>& LastPoint() const { return lastFull_; }
 
 private:
+    // The fit's point with parameter k moved by delta and the others at the last point's values.
+    std::vector<double> FullPoint(double delta)
+    {
+        const TFitParameter parameter = problem_.Free()[k_];
+        std::vector<double> full = x_;
+        full[k_] = x_[k_] + delta;
+        for (std::size_t j = 0, i = 0; j < x_.size(); ++j)
+            if (j != k_ && !last_.empty())
+                full[j] = last_[i++];
+        double sign = 1.0;
+        ParameterValue(setup_.Values, parameter) =
+            FromFitCoordinate(parameter, FoldIntoBounds(full[k_], FitBounds(parameter), sign));
+        return full;
+    }
+
     const TFitProblem& problem_;
     const std::vector<double>& x_;
     std::size_t k_;
@@ -98,28 +113,35 @@ private:
 
 // The outcome of one side of one profile.
 struct TEnd {
-    std::optional<double> Delta; // empty: the bound came first
+    std::optional<double> Delta; // where the rise reaches the interval's; empty: the bound came first
+    bool Determined = false;     // the rise reached DeterminedChiSquareRise before the bound
     std::optional<std::vector<double>> Lower;
 };
 
 TEnd FindEnd(TProfile& profile, double side, double sigma, double room, double chiSquare, double unit)
 {
     const double target = IntervalChiSquareRise * unit;
+    TEnd end;
     double below = 0.0, riseBelow = 0.0; // a distance where the rise is under the target
     double above = 0.0, riseAbove = 0.0; // and one where it is over, once found
     bool bracketed = false;
     double t = std::min(sigma, room);
-    for (int trial = 0; trial < MaxTrials; ++trial) {
+    for (int trial = 0; trial < MaxTrials && !end.Delta; ++trial) {
         const double rise = profile.RiseAt(side * t) - chiSquare;
-        if (rise < -LowerMinimumFraction * unit)
-            return {std::nullopt, profile.LastPoint()};
-        if (std::fabs(rise - target) <= RiseTolerance * target)
-            return {t, std::nullopt};
+        if (rise < -LowerMinimumFraction * unit) {
+            end.Lower = profile.LastPoint();
+            return end;
+        }
+        end.Determined = end.Determined || rise >= DeterminedChiSquareRise * unit;
+        if (std::fabs(rise - target) <= RiseTolerance * target) {
+            end.Delta = t;
+            break;
+        }
         if (rise < target) {
             below = t;
             riseBelow = std::max(rise, 0.0);
             if (!bracketed && t >= room)
-                return {std::nullopt, std::nullopt};
+                return end;
         } else {
             above = t;
             riseAbove = rise;
@@ -136,7 +158,26 @@ TEnd FindEnd(TProfile& profile, double side, double sigma, double room, double c
             t = std::min(t, room);
         }
     }
-    return {bracketed ? std::optional<double>(0.5 * (below + above)) : std::nullopt, std::nullopt};
+    if (!end.Delta && bracketed)
+        end.Delta = 0.5 * (below + above);
+    // Farther out, the rise must reach the determined level before the bound.
+    for (t = std::min(std::max(end.Delta.value_or(0.0), above) * DeterminedProbeFactor, room);
+         !end.Determined && end.Delta;) {
+        const double rise = profile.RiseAt(side * t, false) - chiSquare;
+        if (rise < -LowerMinimumFraction * unit) {
+            end.Lower = profile.LastPoint();
+            return end;
+        }
+        end.Determined = rise >= DeterminedChiSquareRise * unit;
+        if (end.Determined || t >= room)
+            break;
+        t = std::min(t * MaxWidening, room);
+    }
+    // A profile can rise and fall again toward a plateau: with the others as
+    // they are, chi-square at the bound itself must lie above that level too.
+    if (end.Determined && t < room)
+        end.Determined = profile.CeilingAt(side * room) - chiSquare >= DeterminedChiSquareRise * unit;
+    return end;
 }
 
 } // namespace
@@ -163,12 +204,15 @@ TProfiles ProfileIntervals(const TFitProblem& problem, const std::vector<double>
                 return profiles;
             }
             std::optional<double>& slot = side < 0.0 ? profiles.Intervals[k].Lo : profiles.Intervals[k].Hi;
-            if (end.Delta) {
+            if (end.Delta)
                 slot = FromFitCoordinate(free[k], value + side * *end.Delta);
-            } else if (profiles.Undetermined.empty()) {
-                profiles.Undetermined = "the data do not determine " + ParameterName(free[k]) + ": chi^2 stays below its 68.3 % level from the fit to the bound " +
-                                        BoundText(free[k], side < 0.0 ? bounds.lo : bounds.hi);
-            }
+            if (!end.Determined && profiles.Undetermined.empty())
+                profiles.Undetermined =
+                    "the data do not determine " + ParameterName(free[k]) + ": " +
+                    (end.Delta ? "chi^2 at its bound " + BoundText(free[k], side < 0.0 ? bounds.lo : bounds.hi) +
+                                     " lies less than two standard errors' rise above the minimum"
+                               : "chi^2 stays below its 68.3 % level from the fit to its bound " +
+                                     BoundText(free[k], side < 0.0 ? bounds.lo : bounds.hi));
         }
     }
     return profiles;

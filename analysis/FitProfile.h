@@ -2,8 +2,9 @@
 // Profile-likelihood intervals: for each free parameter the values either
 // side of the fit at which chi-square, minimised again over the other free
 // parameters, has risen by IntervalChiSquareRise units; a side on which it
-// stays below that up to the parameter's bound has no end, and the data do
-// not determine the parameter.
+// stays below that up to the parameter's bound has no end. A parameter whose
+// profile stays below DeterminedChiSquareRise up to a bound is not
+// determined by the data.
 #pragma once
 
 #include "analysis/GslFitProblem.h"

@@ -26,10 +26,26 @@ constexpr int MaxStepHalvings = 8;
 // A run from one of many starts only has to find its valley: the best one is
 // followed to the minimum after.
 constexpr double SearchStepTolerance = 1e-6;
+// Above this many points the starts run on an even selection of this many,
+// and the lowest of their valleys are followed on all points.
+constexpr std::size_t SearchPointLimit = 60;
+constexpr std::size_t FollowedValleys = 3;
 // Runs that end this close to the lowest chi-square (in units) reached it.
 constexpr double SameMinimumFraction = 1e-3;
 // Parameters this close to a bound (fit coordinates) stay on it in a Gauss-Newton step.
 constexpr double BoundMargin = 1e-6;
+
+// Every k-th point in order of temperature, first and last included.
+std::vector<TMeasuredPoint> EvenSelection(const std::vector<TMeasuredPoint>& points, std::size_t count)
+{
+    std::vector<TMeasuredPoint> sorted = points;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TMeasuredPoint& a, const TMeasuredPoint& b) { return a.T < b.T; });
+    std::vector<TMeasuredPoint> selection;
+    for (std::size_t i = 0; i < count; ++i)
+        selection.push_back(sorted[i * (sorted.size() - 1) / (count - 1)]);
+    return selection;
+}
 
 std::vector<double> StartCoordinates(const TFitProblem& problem, const TDopingParams& values)
 {
@@ -116,30 +132,55 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
 TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitStart>& starts, int maxIterations,
                                    bool uncertaintiesGiven)
 {
+    // Many points: the valleys are found on an even selection of them and
+    // the lowest few followed to the minimum on all of them.
+    const std::vector<TMeasuredPoint> selection =
+        problem.PointCount() > SearchPointLimit ? EvenSelection(problem.Points(), SearchPointLimit)
+                                                : std::vector<TMeasuredPoint>();
+    TFitProblem selected(selection.empty() ? problem.Points() : selection, problem.Setup());
+    TFitProblem& searched = selection.empty() ? problem : selected;
+    const std::size_t searchDof = searched.PointCount() - searched.Free().size();
+
+    std::vector<TFitRun> runs;
+    for (const TFitStart& start : starts)
+        runs.push_back(RunLevenbergMarquardt(searched, StartCoordinates(searched, start.Values), maxIterations,
+                                             SearchStepTolerance));
+    std::vector<std::size_t> order(runs.size());
+    for (std::size_t s = 0; s < order.size(); ++s)
+        order[s] = s;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return runs[a].ChiSquare < runs[b].ChiSquare; });
+    const double searchUnit = UnitOf(runs[order.front()].ChiSquare, searchDof, uncertaintiesGiven);
+    // The valleys: runs whose ends differ by more than SameMinimumFraction, lowest first.
+    std::vector<std::size_t> valleys;
+    for (const std::size_t s : order)
+        if (valleys.empty() || runs[s].ChiSquare - runs[valleys.back()].ChiSquare > SameMinimumFraction * searchUnit)
+            valleys.push_back(s);
+    if (selection.empty() || valleys.size() > FollowedValleys)
+        valleys.resize(selection.empty() ? 1 : FollowedValleys);
+
     const std::size_t dof = problem.PointCount() - problem.Free().size();
-    std::vector<double> ends;
     TGlobalMinimum global;
-    std::vector<double> bestX;
-    double lowest = std::numeric_limits<double>::infinity();
-    int bestIterations = 0;
-    for (std::size_t s = 0; s < starts.size(); ++s) {
-        const TFitRun run =
-            RunLevenbergMarquardt(problem, StartCoordinates(problem, starts[s].Values), maxIterations, SearchStepTolerance);
-        ends.push_back(run.ChiSquare);
-        if (run.ChiSquare < lowest) {
-            lowest = run.ChiSquare;
-            bestX = run.X;
-            bestIterations = run.Iterations;
+    global.StartsTried = static_cast<int>(starts.size());
+    bool found = false;
+    for (const std::size_t s : valleys) {
+        TMinimum m = MinimiseFrom(problem, runs[s].X, maxIterations,
+                                  UnitOf(selection.empty() ? runs[s].ChiSquare : problem.ChiSquareAt(runs[s].X), dof,
+                                         uncertaintiesGiven));
+        m.Iterations += runs[s].Iterations;
+        if (!found || m.ChiSquare < global.Best.ChiSquare) {
+            global.Best = m;
             global.BestStart = s;
+            found = true;
         }
     }
-    global.StartsTried = static_cast<int>(starts.size());
-    global.Best = MinimiseFrom(problem, bestX, maxIterations, UnitOf(lowest, dof, uncertaintiesGiven));
-    global.Best.Iterations += bestIterations;
-    const double unit = UnitOf(global.Best.ChiSquare, dof, uncertaintiesGiven);
-    for (std::size_t s = 0; s < ends.size(); ++s)
+    // The starts whose runs ended in the best start's valley.
+    for (std::size_t s = 0; s < runs.size(); ++s)
         global.StartsAtBest +=
-            s == global.BestStart || ends[s] - global.Best.ChiSquare <= SameMinimumFraction * unit ? 1 : 0;
+            s == global.BestStart ||
+                    std::fabs(runs[s].ChiSquare - runs[global.BestStart].ChiSquare) <= SameMinimumFraction * searchUnit
+                ? 1
+                : 0;
     return global;
 }
 
