@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace sc {
 
@@ -52,7 +54,22 @@ std::optional<double> RegimeCrossing(const std::vector<TSolvedRow>& rows,
 
 double DistanceFromMidgap(double Ef, double Eg) { return std::fabs(Ef - 0.5 * Eg); }
 
+TLevelSide SideOf(const TPreciseSolution& s)
+{
+    return s.Ef > s.Band.Ec ? TLevelSide::AboveEc : s.Ef < s.Band.Ev ? TLevelSide::BelowEv : TLevelSide::InsideGap;
+}
+
 } // namespace
+
+std::string_view LevelSideWords(TLevelSide side)
+{
+    switch (side) {
+    case TLevelSide::AboveEc: return "above Ec";
+    case TLevelSide::BelowEv: return "below Ev";
+    case TLevelSide::InsideGap: break;
+    }
+    return "inside the gap";
+}
 
 std::string_view MajorityDopantWord(TMajorityDopant majority)
 {
@@ -101,11 +118,26 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
         regimes.IntrinsicStart = RegimeCrossing(rows, rowIntrinsic, preciseIntrinsic);
     }
 
-    auto rowDistance = [&](std::size_t i) { return DistanceFromMidgap(rows[i].Values.Ef, rows[i].Values.Eg); };
+    // The precise level at every row temperature: the sweep's rows hold it at a
+    // band edge where it lies beyond, which would hide the farthest point.
+    std::vector<TPreciseSolution> precise;
+    precise.reserve(rows.size());
+    for (const TSolvedRow& row : rows)
+        precise.push_back(SolveNeutralityPrecisely(row.Values.T, params,
+                                                   precise.empty() ? std::numeric_limits<double>::quiet_NaN()
+                                                                   : precise.back().Ef));
+    auto rowDistance = [&](std::size_t i) { return DistanceFromMidgap(precise[i].Ef, precise[i].Band.Eg); };
     std::size_t farthest = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rowDistance(i) > rowDistance(farthest))
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rowDistance(i) > rowDistance(farthest))
             farthest = i;
+        const TLevelSide side = SideOf(precise[i]);
+        if (side == TLevelSide::InsideGap)
+            continue;
+        if (!regimes.OutsideGap)
+            regimes.OutsideGap = TOutsideGapSpan{side, rows[i].Values.T, rows[i].Values.T};
+        regimes.OutsideGap->Last = rows[i].Values.T;
+    }
     if (farthest > 0 && farthest + 1 < rows.size()) {
         auto distance = [&](double T) {
             const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
@@ -133,7 +165,9 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
             }
         }
         regimes.FarthestFromMidgap = 0.5 * (lo + hi);
-        regimes.FarthestDistance = distance(*regimes.FarthestFromMidgap);
+        const TPreciseSolution s = SolveNeutralityPrecisely(*regimes.FarthestFromMidgap, params);
+        regimes.FarthestDistance = DistanceFromMidgap(s.Ef, s.Band.Eg);
+        regimes.FarthestSide = SideOf(s);
     }
     return regimes;
 }
