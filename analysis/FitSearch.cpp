@@ -19,6 +19,12 @@ constexpr double AcceptedFallFraction = 1e-10;
 // The model's ln(density) is good to about this much (rounding of Ef to a
 // double, divided by kT at the lowest temperatures).
 constexpr double ModelLogPrecision = 1e-12;
+// Where no step lowers chi-square any more, a predicted fall below this
+// fraction of one standard error's rise puts the point within a hundredth of
+// a standard error of the minimum.
+constexpr double StalledFallFraction = 1e-4;
+// A fall this many times chi-square's own imprecision cannot be told from it.
+constexpr double ChiSquareNoiseMargin = 4.0;
 // Restarts and Gauss-Newton steps from the best point are bounded.
 constexpr int MaxRestarts = 10;
 constexpr int MaxGaussNewtonSteps = 5;
@@ -69,14 +75,19 @@ std::string FormatShort(double value)
 
 } // namespace
 
-double WorkingPrecisionFall(const TFitProblem& problem, double unit)
+double WorkingPrecisionFall(const TFitProblem& problem, const std::vector<double>& x, double unit)
 {
-    double floor = 0.0;
+    // Chi-square itself is known to about sum 2 |r_i| e_i + e_i^2, e_i the
+    // precision of point i's weighted residual.
+    std::vector<double> signs;
+    const TDopingParams params = problem.ParamsAt(x.data(), signs);
+    double noise = 0.0;
     for (std::size_t i = 0; i < problem.PointCount(); ++i) {
-        const double r = ModelLogPrecision / problem.RelativeSigma(i);
-        floor += r * r;
+        const double precision = ModelLogPrecision / problem.RelativeSigma(i);
+        const double r = problem.Residual(i, problem.ModelLog(i, params));
+        noise += (2.0 * std::fabs(r) + precision) * precision;
     }
-    return std::max(AcceptedFallFraction * unit, floor);
+    return std::max(AcceptedFallFraction * unit, ChiSquareNoiseMargin * noise);
 }
 
 TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, int maxIterations, double unit)
@@ -86,12 +97,16 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
     m.X = run.X;
     m.ChiSquare = run.ChiSquare;
     m.Iterations = run.Iterations;
-    const double acceptedFall = WorkingPrecisionFall(problem, unit);
     TGaussNewtonStep step;
     for (int restart = 0;; ++restart) {
         // Gauss-Newton steps, shortened until they lower chi-square.
+        const double acceptedFall = WorkingPrecisionFall(problem, m.X, unit);
         step = GaussNewtonStep(problem, m.X, BoundMargin);
-        while (step.PredictedFall > acceptedFall && m.Iterations < maxIterations) {
+        bool stalled = false;
+        // Past the iteration limit one step still tells whether the point has stalled.
+        for (int k = 0; step.PredictedFall > acceptedFall && k < MaxGaussNewtonSteps &&
+                        (k == 0 || m.Iterations < maxIterations);
+             ++k) {
             bool lowered = false;
             for (int halving = 0; halving < MaxStepHalvings && !lowered; ++halving) {
                 std::vector<double> trial = m.X;
@@ -105,12 +120,21 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
                     lowered = true;
                 }
             }
-            if (!lowered)
+            if (!lowered) {
+                stalled = true;
                 break;
+            }
             ++m.Iterations;
             step = GaussNewtonStep(problem, m.X, BoundMargin);
         }
-        if (step.PredictedFall <= acceptedFall || restart == MaxRestarts || m.Iterations >= maxIterations)
+        // A minimum where the whole step predicts no fall; where its quadratic
+        // model fails (no shortened step lowers chi-square), where no single
+        // parameter's move predicts one, or the whole step a fall far below
+        // one standard error's rise.
+        m.Accepted = step.PredictedFall <= acceptedFall ||
+                     (stalled && (step.SingleParameterFall <= acceptedFall ||
+                                  step.PredictedFall <= StalledFallFraction * unit));
+        if (m.Accepted || restart == MaxRestarts || m.Iterations >= maxIterations)
             break;
         // A fresh run forgets the damping that may have stalled the last one.
         const TFitRun next = RunLevenbergMarquardt(problem, m.X, maxIterations - m.Iterations);
@@ -120,12 +144,12 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
         m.X = next.X;
         m.ChiSquare = next.ChiSquare;
     }
-    m.Accepted = step.PredictedFall <= acceptedFall;
     if (!m.Accepted)
-        m.Reason = m.Iterations >= maxIterations
-                       ? "no convergence: the iteration limit of " + std::to_string(maxIterations) + " was reached"
-                       : "no convergence: a Gauss-Newton step would still lower chi^2 by " +
-                             FormatShort(step.PredictedFall) + " (the scaled gradient is not at working precision)";
+        m.Reason = (m.Iterations >= maxIterations
+                        ? "no convergence: the iteration limit of " + std::to_string(maxIterations) + " was reached"
+                        : "no convergence: a Gauss-Newton step would still lower chi^2 by " +
+                              FormatShort(step.PredictedFall) + " (the scaled gradient is not at working precision)") +
+                   "; chi^2 falls fastest along " + ParameterName(problem.Free()[step.SteepestParameter]);
     return m;
 }
 

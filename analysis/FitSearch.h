@@ -23,15 +23,16 @@ struct TMinimum {
     std::string Reason;    // why not, when not accepted
 };
 
-// The chi-square fall below which a point counts as the minimum: a tiny
+// The chi-square fall below which point x counts as the minimum: a tiny
 // fraction of unit (the chi-square rise of one standard error), and never
-// below what the precision of the model's logarithm allows.
-double WorkingPrecisionFall(const TFitProblem& problem, double unit);
+// below what the precision of the model's logarithm lets chi-square show.
+double WorkingPrecisionFall(const TFitProblem& problem, const std::vector<double>& x, double unit);
 
 // Minimises from start: one run, Gauss-Newton steps while they lower
 // chi-square, restarts while chi-square falls; maxIterations bounds the runs'
-// iterations and the steps together. Accepted when the predicted fall is at
-// most WorkingPrecisionFall.
+// iterations and the steps together. Accepted when the Gauss-Newton step
+// predicts a fall of at most WorkingPrecisionFall, or, where no shortened
+// step lowers chi-square, when no single parameter's move predicts more.
 TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, int maxIterations, double unit);
 
 // The outcome of the global search.

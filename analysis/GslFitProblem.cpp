@@ -237,6 +237,17 @@ TGaussNewtonStep GaussNewtonStep(const TFitProblem& problem, const std::vector<d
     if (moving.empty())
         return result;
 
+    for (const std::size_t k : moving) {
+        gsl_vector_const_view column = gsl_matrix_const_column(J.get(), k);
+        double along = 0.0;
+        gsl_blas_ddot(&column.vector, f.get(), &along);
+        const double fall = along * along / (columnNorms[k] * columnNorms[k]);
+        if (fall > result.SingleParameterFall) {
+            result.SingleParameterFall = fall;
+            result.SteepestParameter = k;
+        }
+    }
+
     // J = U S V^T with unit columns: the step is -V S^-1 U^T f, the predicted fall |U^T f|^2.
     const std::size_t m = moving.size();
     TGslMatrix U = NewMatrix(n, m);

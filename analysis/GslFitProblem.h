@@ -113,6 +113,10 @@ TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& s
 struct TGaussNewtonStep {
     std::vector<double> Step;
     double PredictedFall = 0.0;
+    // The scaled gradient: the largest fall that moving one parameter alone
+    // predicts, (J_k . f)^2 / |J_k|^2, which ill-conditioning cannot inflate.
+    double SingleParameterFall = 0.0;
+    std::size_t SteepestParameter = 0; // the position of the parameter that predicts it
 };
 TGaussNewtonStep GaussNewtonStep(const TFitProblem& problem, const std::vector<double>& x, double margin);
 

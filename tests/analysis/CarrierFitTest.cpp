@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -140,9 +141,10 @@ TEST_P(IllPosedFit, SaysWhichAndKeepsTheBestValues)
         EXPECT_EQ(r.Reason.substr(0, reason.size()), reason) << r.Reason;
     else
         EXPECT_EQ(r.Reason, reason);
-    // The best values so far are reported with their points.
+    // The best values so far are reported with their points, and never a negative dof.
     EXPECT_EQ(r.Points.size(), c.points.size());
     EXPECT_TRUE(std::isfinite(r.ChiSquare));
+    EXPECT_EQ(r.Dof, std::max(0, static_cast<int>(c.points.size()) - 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         IllPosedCase{"TooFewPoints", ShallowDonorPoints(20, 400, 3), {true, false, true, true}, 200,
                      TFitOutcome::TooFewPoints,
                      "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
+        IllPosedCase{"FewerPointsThanParameters", ShallowDonorPoints(20, 400, 2), {true, false, true, true}, 200,
+                     TFitOutcome::TooFewPoints,
+                     "too few points: 2 measured points for 3 free parameters (at least 4 are needed)"},
         IllPosedCase{"OneTemperatureOnly", std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
                      {true, false, true, true}, 200, TFitOutcome::Undetermined,
                      "the data do not determine Na1: the fitted density does not depend on it"},
@@ -161,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                      200, TFitOutcome::Undetermined,
                      "the data do not determine Na1: the fitted density does not depend on it"},
         IllPosedCase{"IterationLimit", ShallowDonorPoints(20, 400, 20), {true, false, true, true}, 1,
-                     TFitOutcome::NoConvergence, "no convergence: the iteration limit of 1 was reached"}),
+                     TFitOutcome::NoConvergence, "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1"}),
     [](const ::testing::TestParamInfo<IllPosedCase>& info) { return std::string(info.param.name); });
 
 TEST(FitSetupErrors, StartsThatCannotBeUsed)
