@@ -42,10 +42,9 @@ void FillPoints(const std::vector<TMeasuredPoint>& points, const TFitProblem& pr
         result.Points.push_back(fp);
     }
     result.Dof = std::max(0, static_cast<int>(points.size()) - static_cast<int>(result.FreeIndices.size()));
-    result.ReducedChiSquare =
-        result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
+    result.ReducedChiSquare = result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
     result.PValue = result.Dof > 0 && result.UncertaintiesGiven ? gsl_cdf_chisq_Q(result.ChiSquare, result.Dof)
-                                                                 : std::numeric_limits<double>::quiet_NaN();
+                                                                : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Profiles at most this many times: each lower chi-square they find restarts the fit from there.
@@ -66,8 +65,7 @@ std::vector<double> BestCoordinates(const TFitProblem& problem, const TFitResult
     return x;
 }
 
-void TakeMinimum(const std::vector<TMeasuredPoint>& points, TFitProblem& problem, const TMinimum& m,
-                 TFitResult& result)
+void TakeMinimum(const std::vector<TMeasuredPoint>& points, TFitProblem& problem, const TMinimum& m, TFitResult& result)
 {
     std::vector<double> signs;
     result.Best = problem.ParamsAt(m.X.data(), signs);
@@ -166,8 +164,7 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
     for (int round = 0; round < MaxProfileRounds && result.Converged(); ++round) {
         const double unit = result.UncertaintiesGiven ? 1.0 : result.ReducedChiSquare;
         const TProfiles profiles = ProfileIntervals(problem, BestCoordinates(problem, result), result.ChiSquare,
-                                                    result.LogStdError, result.Correlation, unit,
-                                                    setup.MaxIterations);
+                                                    result.LogStdError, result.Correlation, unit, setup.MaxIterations);
         if (!profiles.Lower) {
             result.Interval = profiles.Intervals;
             if (!profiles.Undetermined.empty()) {

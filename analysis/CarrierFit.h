@@ -8,9 +8,9 @@
 // intervals beside the covariance's standard errors.
 #pragma once
 
+#include "analysis/MeasuredData.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
-#include "analysis/MeasuredData.h"
 
 #include <array>
 #include <cstddef>
@@ -34,8 +34,7 @@ inline constexpr std::array<TFitParameter, FitParameterCount> FitParameters = {
 constexpr std::size_t ParameterIndex(TFitParameter parameter) { return static_cast<std::size_t>(parameter); }
 inline constexpr std::array<std::string_view, FitParameterCount> FitParameterNames = {"DeltaEd1", "DeltaEa1", "Nd1",
                                                                                       "Na1"};
-inline constexpr std::array<std::string_view, FitParameterCount> FitParameterUnits = {"meV", "meV", "cm^-3",
-                                                                                      "cm^-3"};
+inline constexpr std::array<std::string_view, FitParameterCount> FitParameterUnits = {"meV", "meV", "cm^-3", "cm^-3"};
 
 // Physical bounds of the fitted values: energies between 0 and the gap at
 // 0 K, concentrations between 1 cm^-3 and silicon's atomic density.
@@ -82,17 +81,17 @@ struct TFitSetup {
 
 // A setup the fit cannot start from (a start value outside the bounds, a
 // negative fixed concentration, no free parameter).
-class FitSetupError : public PlatformError {
+class FitSetupError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // How a fit ended.
 enum class TFitOutcome {
     Converged,
-    TooFewPoints,   // no more points than free parameters
-    Undetermined,   // the data cannot fix or separate some parameters
-    NoConvergence,  // iteration limit, or no progress away from a minimum
+    TooFewPoints,  // no more points than free parameters
+    Undetermined,  // the data cannot fix or separate some parameters
+    NoConvergence, // iteration limit, or no progress away from a minimum
 };
 
 // Where a parameter's start value came from.
@@ -121,20 +120,20 @@ struct TFittedPoint {
 
 // Everything a fit report shows.
 struct TFitResult {
-    TDopingParams Start;                         // the start from which the best chi-square was reached
+    TDopingParams Start;                                       // the start from which the best chi-square was reached
     std::array<TStartSource, FitParameterCount> StartSource{}; // where each value of Start came from
-    TDopingParams Best;                          // fitted values (best so far when not converged)
-    std::vector<int> FreeIndices;                // positions of the free parameters, in TFitParameter order
-    std::vector<double> StdError;                // per free parameter, meV or cm^-3
-    std::vector<double> LogStdError;             // per free parameter: meV, or of ln(concentration)
+    TDopingParams Best;                                        // fitted values (best so far when not converged)
+    std::vector<int> FreeIndices;                 // positions of the free parameters, in TFitParameter order
+    std::vector<double> StdError;                 // per free parameter, meV or cm^-3
+    std::vector<double> LogStdError;              // per free parameter: meV, or of ln(concentration)
     std::vector<std::vector<double>> Correlation; // between free parameters (fit scale)
-    std::vector<TParameterInterval> Interval;    // per free parameter (empty ends without a converged fit)
+    std::vector<TParameterInterval> Interval;     // per free parameter (empty ends without a converged fit)
     double ChiSquare = 0.0;
-    int Dof = 0;                                 // points less free parameters, never negative
+    int Dof = 0; // points less free parameters, never negative
     double ReducedChiSquare = 0.0;
-    double PValue = 0.0; // probability of a chi-square this high by chance; NaN without uncertainties or dof
-    int StartsTried = 0;   // starts the global search ran from
-    int StartsAtBest = 0;  // of them, those that reached the lowest chi-square
+    double PValue = 0.0;  // probability of a chi-square this high by chance; NaN without uncertainties or dof
+    int StartsTried = 0;  // starts the global search ran from
+    int StartsAtBest = 0; // of them, those that reached the lowest chi-square
     bool UncertaintiesGiven = false; // otherwise errors are scaled by the reduced chi-square
     int Iterations = 0;
     TFitOutcome Outcome = TFitOutcome::NoConvergence;

@@ -133,8 +133,7 @@ void FillStatistics(const TFitProblem& problem, TFitResult& result)
         result.Reason = why;
     };
     if (zeroColumn >= 0)
-        return undetermined("the data do not determine " +
-                            ParameterName(free[static_cast<std::size_t>(zeroColumn)]) +
+        return undetermined("the data do not determine " + ParameterName(free[static_cast<std::size_t>(zeroColumn)]) +
                             ": the fitted density does not depend on it");
     if (condition > ConditionLimit) {
         std::size_t a = 0;
@@ -161,9 +160,9 @@ void FillStatistics(const TFitProblem& problem, TFitResult& result)
             const auto partner = StrongestPartner(result.Correlation, k);
             if (partner.first >= 0 && std::fabs(partner.second) > SeparationCorrelation)
                 return undetermined("the data cannot separate " + ParameterName(free[k]) + " and " +
-                                    ParameterName(free[static_cast<std::size_t>(partner.first)]) +
-                                    " (correlation " + FormatCorrelation(partner.second) +
-                                    "; the standard error of " + ParameterName(free[k]) + " exceeds its value)");
+                                    ParameterName(free[static_cast<std::size_t>(partner.first)]) + " (correlation " +
+                                    FormatCorrelation(partner.second) + "; the standard error of " +
+                                    ParameterName(free[k]) + " exceeds its value)");
             return undetermined("the data do not determine " + ParameterName(free[k]) +
                                 ": its standard error exceeds its value");
         }

@@ -183,8 +183,8 @@ TEnd FindEnd(TProfile& profile, double side, double sigma, double room, double c
 } // namespace
 
 TProfiles ProfileIntervals(const TFitProblem& problem, const std::vector<double>& x, double chiSquare,
-                           const std::vector<double>& logStdError,
-                           const std::vector<std::vector<double>>& correlation, double unit, int maxIterations)
+                           const std::vector<double>& logStdError, const std::vector<std::vector<double>>& correlation,
+                           double unit, int maxIterations)
 {
     const std::vector<TFitParameter>& free = problem.Free();
     TProfiles profiles;

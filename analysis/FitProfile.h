@@ -28,7 +28,7 @@ struct TProfiles {
 // chi-square of one standard error (1 with uncertainties, the reduced
 // chi-square without). Stops at the first lower chi-square found.
 TProfiles ProfileIntervals(const TFitProblem& problem, const std::vector<double>& x, double chiSquare,
-                           const std::vector<double>& logStdError,
-                           const std::vector<std::vector<double>>& correlation, double unit, int maxIterations);
+                           const std::vector<double>& logStdError, const std::vector<std::vector<double>>& correlation,
+                           double unit, int maxIterations);
 
 } // namespace sc

@@ -55,10 +55,7 @@ double ToFitCoordinate(TFitParameter parameter, double value)
     return IsEnergyParameter(parameter) ? value : std::log(value);
 }
 
-double FromFitCoordinate(TFitParameter parameter, double x)
-{
-    return IsEnergyParameter(parameter) ? x : std::exp(x);
-}
+double FromFitCoordinate(TFitParameter parameter, double x) { return IsEnergyParameter(parameter) ? x : std::exp(x); }
 
 double FoldIntoBounds(double u, TBounds b, double& sign)
 {
@@ -83,9 +80,6 @@ std::vector<TFitParameter> FreeParametersOf(const TFitSetup& setup)
     return free;
 }
 
-std::string ParameterName(TFitParameter parameter)
-{
-    return std::string(FitParameterNames[ParameterIndex(parameter)]);
-}
+std::string ParameterName(TFitParameter parameter) { return std::string(FitParameterNames[ParameterIndex(parameter)]); }
 
 } // namespace sc

@@ -104,8 +104,8 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
         step = GaussNewtonStep(problem, m.X, BoundMargin);
         bool stalled = false;
         // Past the iteration limit one step still tells whether the point has stalled.
-        for (int k = 0; step.PredictedFall > acceptedFall && k < MaxGaussNewtonSteps &&
-                        (k == 0 || m.Iterations < maxIterations);
+        for (int k = 0;
+             step.PredictedFall > acceptedFall && k < MaxGaussNewtonSteps && (k == 0 || m.Iterations < maxIterations);
              ++k) {
             bool lowered = false;
             for (int halving = 0; halving < MaxStepHalvings && !lowered; ++halving) {
@@ -131,9 +131,9 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
         // model fails (no shortened step lowers chi-square), where no single
         // parameter's move predicts one, or the whole step a fall far below
         // one standard error's rise.
-        m.Accepted = step.PredictedFall <= acceptedFall ||
-                     (stalled && (step.SingleParameterFall <= acceptedFall ||
-                                  step.PredictedFall <= StalledFallFraction * unit));
+        m.Accepted =
+            step.PredictedFall <= acceptedFall ||
+            (stalled && (step.SingleParameterFall <= acceptedFall || step.PredictedFall <= StalledFallFraction * unit));
         if (m.Accepted || restart == MaxRestarts || m.Iterations >= maxIterations)
             break;
         // A fresh run forgets the damping that may have stalled the last one.
@@ -158,9 +158,9 @@ TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitS
 {
     // Many points: the valleys are found on an even selection of them and
     // the lowest few followed to the minimum on all of them.
-    const std::vector<TMeasuredPoint> selection =
-        problem.PointCount() > SearchPointLimit ? EvenSelection(problem.Points(), SearchPointLimit)
-                                                : std::vector<TMeasuredPoint>();
+    const std::vector<TMeasuredPoint> selection = problem.PointCount() > SearchPointLimit
+                                                      ? EvenSelection(problem.Points(), SearchPointLimit)
+                                                      : std::vector<TMeasuredPoint>();
     TFitProblem selected(selection.empty() ? problem.Points() : selection, problem.Setup());
     TFitProblem& searched = selection.empty() ? problem : selected;
     const std::size_t searchDof = searched.PointCount() - searched.Free().size();
@@ -188,9 +188,9 @@ TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitS
     global.StartsTried = static_cast<int>(starts.size());
     bool found = false;
     for (const std::size_t s : valleys) {
-        TMinimum m = MinimiseFrom(problem, runs[s].X, maxIterations,
-                                  UnitOf(selection.empty() ? runs[s].ChiSquare : problem.ChiSquareAt(runs[s].X), dof,
-                                         uncertaintiesGiven));
+        TMinimum m = MinimiseFrom(
+            problem, runs[s].X, maxIterations,
+            UnitOf(selection.empty() ? runs[s].ChiSquare : problem.ChiSquareAt(runs[s].X), dof, uncertaintiesGiven));
         m.Iterations += runs[s].Iterations;
         if (!found || m.ChiSquare < global.Best.ChiSquare) {
             global.Best = m;

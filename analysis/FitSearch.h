@@ -40,7 +40,7 @@ struct TGlobalMinimum {
     TMinimum Best;
     std::size_t BestStart = 0; // the start whose run reached it first
     int StartsTried = 0;
-    int StartsAtBest = 0;      // runs that ended within a thousandth of unit of the lowest chi-square
+    int StartsAtBest = 0; // runs that ended within a thousandth of unit of the lowest chi-square
 };
 
 // Runs from every start (each at most maxIterations), keeps the lowest

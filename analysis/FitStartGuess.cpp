@@ -86,10 +86,10 @@ std::vector<TFitStart> CandidateStarts(const std::vector<TMeasuredPoint>& points
     base.Values = setup.Values;
     for (const TFitParameter parameter : FitParameters) {
         const std::size_t i = ParameterIndex(parameter);
-        base.Source[i] = !setup.Free[i]           ? TStartSource::Fixed
-                         : !guessed(parameter)    ? TStartSource::Given
-                         : setup.StartGiven[i]    ? TStartSource::Given
-                                                  : TStartSource::Default;
+        base.Source[i] = !setup.Free[i]        ? TStartSource::Fixed
+                         : !guessed(parameter) ? TStartSource::Given
+                         : setup.StartGiven[i] ? TStartSource::Given
+                                               : TStartSource::Default;
     }
     const TCarrierRoles roles = RolesOf(setup.Carrier);
 

@@ -61,9 +61,8 @@ const std::vector<TPreciseSolution>& TFitProblem::Solutions(const TDopingParams&
         const bool hinted = solutions_.size() == points_.size();
         solutions_.resize(points_.size());
         for (std::size_t i = 0; i < points_.size(); ++i)
-            solutions_[i] = SolveNeutralityPrecisely(points_[i].T, params,
-                                                     hinted ? solutions_[i].Ef
-                                                            : std::numeric_limits<double>::quiet_NaN());
+            solutions_[i] = SolveNeutralityPrecisely(
+                points_[i].T, params, hinted ? solutions_[i].Ef : std::numeric_limits<double>::quiet_NaN());
         solvedParams_ = params;
         solved_ = true;
     }
@@ -110,9 +109,9 @@ void TFitProblem::Evaluate(const TDopingParams& params, const std::vector<double
         const double perParameter[FitParameterCount] = {sens.PerDeltaEd1, sens.PerDeltaEa1, sens.PerNd1 * params.Nd1,
                                                         sens.PerNa1 * params.Na1};
         for (std::size_t k = 0; k < free_.size(); ++k)
-            gsl_matrix_set(J, i, k,
-                           static_cast<double>(perEf * perParameter[ParameterIndex(free_[k])] * signs[k] /
-                                               relativeSigma_[i]));
+            gsl_matrix_set(
+                J, i, k,
+                static_cast<double>(perEf * perParameter[ParameterIndex(free_[k])] * signs[k] / relativeSigma_[i]));
     }
 }
 
@@ -175,8 +174,8 @@ TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& s
     }
 
     TFitRun run;
-    run.Reason = "no convergence after " + std::to_string(maxIterations) +
-                 (maxIterations == 1 ? " iteration" : " iterations");
+    run.Reason =
+        "no convergence after " + std::to_string(maxIterations) + (maxIterations == 1 ? " iteration" : " iterations");
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         const int status = gsl_multifit_nlinear_iterate(workspace.get());
         problem.RethrowPending();

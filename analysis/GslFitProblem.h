@@ -90,11 +90,11 @@ TGslMatrix NewMatrix(std::size_t rows, std::size_t columns);
 
 // One run of the iteration: where it ended and why.
 struct TFitRun {
-    std::vector<double> X;   // fit coordinates of problem.Free(), unfolded
+    std::vector<double> X; // fit coordinates of problem.Free(), unfolded
     double ChiSquare = 0.0;
     int Iterations = 0;
-    bool Stopped = false;    // GSL's step or gradient test held, or no step lowered chi-square
-    std::string Reason;      // why it stopped without that
+    bool Stopped = false; // GSL's step or gradient test held, or no step lowered chi-square
+    std::string Reason;   // why it stopped without that
 };
 
 // Relative change of the fit coordinates at which a run has arrived.

@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/MeasuredData.h"
 
+#include "base/FileRead.h"
 #include "engine/CarrierModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 namespace sc {
 
 namespace {
 
-constexpr std::size_t MaxFileSize = 64u << 20;  // a measured series is a few kB
-constexpr std::size_t MaxQuotedLength = 24;     // bytes of a bad field repeated in a message
+constexpr std::size_t MaxFileSize = 64u << 20; // a measured series is a few kB
+constexpr std::size_t MaxQuotedLength = 24;    // bytes of a bad field repeated in a message
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CommentStart = '#';
 constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
@@ -117,10 +116,7 @@ bool IsHeader(const std::vector<std::string_view>& fields)
 constexpr double HottestTried = 1e4; // K
 
 // Whether the model can evaluate T: the band gap closes near 3000 K.
-bool BandGapOpenAt(double T)
-{
-    return T < HottestTried && EvaluateBandModel(T, TDopingParams{}).Eg > 0.0;
-}
+bool BandGapOpenAt(double T) { return T < HottestTried && EvaluateBandModel(T, TDopingParams{}).Eg > 0.0; }
 
 class TLineReader {
 public:
@@ -133,8 +129,8 @@ public:
 
     [[noreturn]] void FailField(std::size_t index, std::string_view field, const std::string& what) const
     {
-        Fail("field " + std::to_string(index + 1) + " (" + FieldNames[index] + "): " +
-             (field.empty() ? std::string("empty") : Quoted(field) + " " + what));
+        Fail("field " + std::to_string(index + 1) + " (" + FieldNames[index] +
+             "): " + (field.empty() ? std::string("empty") : Quoted(field) + " " + what));
     }
 
     // The value of field index, which must be a number above 0.
@@ -212,19 +208,21 @@ std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std:
 
 std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(errno));
     std::string bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > MaxFileSize)
+    try {
+        bytes = ReadFile(fileName, MaxFileSize);
+    } catch (const FileReadError& e) {
+        switch (e.Failure()) {
+        case TFileReadFailure::Open:
+            throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(e.ErrorNumber()));
+        case TFileReadFailure::TooLarge:
             throw MeasuredDataError(fileName + ": larger than " + std::to_string(MaxFileSize >> 20) +
                                     " MB, not a measured series");
+        case TFileReadFailure::Read:
+        case TFileReadFailure::Folder: break;
+        }
+        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(e.ErrorNumber()));
     }
-    if (in.bad())
-        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(errno));
     return ParseMeasuredText(bytes, fileName);
 }
 

@@ -5,7 +5,7 @@
 // commas, tabs or blanks.
 #pragma once
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 
 #include <optional>
 #include <string>
@@ -16,17 +16,17 @@ namespace sc {
 
 // One measured point.
 struct TMeasuredPoint {
-    double T = 0.0;                     // K, above 0
-    double Density = 0.0;               // cm^-3, above 0
-    std::optional<double> Uncertainty;  // cm^-3, above 0, when the file gives one
-    int Line = 0;                       // line number in the file (1-based)
+    double T = 0.0;                    // K, above 0
+    double Density = 0.0;              // cm^-3, above 0
+    std::optional<double> Uncertainty; // cm^-3, above 0, when the file gives one
+    int Line = 0;                      // line number in the file (1-based)
 };
 
 // A measured-data file that cannot be read or is malformed; what() names the
 // file, and for malformed text the line and the field.
-class MeasuredDataError : public PlatformError {
+class MeasuredDataError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // Parses the text of a measured-data file (fileName only names it in

@@ -89,8 +89,9 @@ public:
             return false;
         // Twice the Newton step, at least a few doubles, toward the root.
         const long double direction = f > 0.0L ? -1.0L : 1.0L;
-        long double step = std::fmax(2.0L * std::fabs(f / slope), HintStepInUlps * std::fabs(static_cast<long double>(hint)) *
-                                                                     std::numeric_limits<double>::epsilon());
+        long double step =
+            std::fmax(2.0L * std::fabs(f / slope), HintStepInUlps * std::fabs(static_cast<long double>(hint)) *
+                                                       std::numeric_limits<double>::epsilon());
         double from = hint;
         for (int k = 0; k < HintWideningLimit; ++k) {
             const long double target = static_cast<long double>(from) + direction * step;
@@ -162,8 +163,8 @@ private:
     void CheckWidening(long double widthInKT, const char* side) const
     {
         if (widthInKT > LargestWideningInKT)
-            throw ModelDomainError(std::string("the neutral level lies too far ") + side + " at T = " +
-                                   std::to_string(band_.T) + " K");
+            throw ModelDomainError(std::string("the neutral level lies too far ") + side +
+                                   " at T = " + std::to_string(band_.T) + " K");
     }
 
     double Midpoint() const { return StoreDouble((static_cast<long double>(lo_) + hi_) * 0.5L); }
@@ -232,8 +233,10 @@ TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params,
     s.NdPlus = d.NdPlus;
     s.NaMinus = d.NaMinus;
     const long double kT = ThermalEnergy(T);
-    s.LnN = StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) + (static_cast<long double>(s.Ef) - s.Band.Ec) / kT);
-    s.LnP = StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) - (static_cast<long double>(s.Ef) - s.Band.Ev) / kT);
+    s.LnN =
+        StoreDouble(std::log(static_cast<long double>(s.Band.Nc)) + (static_cast<long double>(s.Ef) - s.Band.Ec) / kT);
+    s.LnP =
+        StoreDouble(std::log(static_cast<long double>(s.Band.Nv)) - (static_cast<long double>(s.Ef) - s.Band.Ev) / kT);
     s.OutsideGap = s.Ef > s.Band.Ec || s.Ef < s.Band.Ev;
     return s;
 }

@@ -12,21 +12,21 @@
 namespace sc {
 
 // A temperature or parameter set the precise entry cannot evaluate.
-class ModelDomainError : public PlatformError {
+class ModelDomainError : public UserVisibleError {
 public:
-    using PlatformError::PlatformError;
+    using UserVisibleError::UserVisibleError;
 };
 
 // The neutral state at one temperature, each quantity stored as a double.
 struct TPreciseSolution {
     TBandState Band;
-    double Ef = 0.0;      // eV above Ev, one of two neighbouring doubles that bracket the root
-    double n = 0.0;       // cm^-3
-    double p = 0.0;       // cm^-3
-    double NdPlus = 0.0;  // cm^-3
-    double NaMinus = 0.0; // cm^-3
-    double LnN = 0.0;     // ln n from Ef, free of underflow
-    double LnP = 0.0;     // ln p from Ef, free of underflow
+    double Ef = 0.0;         // eV above Ev, one of two neighbouring doubles that bracket the root
+    double n = 0.0;          // cm^-3
+    double p = 0.0;          // cm^-3
+    double NdPlus = 0.0;     // cm^-3
+    double NaMinus = 0.0;    // cm^-3
+    double LnN = 0.0;        // ln n from Ef, free of underflow
+    double LnP = 0.0;        // ln p from Ef, free of underflow
     bool OutsideGap = false; // the root lay above Ec or below Ev (Boltzmann statistics do not hold)
     int Evaluations = 0;     // trial levels evaluated
 };

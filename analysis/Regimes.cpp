@@ -123,9 +123,8 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
     std::vector<TPreciseSolution> precise;
     precise.reserve(rows.size());
     for (const TSolvedRow& row : rows)
-        precise.push_back(SolveNeutralityPrecisely(row.Values.T, params,
-                                                   precise.empty() ? std::numeric_limits<double>::quiet_NaN()
-                                                                   : precise.back().Ef));
+        precise.push_back(SolveNeutralityPrecisely(
+            row.Values.T, params, precise.empty() ? std::numeric_limits<double>::quiet_NaN() : precise.back().Ef));
     auto rowDistance = [&](std::size_t i) { return DistanceFromMidgap(precise[i].Ef, precise[i].Band.Eg); };
     std::size_t farthest = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -35,13 +35,13 @@ enum class TMajorityDopant { None, Donors, Acceptors };
 // happen between the first and the last row.
 struct TRegimes {
     TMajorityDopant Majority = TMajorityDopant::None;
-    double NetDoping = 0.0;                     // |Nd1 - Na1|, cm^-3
-    std::optional<double> FreezeOutEnd;         // majority dopant FreezeOutEndFraction ionized
-    std::optional<double> IntrinsicStart;       // sqrt(n p) reaches NetDoping
-    std::optional<double> FarthestFromMidgap;   // maximum of |Ef - Eg/2| inside the range
-    double FarthestDistance = 0.0;              // that maximum, eV (0 when empty)
+    double NetDoping = 0.0;                          // |Nd1 - Na1|, cm^-3
+    std::optional<double> FreezeOutEnd;              // majority dopant FreezeOutEndFraction ionized
+    std::optional<double> IntrinsicStart;            // sqrt(n p) reaches NetDoping
+    std::optional<double> FarthestFromMidgap;        // maximum of |Ef - Eg/2| inside the range
+    double FarthestDistance = 0.0;                   // that maximum, eV (0 when empty)
     TLevelSide FarthestSide = TLevelSide::InsideGap; // where the level lies there
-    std::optional<TOutsideGapSpan> OutsideGap;  // where the level leaves the gap, if it does
+    std::optional<TOutsideGapSpan> OutsideGap;       // where the level leaves the gap, if it does
 };
 
 // "inside the gap", "above Ec" or "below Ev".

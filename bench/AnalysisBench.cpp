@@ -6,16 +6,15 @@
 // from far user starts, counts the fits that reach the lowest chi-square.
 
 #include "analysis/CarrierFit.h"
-#include "engine/FermiSolver.h"
 #include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
+#include "engine/FermiSolver.h"
 #include "engine/Sweep.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-
 #include <cmath>
 #include <random>
 #include <vector>

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -39,20 +39,21 @@ double PlainExp(double x)
     return std::exp(x);
 }
 
-struct PlainBand {
+struct TPlainBand {
     double T, Ec, Ed, Ea, Nc, Nv;
 };
 
-PlainBand PlainBandModel(double T, const sc::TDopingParams& p)
+TPlainBand PlainBandModel(double T, const sc::TDopingParams& p)
 {
     const double eg = sc::Eg0 - sc::VarshniAlpha * (T * T) / (T + sc::VarshniBeta);
     const double rootT3 = std::sqrt(T * T * T);
-    const double ncFactor = sc::DosPrefactor * std::sqrt(sc::ElectronMassRatio * sc::ElectronMassRatio * sc::ElectronMassRatio);
+    const double ncFactor =
+        sc::DosPrefactor * std::sqrt(sc::ElectronMassRatio * sc::ElectronMassRatio * sc::ElectronMassRatio);
     const double nvFactor = sc::DosPrefactor * std::sqrt(sc::HoleMassRatio * sc::HoleMassRatio * sc::HoleMassRatio);
     return {T, eg, eg - 0.001 * p.DeltaEd1, 0.001 * p.DeltaEa1, ncFactor * rootT3, nvFactor * rootT3};
 }
 
-double PlainBalance(const PlainBand& b, const sc::TDopingParams& p, double Ef)
+double PlainBalance(const TPlainBand& b, const sc::TDopingParams& p, double Ef)
 {
     const double kT = sc::BoltzmannK * b.T;
     const double naMinus = p.Na1 / (PlainExp((b.Ea - Ef) / kT) + 1.0);
@@ -62,13 +63,13 @@ double PlainBalance(const PlainBand& b, const sc::TDopingParams& p, double Ef)
     return ((n + naMinus) - holes) - ndPlus;
 }
 
-struct PlainSolution {
+struct TPlainSolution {
     double Ef;
     int Passes;
 };
 
 // The engine's bisection and its end conditions, in doubles.
-PlainSolution PlainSolve(const PlainBand& b, const sc::TDopingParams& p)
+TPlainSolution PlainSolve(const TPlainBand& b, const sc::TDopingParams& p)
 {
     double upper = b.Ec;
     double lower = 0.0;
@@ -90,14 +91,14 @@ PlainSolution PlainSolve(const PlainBand& b, const sc::TDopingParams& p)
 
 // ---- Sweeps ---------------------------------------------------------------
 
-struct SweepSet {
+struct TSweepSet {
     const char* label;
     sc::TParameterTexts texts;
 };
 
-const std::vector<SweepSet>& SweepSets()
+const std::vector<TSweepSet>& SweepSets()
 {
-    static const std::vector<SweepSet> sets = {
+    static const std::vector<TSweepSet> sets = {
         {"default", sc::DefaultParameterTexts()},
         {"Nd1 1e20", {"39", "45", "1e20", "1e10"}},
         {"Na1 1e20, Nd1 1e10", {"39", "45", "1e10", "1e20"}},
@@ -109,7 +110,7 @@ const std::vector<SweepSet>& SweepSets()
 
 // The passes of the set's sweep that the engine evaluated at extended
 // precision, counted apart from the timed runs.
-long long ExtendedPasses(const SweepSet& set)
+long long ExtendedPasses(const TSweepSet& set)
 {
     const sc::TDopingParams params = sc::ConvertParameterTexts(set.texts, ".");
     sc::TExpOverflowCounter overflowCounter;
@@ -119,7 +120,7 @@ long long ExtendedPasses(const SweepSet& set)
     return stats.ExtendedPasses;
 }
 
-void SweepEngine(benchmark::State& state, const SweepSet& set)
+void SweepEngine(benchmark::State& state, const TSweepSet& set)
 {
     sc::TResultRow currentRow;
     sc::TResultTable table;
@@ -137,7 +138,7 @@ void SweepEngine(benchmark::State& state, const SweepSet& set)
     state.counters["extended"] = static_cast<double>(ExtendedPasses(set));
 }
 
-void SweepPlainDouble(benchmark::State& state, const SweepSet& set)
+void SweepPlainDouble(benchmark::State& state, const TSweepSet& set)
 {
     const sc::TDopingParams params = sc::ConvertParameterTexts(set.texts, ".");
     std::vector<double> efColumn(sc::TResultTable::RowCount);
@@ -146,7 +147,7 @@ void SweepPlainDouble(benchmark::State& state, const SweepSet& set)
         passes = 0;
         int row = 0;
         for (double T = sc::FirstTemperature; T <= sc::LastTemperature; T += sc::TemperatureStep) {
-            const PlainSolution s = PlainSolve(PlainBandModel(T, params), params);
+            const TPlainSolution s = PlainSolve(PlainBandModel(T, params), params);
             efColumn[static_cast<std::size_t>(row++)] = s.Ef;
             passes += s.Passes;
         }
@@ -161,7 +162,7 @@ void SweepPlainDouble(benchmark::State& state, const SweepSet& set)
 void RegisterSweeps()
 {
     for (std::size_t i = 0; i < SweepSets().size(); ++i) {
-        const SweepSet& set = SweepSets()[i];
+        const TSweepSet& set = SweepSets()[i];
         benchmark::RegisterBenchmark((std::string(EngineSweepName) + "/" + std::to_string(i)).c_str(), SweepEngine, set)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string(PlainSweepName) + "/" + std::to_string(i)).c_str(), SweepPlainDouble,
@@ -228,7 +229,7 @@ double ThreadCpuMicroseconds()
 }
 
 // One engine sweep of a set, as BM_SweepEngine runs it.
-void RunEngineSweep(const SweepSet& set)
+void RunEngineSweep(const TSweepSet& set)
 {
     sc::TResultRow currentRow;
     sc::TResultTable table;
@@ -239,7 +240,7 @@ void RunEngineSweep(const SweepSet& set)
 }
 
 // One plain-double sweep of a set, as BM_SweepPlainDouble runs it.
-void RunPlainSweep(const SweepSet& set, const sc::TDopingParams& params)
+void RunPlainSweep(const TSweepSet& set, const sc::TDopingParams& params)
 {
     double efSum = 0.0;
     for (double T = sc::FirstTemperature; T <= sc::LastTemperature; T += sc::TemperatureStep)
@@ -248,14 +249,14 @@ void RunPlainSweep(const SweepSet& set, const sc::TDopingParams& params)
     (void)set;
 }
 
-struct PairedRatio {
+struct TPairedRatio {
     double median, low, high;
 };
 
 // Engine and plain sweeps timed in turn, pair by pair (the order swapped
 // each pair), so a change of the machine's speed moves both halves of a
 // pair; the median of the pairs' ratios.
-PairedRatio MeasurePairedRatio(const SweepSet& set)
+TPairedRatio MeasurePairedRatio(const TSweepSet& set)
 {
     constexpr int Pairs = 21;
     constexpr double PairHalfMicroseconds = 20'000;
@@ -294,7 +295,7 @@ PairedRatio MeasurePairedRatio(const SweepSet& set)
 
 // Keeps the sweep figures of the run (the medians when repeated) so each
 // set's ratio can be printed at the end.
-class SweepRatioReporter : public benchmark::ConsoleReporter {
+class TSweepRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -323,7 +324,7 @@ public:
             if (engine == figures_.end() || plain == figures_.end() || plain->second.cpu <= 0.0)
                 continue;
             const double passes = engine->second.passes;
-            const PairedRatio paired = MeasurePairedRatio(SweepSets()[i]);
+            const TPairedRatio paired = MeasurePairedRatio(SweepSets()[i]);
             std::printf("  %-20s engine %8.1f us  plain %8.1f us  ratio %.2f  paired %.2f (%.2f-%.2f)  passes %.0f, "
                         "extended %.1f %%\n",
                         SweepSets()[i].label, engine->second.cpu, plain->second.cpu,
@@ -333,7 +334,7 @@ public:
     }
 
 private:
-    struct Figures {
+    struct TFigures {
         double cpu = 0.0;
         double passes = 0.0;
         double extended = 0.0;
@@ -341,7 +342,7 @@ private:
 
     void Record(const std::string& name, const Run& run)
     {
-        Figures f;
+        TFigures f;
         f.cpu = run.GetAdjustedCPUTime();
         if (const auto it = run.counters.find("passes"); it != run.counters.end())
             f.passes = it->second.value;
@@ -350,7 +351,7 @@ private:
         figures_[name] = f;
     }
 
-    std::map<std::string, Figures> figures_;
+    std::map<std::string, TFigures> figures_;
     std::set<std::string> medians_;
 };
 
@@ -362,7 +363,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RegisterSweeps();
-    SweepRatioReporter reporter;
+    TSweepRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

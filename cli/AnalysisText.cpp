@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AnalysisText.h"
 
+#include "base/SafeFileWrite.h"
 #include "cli/CarrierSweep.h"
 #include "engine/ParameterText.h"
-#include "resultsfile/SafeFileWrite.h"
 
 #include <algorithm>
 #include <clocale>
@@ -13,27 +13,8 @@
 namespace sc {
 
 namespace {
-constexpr std::string_view TextFormatName = "text";
-constexpr std::string_view CsvFormatName = "csv";
-constexpr std::string_view JsonFormatName = "json";
 constexpr std::string_view DecimalSeparator = ".";
 } // namespace
-
-void AddReportFormatOption(CLI::App& app, std::string& formatName)
-{
-    app.add_option("--format", formatName, "Output format: text, csv or json (default \"text\")")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({std::string(TextFormatName), std::string(CsvFormatName), std::string(JsonFormatName)}));
-}
-
-TReportFormat ReportFormatFromName(const std::string& name)
-{
-    if (name == CsvFormatName)
-        return TReportFormat::Csv;
-    if (name == JsonFormatName)
-        return TReportFormat::Json;
-    return TReportFormat::Text;
-}
 
 std::string FormatDouble(const char* format, double value)
 {
@@ -64,21 +45,6 @@ std::string JsonString(std::string_view text)
         }
     }
     return quoted + "\"";
-}
-
-bool ParseAnalysisArguments(CLI::App& app, const std::vector<std::string>& args)
-{
-    // CLI11 takes its arguments last first.
-    std::vector<std::string> reversed = SplitEmptyGluedValues(args);
-    std::reverse(reversed.begin(), reversed.end());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        return false;
-    } catch (const CLI::ParseError& e) {
-        throw UsageError(e.what());
-    }
-    return true;
 }
 
 double ConvertOptionText(const std::string& text) { return ParseParameterText(text, DecimalSeparator); }

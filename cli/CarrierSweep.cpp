@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CarrierSweep.h"
 
+#include "base/FileDescriptor.h"
+#include "base/SafeFileWrite.h"
 #include "cli/CsvText.h"
-#include "engine/Errors.h"
-#include "resultsfile/FileDescriptor.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
-#include "resultsfile/ResultsFile.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "engine/Errors.h"
 #include "engine/Sweep.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sc {
@@ -137,14 +137,11 @@ bool IsStandardOutput(const std::string& fileName)
         return true;
     struct stat named;
     struct stat output;
-    return stat(fileName.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
-           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+    return stat(fileName.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 && named.st_dev == output.st_dev &&
+           named.st_ino == output.st_ino;
 }
 
-void TStderrOverflowReporter::ExpOverflowed()
-{
-    PrintDiagnostic(std::string(ExpOverflowReportText));
-}
+void TStderrOverflowReporter::ExpOverflowed() { PrintDiagnostic(std::string(ExpOverflowReportText)); }
 
 void WriteStandardOutput(std::string_view bytes)
 {
@@ -165,17 +162,20 @@ int RunCarrierSweep(int argc, const char* const* argv)
     std::string helpCommand(ProgramName); // what the usage hint tells to run with --help
     try {
         const std::vector<std::string> args = ArgumentsAfterProgramName(argc, argv);
-        // The analysis commands take the first argument as their name.
-        if (!args.empty() && (args.front() == FitCommandName || args.front() == RegimesCommandName)) {
-            helpCommand += " " + args.front();
-            const std::vector<std::string> rest(args.begin() + 1, args.end());
-            return args.front() == FitCommandName ? RunFitCommand(rest) : RunRegimesCommand(rest);
-        }
+        const std::string_view commandName = CommandName(CommandNamedBy(args));
+        if (!commandName.empty())
+            helpCommand += " " + std::string(commandName);
         const TCommandLine command = ParseCommandLine(args);
-        if (command.HelpRequested)
-            WriteStandardOutput(HelpText());
-        else
-            ExecuteCommand(command);
+        if (command.HelpRequested) {
+            WriteStandardOutput(HelpText(command.Command));
+            return ExitSuccess;
+        }
+        switch (command.Command) {
+        case TCommand::Fit: return RunFitCommand(command);
+        case TCommand::Regimes: return RunRegimesCommand(command);
+        case TCommand::Sweep: break;
+        }
+        ExecuteCommand(command);
         return ExitSuccess;
     } catch (const UsageError& e) {
         PrintError(e.what());

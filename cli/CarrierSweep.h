@@ -26,7 +26,7 @@ bool IsStandardOutput(const std::string& fileName);
 // Writes all of bytes to standard output. Throws FileError on a failed write.
 void WriteStandardOutput(std::string_view bytes);
 
-// Carries out a parsed command (not a help request).
+// Carries out a parsed sweep or --open (not a help request).
 void ExecuteCommand(const TCommandLine& command);
 
 // The whole program on argv; returns the exit status (0 or 1).

@@ -4,131 +4,87 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <memory>
 
 namespace sc {
 
 namespace {
 
-constexpr std::string_view ResultsFormatName = "results";
-constexpr std::string_view CsvFormatName = "csv";
 constexpr std::string_view EndOfOptions = "--";
+constexpr std::string_view LongOptionPrefix = "--";
 
-// Every option that takes a value, by each of its names.
-constexpr std::array<std::string_view, 8> ValueOptionNames = {"--ed", "--ea",     "--nd",     "--na",
-                                                              "-o",   "--output", "--format", "--open"};
+// What the parser stores as typed, to be turned into TCommandLine's values.
+struct TOptionTexts {
+    std::optional<std::string> Format;
+    std::optional<std::string> Carrier;
+    std::optional<std::string> Free;
+};
 
-// The options that set a parameter text.
-constexpr std::array<const char*, 4> TextOptionNames = {"--ed", "--ea", "--nd", "--na"};
-
-bool TakesValue(std::string_view name)
+// Adds spec's option to app, bound to its field of command or texts.
+void AddOption(CLI::App& app, const TOptionSpec& spec, TCommandLine& command, TOptionTexts& texts)
 {
-    return std::find(ValueOptionNames.begin(), ValueOptionNames.end(), name) != ValueOptionNames.end();
+    CLI::Option* option = nullptr;
+    switch (spec.Field) {
+    case TOptionField::ParameterText:
+        option = app.add_option(spec.Names, command.Texts.*ParameterOptions[spec.Parameter].Text, spec.Help);
+        break;
+    case TOptionField::OutputFile: option = app.add_option(spec.Names, command.OutputFile, spec.Help); break;
+    case TOptionField::Format: option = app.add_option(spec.Names, texts.Format, spec.Help); break;
+    case TOptionField::OpenFile: option = app.add_option(spec.Names, command.OpenFile, spec.Help); break;
+    case TOptionField::Regimes: option = app.add_flag(spec.Names, command.Regimes, spec.Help); break;
+    case TOptionField::MeasuredFile: option = app.add_option(spec.Names, command.MeasuredFile, spec.Help); break;
+    case TOptionField::Carrier: option = app.add_option(spec.Names, texts.Carrier, spec.Help); break;
+    case TOptionField::Free: option = app.add_option(spec.Names, texts.Free, spec.Help); break;
+    case TOptionField::MaxIterations: option = app.add_option(spec.Names, command.MaxIterations, spec.Help); break;
+    case TOptionField::CurveFile: option = app.add_option(spec.Names, command.CurveFile, spec.Help); break;
+    }
+    if (IsPositional(spec))
+        option->required();
+    if (!spec.ValueName.empty())
+        option->type_name(spec.ValueName);
+    if (!spec.Choices.empty())
+        option->check(CLI::IsMember(spec.Choices));
+    if (spec.Range)
+        option->check(CLI::Range(spec.Range->first, spec.Range->second));
 }
 
-constexpr std::string_view Description = R"(Carrier statistics of silicon with one donor and one acceptor species.
-
-Sweeps the temperature from 10 K to 1000 K in steps of 1 K. At each
-temperature it evaluates the band model (Varshni band gap, effective
-densities of states growing as T^(3/2), Boltzmann statistics for free
-carriers, Fermi-Dirac occupancy of the donor and acceptor levels), finds by
-bisection the Fermi level at which the crystal is neutral, and writes one row:
-T (K), Ef (eV above Ev), n and p (cm^-3), Eg (eV). It is the START run of the
-desktop calculator with the same four parameter texts. With --open it reads a
-saved results file instead and writes it again in the chosen format.
-)";
-
-constexpr std::string_view Footer = R"(Analysis commands:
-  carrier-sweep fit MEASURED [options]   fit the model to a measured n(T)
-                                         or p(T) (see 'fit --help')
-  carrier-sweep regimes [options]        the temperatures where the regimes
-                                         change (see 'regimes --help')
-
-Parameter texts:
-  Read exactly as typed: blanks (spaces only), an optional sign, digits with
-  '.' as the decimal separator, an optional exponent ("1e16", "-5.", ".5",
-  "1E+16"). A value may begin with '-': "--nd -1e16" and "--nd=-1e16" are
-  the same. A text that is not a number ends the run with
-  "'<text>' は浮動小数点数ではありません", a number beyond the double range with
-  "浮動小数点数のオーバーフロー" (UTF-8 on standard error).
-
-Output formats (--format):
-  results  The results text file, byte for byte what the desktop calculator's
-           Save As writes for the same table: one header line in Shift-JIS
-           (code page 932), then 991 lines of T, Ef, n, p, Eg in %.6g form
-           separated by runs of spaces; CR LF line ends. This is the default.
-  csv      For scripts and spreadsheets: the header line
-           T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status and one line per
-           temperature. NdPlus and NaMinus are the ionized donor and acceptor
-           densities (cm^-3), passes the bisection passes, status one of
-           converged, above-Ec, below-Ev (the neutral level lay outside the
-           gap) or no-level-within-tolerance (the root lies in the gap but no
-           double meets the tolerance; Ef is the root to double precision).
-           With --open only T,Ef,n,p,Eg, as a file holds nothing more.
-           Numbers with 17 significant digits (%.17g), ASCII, LF line ends.
-
-Standard error:
-  The conductivity type ("conductivity type: n-type", "p-type" or
-  "Intrinsic", without the leading blank the window shows), each overflowing
-  exponential as "exp: OVERFLOW error" (at most 10 per run, then one line
-  with the number of further reports not shown), the temperatures at which
-  the neutral level lay above Ec or below Ev, where Boltzmann statistics do
-  not hold, and error messages prefixed with "carrier-sweep: ".
-
-Output file (-o):
-  Written only after everything is computed. "-" is standard output, and so
-  is a name of the file standard output already writes (/dev/stdout), which
-  is appended to when standard output appends. A regular file is replaced by
-  a complete copy when the copy can keep its owner, group, mode, ACL and
-  extended attributes and it has no other links; otherwise it is written in
-  place. A pipe, terminal or device is written into. A name that cannot be
-  opened for writing is not written; after an error an existing file keeps
-  its contents (unless written in place, which the message then says) and
-  no new file is left behind.
-
-Exit status:
-  0  success
-  1  bad parameter text, unreadable or malformed --open file, file or
-     standard output that cannot be written, or a usage error)";
-
-TOutputFormat FormatFromName(const std::string& name)
+// The parser of the sweep, with the chosen analysis command as its
+// subcommand, bound to command and texts. The sweep's parser has no
+// subcommand: its arguments never name a command.
+std::unique_ptr<CLI::App> BuildParser(TCommand chosen, TCommandLine& command, TOptionTexts& texts)
 {
-    return name == CsvFormatName ? TOutputFormat::Csv : TOutputFormat::Results;
-}
-
-// The parser bound to command's fields; formatName receives --format's text.
-std::unique_ptr<CLI::App> BuildParser(TCommandLine& command, std::string& formatName)
-{
-    auto app = std::make_unique<CLI::App>(std::string(Description), std::string(ProgramName));
-    app->footer(std::string(Footer));
+    auto app = std::make_unique<CLI::App>(std::string(CommandDescription(TCommand::Sweep)), std::string(ProgramName));
     app->get_formatter()->column_width(24);
-    const TParameterTexts defaults = DefaultParameterTexts();
-
-    auto addText = [&](const char* name, std::string& target, const std::string& what, const std::string& dflt) {
-        return app->add_option(name, target, what + " (default \"" + dflt + "\")")->type_name("TEXT");
-    };
-    addText("--ed", command.Texts.DeltaEd1, "Ec - Ed1, donor ionization energy in meV", defaults.DeltaEd1);
-    addText("--ea", command.Texts.DeltaEa1, "Ea1 - Ev, acceptor ionization energy in meV", defaults.DeltaEa1);
-    addText("--nd", command.Texts.Nd1, "Nd1, donor concentration in cm^-3", defaults.Nd1);
-    addText("--na", command.Texts.Na1, "Na1, acceptor concentration in cm^-3", defaults.Na1);
-
-    app->add_option("-o,--output", command.OutputFile, "Write to FILE instead of standard output (\"-\": standard output)")->type_name("FILE");
-    app->add_option("--format", formatName, "Output format: results or csv (default \"results\")")
-        ->type_name("FORMAT")
-        ->check(CLI::IsMember({std::string(ResultsFormatName), std::string(CsvFormatName)}));
-    app->add_option("--open", command.OpenFile,
-                    "Convert the results file FILE instead of running a sweep (not with --ed, --ea, --nd, --na)")
-        ->type_name("FILE");
-    app->add_flag("--regimes", command.Regimes,
-                  "After the sweep, print the regime temperatures on standard error (see 'regimes --help')");
+    app->footer(std::string(CommandFooter(TCommand::Sweep)));
+    for (const TOptionSpec& spec : CommandOptions(TCommand::Sweep))
+        AddOption(*app, spec, command, texts);
+    if (chosen != TCommand::Sweep) {
+        CLI::App* sub = app->add_subcommand(std::string(CommandName(chosen)), std::string(CommandDescription(chosen)));
+        sub->footer(std::string(CommandFooter(chosen)));
+        for (const TOptionSpec& spec : CommandOptions(chosen))
+            AddOption(*sub, spec, command, texts);
+    }
     return app;
 }
 
-} // namespace
-
-std::vector<std::string> SplitEmptyGluedValues(const std::vector<std::string>& args)
+// The parser of command within the parser of the sweep.
+CLI::App& CommandParser(CLI::App& app, TCommand command)
 {
+    return command == TCommand::Sweep ? app : *app.get_subcommand(std::string(CommandName(command)));
+}
+
+// Rewrites "--name=" (an empty value glued on) of an option that takes a
+// value into "--name" "", which the parser otherwise reads as "take the next
+// argument". Arguments that are values of a preceding option stay as they
+// are; a value may begin with '-' ("--nd -1e16"), as the parser takes the
+// next argument as an option's value whatever it looks like.
+std::vector<std::string> SplitEmptyGluedValues(const std::vector<std::string>& args,
+                                               const std::vector<std::string>& valueOptionNames)
+{
+    auto takesValue = [&](std::string_view name) {
+        return std::find(valueOptionNames.begin(), valueOptionNames.end(), name) != valueOptionNames.end();
+    };
     std::vector<std::string> result;
     result.reserve(args.size() + 1);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -137,7 +93,7 @@ std::vector<std::string> SplitEmptyGluedValues(const std::vector<std::string>& a
             result.insert(result.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             break;
         }
-        if (TakesValue(arg)) {
+        if (takesValue(arg)) {
             // The next argument is this option's value whatever it looks like.
             result.push_back(arg);
             if (i + 1 < args.size())
@@ -145,7 +101,7 @@ std::vector<std::string> SplitEmptyGluedValues(const std::vector<std::string>& a
             continue;
         }
         const std::string_view name = std::string_view(arg).substr(0, arg.empty() ? 0 : arg.size() - 1);
-        if (arg.starts_with("--") && arg.back() == '=' && TakesValue(name)) {
+        if (arg.starts_with(LongOptionPrefix) && arg.back() == '=' && takesValue(name)) {
             result.emplace_back(name);
             result.emplace_back();
             continue;
@@ -155,39 +111,124 @@ std::vector<std::string> SplitEmptyGluedValues(const std::vector<std::string>& a
     return result;
 }
 
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The parameters --free names: "ed" for --ed, ... or the parameter's name, in any case.
+std::array<bool, FitParameterCount> ParseFreeList(const std::string& list)
+{
+    std::array<bool, FitParameterCount> free{};
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string name =
+            Lowered(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        bool known = false;
+        for (std::size_t i = 0; i < FitParameterCount; ++i) {
+            const std::string_view shortName = ParameterOptions[i].Name.substr(LongOptionPrefix.size());
+            if (name == shortName || name == Lowered(std::string(FitParameterNames[i]))) {
+                if (free[i])
+                    throw UsageError("--free: " + name + " is named twice");
+                free[i] = known = true;
+            }
+        }
+        if (!known)
+            throw UsageError("--free: '" + name + "' is not one of ed, ea, nd, na");
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return free;
+}
+
+TReportFormat ReportFormatFromName(const std::optional<std::string>& name)
+{
+    if (name == CsvFormatName)
+        return TReportFormat::Csv;
+    if (name == JsonFormatName)
+        return TReportFormat::Json;
+    return TReportFormat::Text;
+}
+
+// Turns what the sweep's parser stored into command's values.
+void FinishSweep(TCommandLine& command, const TOptionTexts& texts)
+{
+    // Checked here rather than with CLI11's excludes, whose help lists the
+    // excluded options in an order that changes from run to run.
+    for (std::size_t i = 0; i < ParameterOptions.size(); ++i)
+        if (command.OpenFile && command.TextGiven[i])
+            throw UsageError("--open cannot be combined with " + std::string(ParameterOptions[i].Name));
+    if (command.OpenFile && command.Regimes)
+        throw UsageError("--open cannot be combined with --regimes");
+    command.Format = texts.Format == CsvFormatName ? TOutputFormat::Csv : TOutputFormat::Results;
+}
+
+// Turns what fit's parser stored into command's values.
+void FinishFit(TCommandLine& command, const TOptionTexts& texts)
+{
+    command.Carrier = texts.Carrier == HolesName ? TCarrier::Holes : TCarrier::Electrons;
+    if (texts.Free)
+        command.Free = ParseFreeList(*texts.Free);
+    command.ReportFormat = ReportFormatFromName(texts.Format);
+}
+
+} // namespace
+
+TCommand CommandNamedBy(const std::vector<std::string>& args)
+{
+    for (const TCommand command : Commands)
+        if (!args.empty() && !CommandName(command).empty() && args.front() == CommandName(command))
+            return command;
+    return TCommand::Sweep;
+}
+
 TCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     TCommandLine command;
-    std::string formatName(ResultsFormatName);
-    const std::unique_ptr<CLI::App> app = BuildParser(command, formatName);
+    command.Command = CommandNamedBy(args);
+    TOptionTexts texts;
+    const std::unique_ptr<CLI::App> app = BuildParser(command.Command, command, texts);
+    CLI::App& parser = CommandParser(*app, command.Command);
 
+    // A command parses the arguments after its name by itself, as a program
+    // of its own: parsed through the sweep's parser, a "++" (CLI11's end of a
+    // subcommand) or a "--" after the command's positionals would hand the
+    // arguments that follow to the sweep's options.
+    const auto first = args.begin() + (command.Command == TCommand::Sweep ? 0 : 1);
+    std::vector<std::string> reversed =
+        SplitEmptyGluedValues(std::vector<std::string>(first, args.end()), ValueOptionNames(command.Command));
     // CLI11 takes its arguments last first.
-    std::vector<std::string> reversed = SplitEmptyGluedValues(args);
     std::reverse(reversed.begin(), reversed.end());
     try {
-        app->parse(reversed);
+        parser.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         command.HelpRequested = true;
         return command;
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
-    // Checked here rather than with CLI11's excludes, whose help lists the
-    // excluded options in an order that changes from run to run.
-    for (const char* name : TextOptionNames)
-        if (command.OpenFile && app->count(name) > 0)
-            throw UsageError("--open cannot be combined with " + std::string(name));
-    if (command.OpenFile && command.Regimes)
-        throw UsageError("--open cannot be combined with --regimes");
-    command.Format = FormatFromName(formatName);
+    for (std::size_t i = 0; i < ParameterOptions.size(); ++i)
+        command.TextGiven[i] = parser.count(std::string(ParameterOptions[i].Name)) > 0;
+    switch (command.Command) {
+    case TCommand::Sweep: FinishSweep(command, texts); break;
+    case TCommand::Fit: FinishFit(command, texts); break;
+    case TCommand::Regimes: command.ReportFormat = ReportFormatFromName(texts.Format); break;
+    }
     return command;
 }
 
-std::string HelpText()
+std::string HelpText(TCommand command)
 {
-    TCommandLine command;
-    std::string formatName;
-    return BuildParser(command, formatName)->help();
+    TCommandLine unused;
+    TOptionTexts texts;
+    const std::unique_ptr<CLI::App> app = BuildParser(command, unused, texts);
+    if (command == TCommand::Sweep)
+        return app->help();
+    // Usage: carrier-sweep fit ...
+    return CommandParser(*app, command).help(std::string(ProgramName));
 }
 
 } // namespace sc

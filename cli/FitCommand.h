@@ -4,15 +4,12 @@
 // optionally writes the fitted curve as a results file.
 #pragma once
 
-#include "cli/AnalysisText.h"
 #include "analysis/CarrierFit.h"
+#include "cli/AnalysisText.h"
 
 #include <string>
-#include <vector>
 
 namespace sc {
-
-inline constexpr std::string_view FitCommandName = "fit";
 
 // Exit status of a fit that is ill-posed or did not converge (its report is still written).
 inline constexpr int ExitFitNotConverged = 2;
@@ -21,12 +18,9 @@ inline constexpr int ExitFitNotConverged = 2;
 std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::string& measuredFile,
                             TReportFormat format);
 
-// The text of carrier-sweep fit --help.
-std::string FitHelpText();
-
-// Runs "carrier-sweep fit" on the arguments after its name; returns 0, or
-// ExitFitNotConverged after writing the report of an ill-posed fit. Throws
-// UsageError and PlatformError (exit status 1, nothing written).
-int RunFitCommand(const std::vector<std::string>& args);
+// Runs "carrier-sweep fit" as command (parsed, not a help request) says;
+// returns 0, or ExitFitNotConverged after writing the report of an ill-posed
+// fit. Throws UserVisibleError (exit status 1, nothing written).
+int RunFitCommand(const TCommandLine& command);
 
 } // namespace sc

@@ -3,15 +3,12 @@
 // a sweep changes, and their report (also printed after a sweep with --regimes).
 #pragma once
 
-#include "cli/AnalysisText.h"
 #include "analysis/Regimes.h"
+#include "cli/AnalysisText.h"
 
 #include <string>
-#include <vector>
 
 namespace sc {
-
-inline constexpr std::string_view RegimesCommandName = "regimes";
 
 // The three regime lines of the text report, each ending in a line feed.
 std::string FormatRegimesText(const TRegimes& regimes);
@@ -19,11 +16,8 @@ std::string FormatRegimesText(const TRegimes& regimes);
 // The report in the chosen format for these parameters.
 std::string FormatRegimesReport(const TRegimes& regimes, const TDopingParams& params, TReportFormat format);
 
-// The text of carrier-sweep regimes --help.
-std::string RegimesHelpText();
-
-// Runs "carrier-sweep regimes" on the arguments after its name; returns the
-// exit status. Throws UsageError and PlatformError (exit status 1).
-int RunRegimesCommand(const std::vector<std::string>& args);
+// Runs "carrier-sweep regimes" as command (parsed, not a help request) says;
+// returns the exit status. Throws UserVisibleError (exit status 1).
+int RunRegimesCommand(const TCommandLine& command);
 
 } // namespace sc

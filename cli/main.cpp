@@ -2,7 +2,4 @@
 // Entry point of the command-line front end.
 #include "cli/CarrierSweep.h"
 
-int main(int argc, char** argv)
-{
-    return sc::RunCarrierSweep(argc, argv);
-}
+int main(int argc, char** argv) { return sc::RunCarrierSweep(argc, argv); }

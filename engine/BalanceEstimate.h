@@ -119,8 +119,7 @@ SC_PLAIN_INLINE TPlainTerm PlainDensity(double N, double x, bool& plain)
 // The model of band.T for the estimates of one solve.
 inline TPlainModel MakePlainModel(const TBandState& band, const TDopingParams& params)
 {
-    return {band.Ec, band.Ev, band.Ed, band.Ea, band.Nc, band.Nv, params.Nd1, params.Na1,
-            1.0 / (BoltzmannK * band.T)};
+    return {band.Ec, band.Ev, band.Ed, band.Ea, band.Nc, band.Nv, params.Nd1, params.Na1, 1.0 / (BoltzmannK * band.T)};
 }
 
 // The estimate at Ef on a prepared model; same contract as EstimateChargeBalance.
@@ -136,8 +135,8 @@ SC_PLAIN_INLINE TChargeBalanceEstimate EstimateBalance(const TPlainModel& m, dou
     e.Balance = ((n.value + NaMinus.value) - p.value) - NdPlus.value;
     const double aNa = std::fabs(NaMinus.value), aNd = std::fabs(NdPlus.value);
     const double an = std::fabs(n.value), ap = std::fabs(p.value);
-    const double weighted = (aNa * NaMinus.exponentWeight + aNd * NdPlus.exponentWeight) +
-                            (an * n.exponentWeight + ap * p.exponentWeight);
+    const double weighted =
+        (aNa * NaMinus.exponentWeight + aNd * NdPlus.exponentWeight) + (an * n.exponentWeight + ap * p.exponentWeight);
     const double magnitude = (aNa + aNd) + (an + ap);
     e.ErrorBound = UnitRoundoff * (ExponentErrorFactor * weighted + TermRoundingFactor * magnitude) + AbsoluteSlack;
     e.Usable = plain && magnitude < PlainRangeLimit; // false for a NaN or an infinity too

@@ -9,12 +9,12 @@
 
 namespace sc {
 
-inline constexpr double BoltzmannK = 8.617e-5;        // eV/K
-inline constexpr double Eg0 = 1.17;                   // eV, band gap at 0 K
-inline constexpr double VarshniAlpha = 0.000473;      // eV/K
-inline constexpr double VarshniBeta = 636;            // K
-inline constexpr long double MeVToEV = 0.001L;        // eV per meV, kept extended
-inline constexpr double DosPrefactor = 4.83e15;       // cm^-3 K^-3/2
+inline constexpr double BoltzmannK = 8.617e-5;   // eV/K
+inline constexpr double Eg0 = 1.17;              // eV, band gap at 0 K
+inline constexpr double VarshniAlpha = 0.000473; // eV/K
+inline constexpr double VarshniBeta = 636;       // K
+inline constexpr long double MeVToEV = 0.001L;   // eV per meV, kept extended
+inline constexpr double DosPrefactor = 4.83e15;  // cm^-3 K^-3/2
 inline constexpr double ElectronMassRatio = 0.33;
 inline constexpr double HoleMassRatio = 0.55;
 
@@ -43,10 +43,7 @@ struct TBandState {
 TBandState EvaluateBandModel(double T, const TDopingParams& params);
 
 // k·T in eV at extended precision; formed afresh at every use and never stored.
-inline long double ThermalEnergy(double T)
-{
-    return static_cast<long double>(BoltzmannK) * T;
-}
+inline long double ThermalEnergy(double T) { return static_cast<long double>(BoltzmannK) * T; }
 
 // 1 / (exp((Ef - Ed)/kT) + 1), unrounded; the solver multiplies it by Nd1.
 long double IonizedDonorFractionExtended(double Ed, double Ef, double T, TExpOverflowSink& overflow);

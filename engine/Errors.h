@@ -1,28 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The errors the calculator raises. Each carries the exact message users
 // see; the front ends show it unchanged (the window's error box adds the
-// final period).
+// final period). Their root and the file error are in base/Errors.h.
 #pragma once
 
-#include <stdexcept>
+#include "base/Errors.h"
+
 #include <string>
 #include <string_view>
 
 namespace sc {
 
-// text as it may be shown in a message: printable characters and valid
-// UTF-8 stay as they are; control characters (C0, DEL, C1), the bidirectional
-// overrides and bytes that are not UTF-8 become \xNN, one escape per byte.
-std::string EscapedForMessage(std::string_view text);
-
-// Base of every error a command can end with; what() is the user's message.
-class PlatformError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A parameter text that is not a number.
-class ConversionError : public PlatformError {
+class ConversionError : public UserVisibleError {
 public:
     // Builds "'<text>' は浮動小数点数ではありません" for the whole text, the
     // text escaped as EscapedForMessage does.
@@ -30,21 +20,15 @@ public:
 };
 
 // A value that leaves the range of a double when it is stored.
-class FloatOverflowError : public PlatformError {
+class FloatOverflowError : public UserVisibleError {
 public:
     FloatOverflowError();
 };
 
 // A floating-point division by zero (a loaded row with T = 0).
-class FloatZeroDivideError : public PlatformError {
+class FloatZeroDivideError : public UserVisibleError {
 public:
     FloatZeroDivideError();
-};
-
-// A results file that cannot be written or read; the message names the file.
-class FileError : public PlatformError {
-public:
-    using PlatformError::PlatformError;
 };
 
 inline constexpr std::string_view ConversionErrorPrefix = "'";

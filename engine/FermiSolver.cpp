@@ -35,8 +35,8 @@ namespace {
     constexpr double NormalHalfSum = 0x1p-1020;
     const double sum = upper + lower;
     // One branch for the whole test: its parts change from pass to pass.
-    const bool exact = (lower >= 0.0) & (upper >= lower) & ((lower == 0.0) | (lower >= upper * ExactSpan)) &
-                       (sum >= NormalHalfSum);
+    const bool exact =
+        (lower >= 0.0) & (upper >= lower) & ((lower == 0.0) | (lower >= upper * ExactSpan)) & (sum >= NormalHalfSum);
     if (exact) [[likely]]
         return sum * 0.5;
     return StoreDouble((static_cast<long double>(upper) + lower) * 0.5L);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/ParameterText.h"
 
+#include "base/NumberText.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
-#include "engine/NumberText.h"
 
 #include <string>
 
@@ -17,9 +17,9 @@ constexpr int ExponentDigitLimit = 500;
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-class TextScanner {
+class TTextScanner {
 public:
-    explicit TextScanner(std::string_view text) : text_(text) {}
+    explicit TTextScanner(std::string_view text) : text_(text) {}
 
     bool AtEnd() const { return pos_ == text_.size(); }
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
@@ -62,7 +62,7 @@ private:
 
 double ParseParameterText(std::string_view text, std::string_view decimalSeparator)
 {
-    TextScanner scan(text);
+    TTextScanner scan(text);
     std::string normalised; // sign, digits, '.', digits, 'e', sign, digits
 
     scan.SkipBlanks();

@@ -5,9 +5,6 @@
 
 namespace sc {
 
-void ThrowStoredOverflow()
-{
-    throw FloatOverflowError();
-}
+void ThrowStoredOverflow() { throw FloatOverflowError(); }
 
 } // namespace sc

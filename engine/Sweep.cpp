@@ -5,10 +5,7 @@
 
 namespace sc {
 
-TParameterTexts DefaultParameterTexts()
-{
-    return {"39", "45", "1e16", "1e10"};
-}
+TParameterTexts DefaultParameterTexts() { return {"39", "45", "1e16", "1e10"}; }
 
 std::string ClassifyConductivity(double Nd1, double Na1)
 {

@@ -14,9 +14,9 @@
 
 namespace sc {
 
-inline constexpr double FirstTemperature = 10.0; // K
+inline constexpr double FirstTemperature = 10.0;  // K
 inline constexpr double LastTemperature = 1000.0; // K
-inline constexpr double TemperatureStep = 1.0;   // K
+inline constexpr double TemperatureStep = 1.0;    // K
 
 inline constexpr std::string_view NTypeText = " n-type";
 inline constexpr std::string_view PTypeText = " p-type";
@@ -96,13 +96,13 @@ struct TSolvedRow {
 // of an unfinished run.
 struct TSweepOutcome {
     TDopingParams Params;
-    std::string ConductivityType;                  // " n-type", " p-type" or " Intrinsic"
-    std::vector<TSolvedRow> Rows;                  // T = 10..1000 K in order
-    std::vector<TTemperatureRange> AboveEc;        // neutral level above the gap
-    std::vector<TTemperatureRange> BelowEv;        // neutral level below the gap
-    std::vector<TTemperatureRange> NoLevel;        // root in the gap, tolerance not met
-    long long ShownOverflowReports = 0;            // reports passed to the caller's sink
-    long long SkippedOverflowReports = 0;          // reports held back past the limit
+    std::string ConductivityType;           // " n-type", " p-type" or " Intrinsic"
+    std::vector<TSolvedRow> Rows;           // T = 10..1000 K in order
+    std::vector<TTemperatureRange> AboveEc; // neutral level above the gap
+    std::vector<TTemperatureRange> BelowEv; // neutral level below the gap
+    std::vector<TTemperatureRange> NoLevel; // root in the gap, tolerance not met
+    long long ShownOverflowReports = 0;     // reports passed to the caller's sink
+    long long SkippedOverflowReports = 0;   // reports held back past the limit
 
     // The neutral level left the gap somewhere.
     bool LeftTheGap() const { return !AboveEc.empty() || !BelowEv.empty(); }

@@ -5,7 +5,7 @@
 // exactly the message an independent walk over the text predicts: the row
 // and field, and for a bad token its line, column and quoted text.
 
-#include "engine/Errors.h"
+#include "base/Errors.h"
 #include "resultsfile/ResultsReader.h"
 
 #include <algorithm>
@@ -38,25 +38,22 @@ const std::string Prefix = "ファイル '" + FileName + "' を読み込めま�
     std::abort();
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-struct Token {
+struct TToken {
     std::size_t offset;
     std::string_view text;
 };
 
 // What the reader must make of one token.
-struct Expected {
+struct TExpected {
     enum { Value, NotANumber, OutOfRange } kind;
     double value = 0;
 };
 
 // The number grammar through from_chars: an optional sign, then text that
 // begins with a digit or a point and that from_chars reads to its end.
-Expected Scan(std::string_view token)
+TExpected Scan(std::string_view token)
 {
     std::string_view body = token;
     bool negative = false;
@@ -65,22 +62,22 @@ Expected Scan(std::string_view token)
         body.remove_prefix(1);
     }
     if (body.empty() || !(body[0] == '.' || (body[0] >= '0' && body[0] <= '9')))
-        return {Expected::NotANumber};
+        return {TExpected::NotANumber};
     if (body[0] == '.' && (body.size() == 1 || body[1] < '0' || body[1] > '9'))
-        return {Expected::NotANumber}; // "." and ".e5" have no digit
+        return {TExpected::NotANumber}; // "." and ".e5" have no digit
     double value = 0;
     const std::from_chars_result r =
         std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (r.ptr != body.data() + body.size())
-        return {Expected::NotANumber};
+        return {TExpected::NotANumber};
     if (r.ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone on overflow and on underflow
         // alike; the C library tells which (infinity, or zero or a subnormal).
         value = std::strtod(std::string(body).c_str(), nullptr);
         if (std::isinf(value))
-            return {Expected::OutOfRange};
+            return {TExpected::OutOfRange};
     }
-    return {Expected::Value, negative ? -value : value};
+    return {TExpected::Value, negative ? -value : value};
 }
 
 // Line and column (from 1) of offset: a line starts after an LF, after a CR
@@ -115,24 +112,24 @@ std::string Where(std::size_t k)
 }
 
 // The rows the reader must return, or the message it must raise.
-struct Outcome {
+struct TOutcome {
     std::vector<TResultRow> rows;
     std::optional<std::string> message;
 };
 
-Outcome Predict(std::string_view bytes, int rowCount)
+TOutcome Predict(std::string_view bytes, int rowCount)
 {
     const std::size_t end = std::min(bytes.find('\x1A'), bytes.size());
     const std::string_view data = bytes.substr(0, end);
-    const std::string endNote =
-        end < bytes.size() ? "データは " + std::to_string(LineAndColumn(bytes, end).first) + " 行目のバイト 1A で終わっています"
-                           : "";
+    const std::string endNote = end < bytes.size() ? "データは " + std::to_string(LineAndColumn(bytes, end).first) +
+                                                         " 行目のバイト 1A で終わっています"
+                                                   : "";
     if (data.empty())
         return {{}, Prefix + "ファイルが空です" + (endNote.empty() ? "" : " (" + endNote + ")")};
 
     std::size_t pos = data.find_first_of("\r\n");
     pos = pos == std::string_view::npos ? data.size() : pos + (data.substr(pos, 2) == "\r\n" ? 2 : 1);
-    std::vector<Token> tokens;
+    std::vector<TToken> tokens;
     while (pos < data.size() && tokens.size() < static_cast<std::size_t>(rowCount * FieldsPerRow)) {
         if (IsSpace(data[pos])) {
             ++pos;
@@ -144,19 +141,21 @@ Outcome Predict(std::string_view bytes, int rowCount)
         tokens.push_back({start, data.substr(start, pos - start)});
     }
 
-    Outcome outcome;
+    TOutcome outcome;
     outcome.rows.resize(static_cast<std::size_t>(rowCount));
     for (std::size_t k = 0; k < static_cast<std::size_t>(rowCount * FieldsPerRow); ++k) {
         if (k >= tokens.size())
-            return {{}, Prefix + "数値が足りません (" + Where(k) + " がありません" + (endNote.empty() ? "" : "; " + endNote) + ")"};
-        const Expected e = Scan(tokens[k].text);
-        if (e.kind != Expected::Value) {
+            return {{},
+                    Prefix + "数値が足りません (" + Where(k) + " がありません" +
+                        (endNote.empty() ? "" : "; " + endNote) + ")"};
+        const TExpected e = Scan(tokens[k].text);
+        if (e.kind != TExpected::Value) {
             const auto [line, column] = LineAndColumn(data, tokens[k].offset);
             return {{},
                     Prefix + std::to_string(line) + " 行目 " + std::to_string(column) + " 列目の '" +
                         Quoted(tokens[k].text) + "' は" +
-                        (e.kind == Expected::NotANumber ? "数値ではありません" : "範囲外の数値です") + " (" + Where(k) +
-                        ")"};
+                        (e.kind == TExpected::NotANumber ? "数値ではありません" : "範囲外の数値です") + " (" +
+                        Where(k) + ")"};
         }
         double TResultRow::*const fields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                           &TResultRow::p, &TResultRow::Eg};
@@ -165,10 +164,7 @@ Outcome Predict(std::string_view bytes, int rowCount)
     return outcome;
 }
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
@@ -179,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the table's length; the rest is the file.
     const int rowCount = 1 + data[0] % MaxRows;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const Outcome expected = Predict(bytes, rowCount);
+    const TOutcome expected = Predict(bytes, rowCount);
     try {
         const std::vector<TResultRow> rows = sc::ReadResultRows(bytes, FileName, rowCount);
         if (expected.message)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "resultsfile/ResultsFile.h"
 
-#include "engine/NumberText.h"
-#include "resultsfile/SafeFileWrite.h"
+#include "base/NumberText.h"
+#include "base/SafeFileWrite.h"
 
 #include <string_view>
 
@@ -12,15 +12,16 @@ namespace {
 
 // "温度[K]  フェルミ準位[eV]  電子密度[cm^-3]  正孔密度[cm^-3]  エネルギーギャップ[eV]"
 // in Shift-JIS, two spaces between the labels.
-constexpr char HeaderBytes[] = "\x89\xB7\x93\x78\x5B\x4B\x5D"
-                               "\x20\x20"
-                               "\x83\x74\x83\x46\x83\x8B\x83\x7E\x8F\x80\x88\xCA\x5B\x65\x56\x5D"
-                               "\x20\x20"
-                               "\x93\x64\x8E\x71\x96\xA7\x93\x78\x5B\x63\x6D\x5E\x2D\x33\x5D"
-                               "\x20\x20"
-                               "\x90\xB3\x8D\x45\x96\xA7\x93\x78\x5B\x63\x6D\x5E\x2D\x33\x5D"
-                               "\x20\x20"
-                               "\x83\x47\x83\x6C\x83\x8B\x83\x4D\x81\x5B\x83\x4D\x83\x83\x83\x62\x83\x76\x5B\x65\x56\x5D";
+constexpr char HeaderBytes[] =
+    "\x89\xB7\x93\x78\x5B\x4B\x5D"
+    "\x20\x20"
+    "\x83\x74\x83\x46\x83\x8B\x83\x7E\x8F\x80\x88\xCA\x5B\x65\x56\x5D"
+    "\x20\x20"
+    "\x93\x64\x8E\x71\x96\xA7\x93\x78\x5B\x63\x6D\x5E\x2D\x33\x5D"
+    "\x20\x20"
+    "\x90\xB3\x8D\x45\x96\xA7\x93\x78\x5B\x63\x6D\x5E\x2D\x33\x5D"
+    "\x20\x20"
+    "\x83\x47\x83\x6C\x83\x8B\x83\x4D\x81\x5B\x83\x4D\x83\x83\x83\x62\x83\x76\x5B\x65\x56\x5D";
 constexpr std::size_t HeaderLength = sizeof HeaderBytes - 1;
 static_assert(HeaderLength == 83);
 
@@ -38,15 +39,9 @@ constexpr std::size_t TypicalLineLength = 64;
 
 } // namespace
 
-std::string_view ResultsFileHeader()
-{
-    return {HeaderBytes, HeaderLength};
-}
+std::string_view ResultsFileHeader() { return {HeaderBytes, HeaderLength}; }
 
-std::string FormatResultNumber(double value)
-{
-    return FormatGeneralNumber(value, SignificantDigits);
-}
+std::string FormatResultNumber(double value) { return FormatGeneralNumber(value, SignificantDigits); }
 
 std::string FormatResultLine(const TResultRow& row)
 {

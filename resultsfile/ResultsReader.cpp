@@ -4,17 +4,12 @@
 
 #include "resultsfile/ResultsReader.h"
 
-#include "engine/Errors.h"
-#include "resultsfile/FileDescriptor.h"
-#include "engine/NumberText.h"
-#include "resultsfile/ResultsFile.h"
+#include "base/Errors.h"
+#include "base/FileRead.h"
+#include "base/NumberText.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sc {
 
@@ -25,16 +20,15 @@ constexpr int FieldsPerRow = 5;
 constexpr double TResultRow::*RowFields[FieldsPerRow] = {&TResultRow::T, &TResultRow::Ef, &TResultRow::n,
                                                          &TResultRow::p, &TResultRow::Eg};
 constexpr std::size_t MaxQuotedLength = 20; // bytes of a bad text repeated in the message
-constexpr std::size_t ReadChunkSize = 1 << 16;
 
 // Where a number was wanted: row 1.. and field 0..4 (T, Ef, n, p, Eg).
-struct FieldPosition {
+struct TFieldPosition {
     int row;
     int field;
 };
 
 // A place in the text as a person counts it: line and column from 1.
-struct TextPosition {
+struct TTextPosition {
     std::size_t line;
     std::size_t column;
 };
@@ -44,7 +38,7 @@ std::string FilePrefix(const std::string& fileName)
     return "ファイル '" + EscapedForMessage(fileName) + "' を読み込めません: ";
 }
 
-std::string WhereText(FieldPosition where)
+std::string WhereText(TFieldPosition where)
 {
     return "データ " + std::to_string(where.row) + " 行目の " + std::string(ResultsColumnNames[where.field]);
 }
@@ -68,9 +62,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' ||
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The position of offset in text: LF, CR LF and a lone CR each end a line.
-TextPosition PositionOf(std::string_view text, std::size_t offset)
+TTextPosition PositionOf(std::string_view text, std::size_t offset)
 {
-    TextPosition position{1, 1};
+    TTextPosition position{1, 1};
     for (std::size_t i = 0; i < offset; ++i) {
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
             ++position.line;
@@ -82,15 +76,15 @@ TextPosition PositionOf(std::string_view text, std::size_t offset)
     return position;
 }
 
-std::string PositionText(TextPosition position)
+std::string PositionText(TTextPosition position)
 {
     return std::to_string(position.line) + " 行目 " + std::to_string(position.column) + " 列目";
 }
 
 // The numbers of one text, read one at a time.
-class NumberReader {
+class TNumberReader {
 public:
-    NumberReader(const std::string& fileName, std::string_view bytes)
+    TNumberReader(const std::string& fileName, std::string_view bytes)
         : fileName_(fileName), bytes_(bytes), data_(bytes.substr(0, bytes.find(EndOfDataByte)))
     {
     }
@@ -113,7 +107,7 @@ public:
     // exponent with at least one digit) and ends at white space, a 1A byte or
     // the end. Throws FileError when the data have ended or the token there
     // is no number.
-    double Read(FieldPosition where)
+    double Read(TFieldPosition where)
     {
         while (pos_ < data_.size() && IsBlank(data_[pos_]))
             ++pos_;
@@ -175,7 +169,7 @@ private:
         return i;
     }
 
-    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, FieldPosition where,
+    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, TFieldPosition where,
                                    std::string_view problem) const
     {
         throw FileError(FilePrefix(fileName_) + PositionText(PositionOf(data_, start)) + "の '" +
@@ -189,44 +183,24 @@ private:
     std::size_t pos_ = 0;
 };
 
-[[noreturn]] void ThrowTooLarge(const std::string& fileName)
-{
-    throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " + std::to_string(MaxResultsFileSize) +
-                    " バイト)");
-}
-
 // The file's bytes up to its end or its first 1A byte, past which nothing is
-// data. A file with a size is refused at once when it is too large; one
-// without (a pipe, a device) is read in chunks until it passes the limit.
+// data, read as ReadFile reads them; its failures worded for the user.
 std::string ReadFileBytes(const std::string& fileName)
 {
-    const TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!file.IsOpen())
-        throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません: " + std::strerror(errno));
-    struct stat status;
-    if (fstat(file.Get(), &status) != 0)
-        throw FileError(FilePrefix(fileName) + std::strerror(errno));
-    std::string bytes;
-    if (S_ISREG(status.st_mode)) {
-        if (static_cast<std::size_t>(status.st_size) > MaxResultsFileSize)
-            ThrowTooLarge(fileName);
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    }
-    char chunk[ReadChunkSize];
-    for (;;) {
-        const ssize_t got = read(file.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw FileError(FilePrefix(fileName) + std::strerror(errno));
-        if (got == 0)
-            return bytes;
-        const std::string_view piece(chunk, static_cast<std::size_t>(got));
-        bytes += piece;
-        if (piece.find(EndOfDataByte) != std::string_view::npos)
-            return bytes;
-        if (bytes.size() > MaxResultsFileSize)
-            ThrowTooLarge(fileName);
+    try {
+        return ReadFile(fileName, MaxResultsFileSize, EndOfDataByte);
+    } catch (const FileReadError& e) {
+        switch (e.Failure()) {
+        case TFileReadFailure::Open:
+            throw FileError("ファイル '" + EscapedForMessage(fileName) +
+                            "' を開けません: " + std::strerror(e.ErrorNumber()));
+        case TFileReadFailure::TooLarge:
+            throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
+                            std::to_string(MaxResultsFileSize) + " バイト)");
+        case TFileReadFailure::Read:
+        case TFileReadFailure::Folder: break;
+        }
+        throw FileError(FilePrefix(fileName) + std::strerror(e.ErrorNumber()));
     }
 }
 
@@ -234,7 +208,7 @@ std::string ReadFileBytes(const std::string& fileName)
 
 std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string& fileName, int rowCount)
 {
-    NumberReader reader(fileName, bytes);
+    TNumberReader reader(fileName, bytes);
     if (reader.Empty())
         throw FileError(FilePrefix(fileName) + "ファイルが空です" +
                         (bytes.empty() ? std::string() : " (" + reader.EndOfDataNote().substr(2) + ")"));
@@ -246,8 +220,7 @@ std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string
     return rows;
 }
 
-void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow,
-                     TResultTable& table)
+void ReadResultsText(std::string_view bytes, const std::string& fileName, TResultRow& currentRow, TResultTable& table)
 {
     // Everything is read before anything is stored, so that a failure leaves
     // the caller's table and row as they were.

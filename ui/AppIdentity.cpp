@@ -2,9 +2,9 @@
 // The application's name, icon and window font.
 #include "ui/AppIdentity.h"
 
-#include "ui/platform/AppPlatform.h"
-
 #include "resources/SiliconIcon.xpm"
+
+#include "ui/platform/AppPlatform.h"
 
 namespace sc {
 

@@ -2,8 +2,8 @@
 // The overflow box: the engine's report text in the platform's critical box.
 #include "ui/ExpOverflowBox.h"
 
-#include "ui/platform/AppPlatform.h"
 #include "engine/Errors.h"
+#include "ui/platform/AppPlatform.h"
 
 namespace sc {
 

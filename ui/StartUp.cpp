@@ -2,9 +2,9 @@
 #include "ui/StartUp.h"
 
 #include "ui/AppIdentity.h"
-#include "ui/platform/AppPlatform.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/platform/AppPlatform.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -2,17 +2,17 @@
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 
-#include "ui/Unit2.h"
-
+#include "base/SafeFileWrite.h"
+#include "engine/Errors.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 #include "ui/AppIdentity.h"
+#include "ui/ExpOverflowBox.h"
+#include "ui/Unit2.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
-#include "engine/Errors.h"
-#include "ui/ExpOverflowBox.h"
 #include "ui/platform/NumberText.h"
 #include "ui/platform/ProgressBar.h"
-#include "resultsfile/ResultsFile.h"
-#include "resultsfile/SafeFileWrite.h"
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>
@@ -147,26 +147,6 @@ QString RangesText(const std::vector<TTemperatureRange>& ranges)
 
 } // namespace
 
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setAcceptMode(settings.acceptMode);
-    // Any typed name is accepted; Open reports a missing file itself.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(settings.nameFilter);
-    dialog->setDefaultSuffix(settings.defaultSuffix);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    return dialog;
-}
-
-std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings)
-{
-    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(parent, settings);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog->selectedFiles().constFirst();
-}
-
 QString SweepNoteText(const TSweepOutcome& outcome)
 {
     QString text;
@@ -191,9 +171,7 @@ QString SweepNoteText(const TSweepOutcome& outcome)
 
 } // namespace sc
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent)
-    , decimalSeparator_(sc::UserDecimalSeparator())
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), decimalSeparator_(sc::UserDecimalSeparator())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(sc::ApplicationName());
@@ -205,8 +183,8 @@ TForm1::TForm1(QWidget* parent)
     setCentralWidget(client);
 
     CreateMenu();
-    Label9 = sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24,
-                             sc::PixelFont(sc::GothicFace, 24));
+    Label9 =
+        sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24, sc::PixelFont(sc::GothicFace, 24));
     sc::FitLabelsTogether({Label9});
     CreatePages(client);
     CreateButtons(client);
@@ -266,7 +244,8 @@ void TForm1::CreateParameterGroup(QWidget* client)
     Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, frameRight - 136, 13, unitFont);
     Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 48 - 3 - 8, 15, nameFont);
     Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
-    Label8 = sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
+    Label8 =
+        sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
     sc::FitLabelsTogether({Label1, Label3, Label2, Label4});
     sc::FitLabelsTogether({Label7, Label5, Label6, Label8});
 }
@@ -294,20 +273,28 @@ void TForm1::CreatePages(QWidget* client)
     PageControl1->setGeometry(256, 0, 529, 481);
 
     const QRect pageContent(8, 8, 505, 433);
-    struct ChartPage {
+    struct TChartPage {
         const char* sheetName;
         const char* chartName;
         QString tab;
         sc::TChartSettings settings;
     };
-    const ChartPage chartPages[] = {
-        {"TabSheet1", "Chart1", QStringLiteral("Page1 : Ef(T)"),
+    const TChartPage chartPages[] = {
+        {"TabSheet1",
+         "Chart1",
+         QStringLiteral("Page1 : Ef(T)"),
          {QStringLiteral("フェルミ準位の温度依存性：Ef(T)"), QStringLiteral("Ef(T) [eV]"), false, QColor(255, 0, 0)}},
-        {"TabSheet2", "Chart2", QStringLiteral("Page2 : n(T)"),
+        {"TabSheet2",
+         "Chart2",
+         QStringLiteral("Page2 : n(T)"),
          {QStringLiteral("電子密度の温度依存性：n(T)"), QStringLiteral("n(T) [cm^-3]"), true, QColor(0, 128, 255)}},
-        {"TabSheet3", "Chart3", QStringLiteral("Page3 : p(T)"),
+        {"TabSheet3",
+         "Chart3",
+         QStringLiteral("Page3 : p(T)"),
          {QStringLiteral("正孔密度の温度依存性：p(T)"), QStringLiteral("p(T) [cm^-3]"), true, QColor(255, 0, 255)}},
-        {"TabSheet4", "Chart4", QStringLiteral("Page4 : Eg(T)"),
+        {"TabSheet4",
+         "Chart4",
+         QStringLiteral("Page4 : Eg(T)"),
          {QStringLiteral("バンドギャップエネルギーの温度依存性：Eg(T)"), QStringLiteral("Eg(T) [eV]"), false,
           QColor(255, 128, 0)}},
     };
@@ -341,8 +328,8 @@ void TForm1::CreatePages(QWidget* client)
 
 void TForm1::CreateFileDialogs()
 {
-    SaveDialog1 = {QFileDialog::AcceptSave, sc::TextFileFilter, sc::TextFileSuffix};
-    OpenDialog1 = {QFileDialog::AcceptOpen, sc::TextFileFilter, sc::TextFileSuffix};
+    SaveDialog1 = {QFileDialog::AcceptSave, {sc::TextFileFilter}, {sc::TextFileSuffix}};
+    OpenDialog1 = {QFileDialog::AcceptOpen, {sc::TextFileFilter}, {sc::TextFileSuffix}};
     AskSaveFileName = [this] { return sc::RunFileDialog(this, SaveDialog1); };
     AskOpenFileName = [this] { return sc::RunFileDialog(this, OpenDialog1); };
 }
@@ -461,16 +448,22 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     const double columns[sc::TStringGrid::ColCount] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
-    if (!nextRunLabel_.isEmpty()) {
-        // Each START and each Open is a curve of its own on every chart.
-        for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
-            series->BeginRun(nextRunLabel_);
-        nextRunLabel_.clear();
-    }
+    BeginNextRunOnCharts();
     Series1().AddPoint(x, values.Ef);
     Series2().AddPoint(x, values.n);
     Series3().AddPoint(x, values.p);
     Series4().AddPoint(x, values.Eg);
+}
+
+void TForm1::BeginNextRunOnCharts()
+{
+    // Not at START itself: the sweep's ClearResults would remove a run begun before it.
+    if (nextRunLabel_.isEmpty())
+        return;
+    // Each START and each Open is a curve of its own on every chart.
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        series->BeginRun(nextRunLabel_);
+    nextRunLabel_.clear();
 }
 
 void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }

@@ -4,16 +4,13 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
-#include "engine/Sweep.h"
 #include "engine/ResultTable.h"
+#include "engine/Sweep.h"
+#include "ui/platform/FileDialogs.h"
 
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QString>
 
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,22 +29,6 @@ class TChart;
 class TFastLineSeries;
 class TProgressBar;
 class TStringGrid;
-
-// The settings of one of the window's file dialogs.
-struct TFileDialogSettings {
-    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
-    QString nameFilter;    // "description(pattern)"; the part in parentheses filters
-    QString defaultSuffix; // appended to a typed name that has none
-};
-
-// The file dialog for these settings, configured but not shown.
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings);
-
-// Runs that dialog modally: the chosen file name, or nullopt when cancelled.
-std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings& settings);
-
-// Asks the user for a file name: the chosen name, or nullopt when cancelled.
-using TFileNameRequest = std::function<std::optional<QString>()>;
 
 // "温度範囲…" note shown after a run whose neutral level left the gap or
 // whose overflow reports were cut short; empty when there is nothing to say.
@@ -157,6 +138,8 @@ private:
     void SetClientSize();
     sc::TParameterTexts ParameterTexts() const;
     void ShowLoadedTable();
+    // Hands nextRunLabel_ to every chart as a new run's name, once, with the run's first row.
+    void BeginNextRunOnCharts();
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts

@@ -30,8 +30,7 @@ QLabel* CreateAboutLabel(QWidget* parent, const char* name, const QString& text,
 
 } // namespace
 
-TBevelPanel::TBevelPanel(QWidget* parent)
-    : QFrame(parent)
+TBevelPanel::TBevelPanel(QWidget* parent) : QFrame(parent)
 {
     // Children start at the panel's corner, inside the two bevels' 2 px.
     setFrameShape(QFrame::NoFrame);
@@ -72,8 +71,7 @@ TAboutBox::TAboutBox(QWidget* parent)
 
     ProductName = sc::CreateAboutLabel(Panel1, "ProductName", sc::ApplicationName(), {88, 16, 165, 14});
     Version = sc::CreateAboutLabel(Panel1, "Version", QStringLiteral("Version 1.0"), {88, 40, 165, 14});
-    Copyright = sc::CreateAboutLabel(Panel1, "Copyright",
-                                     QStringLiteral("Copyright (C) 2026 シリコン物性計算室"),
+    Copyright = sc::CreateAboutLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 シリコン物性計算室"),
                                      {8, 80, 265, 14});
     Comments = sc::CreateAboutLabel(Panel1, "Comments", QStringLiteral("Comments"), {8, 104, 265, 48});
     Comments->setWordWrap(true);

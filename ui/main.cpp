@@ -3,7 +3,6 @@
 // event loop until the main window closes.
 #include "ui/StartUp.h"
 #include "ui/Unit1.h"
-
 #include "ui/platform/AppPlatform.h"
 
 #include <QApplication>

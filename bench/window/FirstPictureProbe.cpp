@@ -3,15 +3,14 @@
 // when the process first maps a window and when it first sends a picture to
 // the X server after that, and appends "<map ns> <picture ns>" (CLOCK_MONOTONIC)
 // to the file named by SC_FIRST_PICTURE_FILE. Every call is passed on to libxcb.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,15 +81,15 @@ TVoidCookie xcb_put_image(void* c, std::uint8_t format, std::uint32_t drawable, 
 }
 
 TVoidCookie xcb_shm_put_image(void* c, std::uint32_t drawable, std::uint32_t gc, std::uint16_t totalWidth,
-                              std::uint16_t totalHeight, std::uint16_t srcX, std::uint16_t srcY,
-                              std::uint16_t srcWidth, std::uint16_t srcHeight, std::int16_t dstX, std::int16_t dstY,
-                              std::uint8_t depth, std::uint8_t format, std::uint8_t sendEvent, std::uint32_t shmseg,
-                              std::uint32_t offset)
+                              std::uint16_t totalHeight, std::uint16_t srcX, std::uint16_t srcY, std::uint16_t srcWidth,
+                              std::uint16_t srcHeight, std::int16_t dstX, std::int16_t dstY, std::uint8_t depth,
+                              std::uint8_t format, std::uint8_t sendEvent, std::uint32_t shmseg, std::uint32_t offset)
 {
-    static auto next = Next<TVoidCookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t,
-                                            std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t,
-                                            std::int16_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint32_t,
-                                            std::uint32_t)>("xcb_shm_put_image", "libxcb-shm.so.0");
+    static auto next =
+        Next<TVoidCookie (*)(void*, std::uint32_t, std::uint32_t, std::uint16_t, std::uint16_t, std::uint16_t,
+                             std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t, std::int16_t, std::uint8_t,
+                             std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t)>("xcb_shm_put_image",
+                                                                                        "libxcb-shm.so.0");
     TVoidCookie cookie = next(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY,
                               depth, format, sendEvent, shmseg, offset);
     NotePicture();
@@ -101,9 +100,9 @@ TVoidCookie xcb_copy_area(void* c, std::uint32_t src, std::uint32_t dst, std::ui
                           std::int16_t srcY, std::int16_t dstX, std::int16_t dstY, std::uint16_t width,
                           std::uint16_t height)
 {
-    static auto next = Next<TVoidCookie (*)(void*, std::uint32_t, std::uint32_t, std::uint32_t, std::int16_t,
-                                            std::int16_t, std::int16_t, std::int16_t, std::uint16_t, std::uint16_t)>(
-        "xcb_copy_area");
+    static auto next =
+        Next<TVoidCookie (*)(void*, std::uint32_t, std::uint32_t, std::uint32_t, std::int16_t, std::int16_t,
+                             std::int16_t, std::int16_t, std::uint16_t, std::uint16_t)>("xcb_copy_area");
     TVoidCookie cookie = next(c, src, dst, gc, srcX, srcY, dstX, dstY, width, height);
     NotePicture();
     return cookie;

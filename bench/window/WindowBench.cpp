@@ -3,11 +3,16 @@
 // of START click -> every view updated and painted, Open of a saved file ->
 // painted, and process start -> first picture of the window beside a bare Qt
 // window started the same way. Figures only; nothing is asserted.
+#include "bench/window/WindowDriver.h"
+#include "resultsfile/ResultsFile.h"
+#include "ui/Unit1.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,10 +26,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-#include "resultsfile/ResultsFile.h"
-#include "ui/Unit1.h"
-#include "bench/window/WindowDriver.h"
 
 extern char** environ;
 
@@ -173,7 +174,8 @@ void MeasureStart(TForm1& form, int page, const char* what, int runs)
     for (int i = 0; i < runs; ++i) {
         SettleEvents();
         double clickMs = 0;
-        ms.push_back(TimeUntilPainted(form, [&] { form.Button1->click(); }, &clickMs));
+        ms.push_back(TimeUntilPainted(
+            form, [&] { form.Button1->click(); }, &clickMs));
         inClick.push_back(clickMs);
     }
     Report(what, ms);

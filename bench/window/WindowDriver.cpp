@@ -2,15 +2,16 @@
 // Driving the main window from screenshot and benchmark programs.
 #include "bench/window/WindowDriver.h"
 
+#include "ui/StartUp.h"
+#include "ui/Unit1.h"
+#include "ui/platform/Chart.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
-#include <cstdio>
 
-#include "ui/platform/Chart.h"
-#include "ui/StartUp.h"
-#include "ui/Unit1.h"
+#include <cstdio>
 
 namespace sc {
 
@@ -49,15 +50,9 @@ bool ChartsSynced(const TForm1& form)
     return true;
 }
 
-TPaintWatcher::TPaintWatcher(QWidget* within) : within_(within)
-{
-    qApp->installEventFilter(this);
-}
+TPaintWatcher::TPaintWatcher(QWidget* within) : within_(within) { qApp->installEventFilter(this); }
 
-TPaintWatcher::~TPaintWatcher()
-{
-    qApp->removeEventFilter(this);
-}
+TPaintWatcher::~TPaintWatcher() { qApp->removeEventFilter(this); }
 
 bool TPaintWatcher::eventFilter(QObject* watched, QEvent* event)
 {

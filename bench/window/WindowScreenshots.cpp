@@ -4,6 +4,12 @@
 // then the n(T) chart zoomed (chart-zoomed.png), with a second run opened
 // from a file (chart-two-runs.png) and with the hover readout
 // (chart-readout.png), in the folder given as the one argument.
+#include "bench/window/WindowDriver.h"
+#include "resultsfile/ResultsFile.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/platform/Chart.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -13,14 +19,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstdio>
 #include <qcustomplot.h>
 
-#include "ui/platform/Chart.h"
-#include "resultsfile/ResultsFile.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "bench/window/WindowDriver.h"
+#include <cstdio>
 
 namespace {
 

@@ -2,6 +2,7 @@
 // Fits to synthetic measurements: recovery of known parameters with and
 // without noise, the coverage of the standard errors, and the ill-posed fits.
 #include "analysis/CarrierFit.h"
+
 #include "tests/common/FitTestData.h"
 #include "tests/common/TestSupport.h"
 
@@ -104,7 +105,8 @@ TEST(FitCoverage, OneSigmaIntervalsHoldTheTruthTwoThirdsOfTheTime)
     }
     for (std::size_t k = 0; k < 3; ++k) {
         const double coverage = 100.0 * inside[k] / Replicas;
-        std::printf("coverage of %s: %.1f %%\n", std::string(FitParameterNames[static_cast<std::size_t>(k == 0 ? 0 : k + 1)]).c_str(), coverage);
+        std::printf("coverage of %s: %.1f %%\n",
+                    std::string(FitParameterNames[static_cast<std::size_t>(k == 0 ? 0 : k + 1)]).c_str(), coverage);
         EXPECT_GE(coverage, 60.0);
         EXPECT_LE(coverage, 76.0);
     }
@@ -149,24 +151,43 @@ TEST_P(IllPosedFit, SaysWhichAndKeepsTheBestValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IllPosedFit,
-    ::testing::Values(
-        IllPosedCase{"TooFewPoints", ShallowDonorPoints(20, 400, 3), {true, false, true, true}, 200,
-                     TFitOutcome::TooFewPoints,
-                     "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
-        IllPosedCase{"FewerPointsThanParameters", ShallowDonorPoints(20, 400, 2), {true, false, true, true}, 200,
-                     TFitOutcome::TooFewPoints,
-                     "too few points: 2 measured points for 3 free parameters (at least 4 are needed)"},
-        IllPosedCase{"OneTemperatureOnly", std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
-                     {true, false, true, true}, 200, TFitOutcome::Undetermined,
-                     "the data do not determine Na1: the fitted density does not depend on it"},
-        IllPosedCase{"MinorityLevelOfAnNTypeSample", ShallowDonorPoints(20, 400, 20), {true, true, true, false}, 200,
-                     TFitOutcome::Undetermined,
-                     "the data do not determine DeltaEa1: the fitted density does not depend on it"},
-        IllPosedCase{"CompensationFromThePlateauAlone", ShallowDonorPoints(150, 300, 20), {true, false, true, true},
-                     200, TFitOutcome::Undetermined,
-                     "the data do not determine Na1: the fitted density does not depend on it"},
-        IllPosedCase{"IterationLimit", ShallowDonorPoints(20, 400, 20), {true, false, true, true}, 1,
-                     TFitOutcome::NoConvergence, "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1"}),
+    ::testing::Values(IllPosedCase{"TooFewPoints",
+                                   ShallowDonorPoints(20, 400, 3),
+                                   {true, false, true, true},
+                                   200,
+                                   TFitOutcome::TooFewPoints,
+                                   "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
+                      IllPosedCase{"FewerPointsThanParameters",
+                                   ShallowDonorPoints(20, 400, 2),
+                                   {true, false, true, true},
+                                   200,
+                                   TFitOutcome::TooFewPoints,
+                                   "too few points: 2 measured points for 3 free parameters (at least 4 are needed)"},
+                      IllPosedCase{"OneTemperatureOnly",
+                                   std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
+                                   {true, false, true, true},
+                                   200,
+                                   TFitOutcome::Undetermined,
+                                   "the data do not determine Na1: the fitted density does not depend on it"},
+                      IllPosedCase{"MinorityLevelOfAnNTypeSample",
+                                   ShallowDonorPoints(20, 400, 20),
+                                   {true, true, true, false},
+                                   200,
+                                   TFitOutcome::Undetermined,
+                                   "the data do not determine DeltaEa1: the fitted density does not depend on it"},
+                      IllPosedCase{"CompensationFromThePlateauAlone",
+                                   ShallowDonorPoints(150, 300, 20),
+                                   {true, false, true, true},
+                                   200,
+                                   TFitOutcome::Undetermined,
+                                   "the data do not determine Na1: the fitted density does not depend on it"},
+                      IllPosedCase{
+                          "IterationLimit",
+                          ShallowDonorPoints(20, 400, 20),
+                          {true, false, true, true},
+                          1,
+                          TFitOutcome::NoConvergence,
+                          "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1"}),
     [](const ::testing::TestParamInfo<IllPosedCase>& info) { return std::string(info.param.name); });
 
 TEST(FitSetupErrors, StartsThatCannotBeUsed)

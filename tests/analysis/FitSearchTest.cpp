@@ -137,7 +137,8 @@ double ChiSquareAt(const std::vector<TMeasuredPoint>& points, const TFitSetup& s
     ParameterValue(params, n ? TFitParameter::Na1 : TFitParameter::Nd1) = std::exp(x[2]);
     double sum = 0.0;
     for (const TMeasuredPoint& p : points) {
-        const double r = (std::log(p.Density) - ModelLogDensity(p.T, params, setup.Carrier)) / (*p.Uncertainty / p.Density);
+        const double r =
+            (std::log(p.Density) - ModelLogDensity(p.T, params, setup.Carrier)) / (*p.Uncertainty / p.Density);
         sum += r * r;
     }
     return sum;
@@ -202,16 +203,15 @@ TEST_P(GlobalMinimum, NoScannedPointLiesLower)
     EXPECT_LE(r.ChiSquare, scanned) << "the fit stopped at chi^2 " << r.ChiSquare;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WeaklyCompensated, GlobalMinimum,
-    ::testing::Values(ScanCase{"NType", TCarrier::Electrons, {45, 45, 1e16, 1e12}},
-                      ScanCase{"PType", TCarrier::Holes, {39, 45, 1e12, 1e16}}),
-    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WeaklyCompensated, GlobalMinimum,
+                         ::testing::Values(ScanCase{"NType", TCarrier::Electrons, {45, 45, 1e16, 1e12}},
+                                           ScanCase{"PType", TCarrier::Holes, {39, 45, 1e12, 1e16}}),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST(ModelVerdict, AGrossOutlierFailsTheChiSquareTest)
 {
-    auto points = SyntheticPoints({45, 45, 1e16, 1e14}, TCarrier::Electrons, LowestT, HighestT, PointCount, 0.01, 4,
-                                  true);
+    auto points =
+        SyntheticPoints({45, 45, 1e16, 1e14}, TCarrier::Electrons, LowestT, HighestT, PointCount, 0.01, 4, true);
     const TFitSetup setup = SetupFor(TCarrier::Electrons);
     const TFitResult clean = FitCarrierDensity(points, setup);
     ASSERT_TRUE(clean.Converged()) << clean.Reason;
@@ -225,7 +225,8 @@ TEST(ModelVerdict, AGrossOutlierFailsTheChiSquareTest)
     EXPECT_TRUE(ModelRejected(r));
     const std::vector<TFittedPoint> outlying = OutlyingPoints(r);
     ASSERT_FALSE(outlying.empty());
-    EXPECT_TRUE(std::any_of(outlying.begin(), outlying.end(), [&](const TFittedPoint& p) { return p.T == points[12].T; }));
+    EXPECT_TRUE(
+        std::any_of(outlying.begin(), outlying.end(), [&](const TFittedPoint& p) { return p.T == points[12].T; }));
 
     // Without uncertainties chi-square has no probability.
     for (TMeasuredPoint& p : points)
@@ -241,8 +242,8 @@ TEST(UndeterminedParameter, AFreeAcceptorLevelOnNTypeDataIsNamed)
 {
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
-        const auto points = SyntheticPoints({45, 45, 1e16, 1e12}, TCarrier::Electrons, LowestT, HighestT,
-                                            PointCount, 0.01, seed, true);
+        const auto points =
+            SyntheticPoints({45, 45, 1e16, 1e12}, TCarrier::Electrons, LowestT, HighestT, PointCount, 0.01, seed, true);
         TFitSetup setup = SetupFor(TCarrier::Electrons);
         setup.Free = {true, true, true, true};
         const TFitResult r = FitCarrierDensity(points, setup);

@@ -2,7 +2,7 @@
 // The measured-data reader: the layouts a lab writes are read alike, and a
 // malformed line is named by line and field with nothing returned.
 #include "analysis/MeasuredData.h"
-#include "tests/common/TempDir.h"
+
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,8 @@ TEST_P(MalformedMeasured, NamesTheLineAndField)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedMeasured,
     ::testing::Values(
-        MalformedCase{"NotANumber", "T,n\n10,1e15\n20,abc\n", "m.txt: line 3: field 2 (density): 'abc' is not a number"},
+        MalformedCase{"NotANumber", "T,n\n10,1e15\n20,abc\n",
+                      "m.txt: line 3: field 2 (density): 'abc' is not a number"},
         MalformedCase{"SecondHeader", "T,n\nT,n\n", "m.txt: line 2: field 1 (T): 'T' is not a number"},
         MalformedCase{"HeaderAfterData", "10 1e15\nT n\n", "m.txt: line 2: field 1 (T): 'T' is not a number"},
         MalformedCase{"NonFinite", "nan 1e15\n", "m.txt: line 1: field 1 (T): 'nan' is not a finite number"},
@@ -74,10 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "m.txt: line 2: gives no uncertainty, but line 1 does (give it on every line or on none)"},
         MalformedCase{"UncertaintyAdded", "10 1e15\n20 2e15 1e13\n",
                       "m.txt: line 2: gives an uncertainty, but line 1 does not (give it on every line or on none)"},
-        MalformedCase{"BeyondTheModel", "5000 1e15\n",
-                      "m.txt: line 1: field 1 (T): '5000' is beyond the model's range (the band gap closes near 3000 K)"},
-        MalformedCase{"FarTooHot", "4e216 1e15\n",
-                      "m.txt: line 1: field 1 (T): '4e216' is beyond the model's range (the band gap closes near 3000 K)"},
+        MalformedCase{
+            "BeyondTheModel", "5000 1e15\n",
+            "m.txt: line 1: field 1 (T): '5000' is beyond the model's range (the band gap closes near 3000 K)"},
+        MalformedCase{
+            "FarTooHot", "4e216 1e15\n",
+            "m.txt: line 1: field 1 (T): '4e216' is beyond the model's range (the band gap closes near 3000 K)"},
         MalformedCase{"TooCold", "1e-310 1e15\n",
                       "m.txt: line 1: field 1 (T): '1e-310' is below the model's range (0.01 K)"},
         MalformedCase{"BinaryBytes", "10 1e15\n20 \x01\xFF\n",

@@ -3,8 +3,9 @@
 // doubles wherever it lies (inside the gap, beyond a band edge, at any T),
 // its sensitivities match finite differences, and it refuses what it cannot
 // evaluate.
-#include "engine/FermiSolver.h"
 #include "analysis/PreciseNeutrality.h"
+
+#include "engine/FermiSolver.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>
@@ -34,8 +35,8 @@ TEST_P(PreciseNeutrality, RootLiesBetweenNeighbouringDoubles)
     const long double here = BalanceAt(s, c.params, s.Ef);
     const double neighbour = here >= 0.0L ? std::nextafter(s.Ef, -INFINITY) : std::nextafter(s.Ef, INFINITY);
     const long double there = BalanceAt(s, c.params, neighbour);
-    EXPECT_NE(here >= 0.0L, there >= 0.0L) << "Ef " << s.Ef << " balance " << static_cast<double>(here)
-                                           << ", neighbour " << static_cast<double>(there);
+    EXPECT_NE(here >= 0.0L, there >= 0.0L)
+        << "Ef " << s.Ef << " balance " << static_cast<double>(here) << ", neighbour " << static_cast<double>(there);
     EXPECT_EQ(s.OutsideGap, c.outsideGap);
     if (s.n > 1e-300) {
         EXPECT_TRUE(sc::testing::RelativelyNear(s.LnN, std::log(s.n), 1e-12));
@@ -51,8 +52,8 @@ TEST_P(PreciseNeutrality, SensitivitiesMatchCentralDifferences)
     const TPreciseSolution s = SolveNeutralityPrecisely(c.T, c.params);
     const TFermiSensitivity sens = FermiLevelSensitivity(s, c.params);
     const double analytic[4] = {sens.PerDeltaEd1, sens.PerDeltaEa1, sens.PerNd1, sens.PerNa1};
-    double TDopingParams::*const fields[4] = {&TDopingParams::DeltaEd1, &TDopingParams::DeltaEa1,
-                                              &TDopingParams::Nd1, &TDopingParams::Na1};
+    double TDopingParams::*const fields[4] = {&TDopingParams::DeltaEd1, &TDopingParams::DeltaEa1, &TDopingParams::Nd1,
+                                              &TDopingParams::Na1};
     const double kT = BoltzmannK * c.T;
     for (int k = 0; k < 4; ++k) {
         const bool energy = k < 2;

@@ -4,8 +4,9 @@
 // its condition first holds, the precise model changes sign right there, the
 // changes that do not happen are empty, and a level beyond a band edge is
 // found where the rows hold it at the edge.
-#include "analysis/PreciseNeutrality.h"
 #include "analysis/Regimes.h"
+
+#include "analysis/PreciseNeutrality.h"
 #include "tests/common/QuietSweep.h"
 #include "tests/common/TestSupport.h"
 
@@ -19,7 +20,7 @@ struct RegimeCase {
     const char* name;
     TParameterTexts texts;
     bool freezeOutEnds, intrinsicStarts, farthestInside; // what the physics says happens in 10-1000 K
-    TLevelSide outsideGap = TLevelSide::InsideGap;        // where the level leaves the gap, if it does
+    TLevelSide outsideGap = TLevelSide::InsideGap;       // where the level leaves the gap, if it does
 };
 
 using sc::testing::QuietSweep;
@@ -125,23 +126,22 @@ TEST_P(RegimesAgainstScan, RefineTheRowsWhereTheConditionsChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegimesAgainstScan,
-    ::testing::Values(RegimeCase{"Defaults", {"39", "45", "1e16", "1e10"}, true, true, true},
-                      RegimeCase{"PType", {"39", "45", "1e13", "1e16"}, true, true, true},
-                      RegimeCase{"LightDonor", {"39", "45", "1e12", "1e10"}, true, true, true},
-                      // Degenerate-like doping stays extrinsic up to 1000 K.
-                      RegimeCase{"HeavyDonor", {"39", "45", "1e18", "1e15"}, true, false, true},
-                      // A deep donor is not 90 % ionized by 1000 K.
-                      RegimeCase{"DeepDonor", {"300", "45", "1e17", "1e12"}, false, true, true},
-                      // Compensation keeps 90 % of the donors ionized from 10 K on.
-                      RegimeCase{"StronglyCompensated", {"39", "45", "1e16", "9e15"}, false, true, false},
-                      // The sweep's rows hold Ef at Ec while the level lies above it;
-                      // such doping is not 90 % ionized by 1000 K.
-                      RegimeCase{"DegenerateDonor", {"39", "45", "1e20", "1e10"}, false, false, true,
-                                 TLevelSide::AboveEc},
-                      RegimeCase{"DegenerateAcceptor", {"39", "45", "1e10", "1e20"}, false, false, true,
-                                 TLevelSide::BelowEv},
-                      // No majority dopant: intrinsic throughout.
-                      RegimeCase{"EquallyDoped", {"39", "45", "1e16", "1e16"}, false, false, false}),
+    ::testing::Values(
+        RegimeCase{"Defaults", {"39", "45", "1e16", "1e10"}, true, true, true},
+        RegimeCase{"PType", {"39", "45", "1e13", "1e16"}, true, true, true},
+        RegimeCase{"LightDonor", {"39", "45", "1e12", "1e10"}, true, true, true},
+        // Degenerate-like doping stays extrinsic up to 1000 K.
+        RegimeCase{"HeavyDonor", {"39", "45", "1e18", "1e15"}, true, false, true},
+        // A deep donor is not 90 % ionized by 1000 K.
+        RegimeCase{"DeepDonor", {"300", "45", "1e17", "1e12"}, false, true, true},
+        // Compensation keeps 90 % of the donors ionized from 10 K on.
+        RegimeCase{"StronglyCompensated", {"39", "45", "1e16", "9e15"}, false, true, false},
+        // The sweep's rows hold Ef at Ec while the level lies above it;
+        // such doping is not 90 % ionized by 1000 K.
+        RegimeCase{"DegenerateDonor", {"39", "45", "1e20", "1e10"}, false, false, true, TLevelSide::AboveEc},
+        RegimeCase{"DegenerateAcceptor", {"39", "45", "1e10", "1e20"}, false, false, true, TLevelSide::BelowEv},
+        // No majority dopant: intrinsic throughout.
+        RegimeCase{"EquallyDoped", {"39", "45", "1e16", "1e16"}, false, false, false}),
     [](const ::testing::TestParamInfo<RegimeCase>& info) { return std::string(info.param.name); });
 
 TEST(Regimes, NegativeConcentrationsAreRefused)

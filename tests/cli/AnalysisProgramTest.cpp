@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // carrier-sweep fit and regimes as users run them: the reports, the curve
 // file, exit statuses, and a sweep whose output stays the same with --regimes.
-#include "tests/common/FitTestData.h"
-#include "tests/common/QuietSweep.h"
-#include "cli/FitCommand.h"
 #include "analysis/PreciseNeutrality.h"
-#include "tests/cli/ProgramRunner.h"
+#include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
 #include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
+#include "tests/cli/ProgramRunner.h"
+#include "tests/common/FitTestData.h"
+#include "tests/common/QuietSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,16 @@ std::string MeasuredText(const std::vector<TMeasuredPoint>& points)
 
 class AnalysisProgram : public ::testing::Test {
 protected:
-    TProgramRun Run(const std::vector<std::string>& args) { return sc::testing::RunProgram(SC_CARRIER_SWEEP, args, scratch); }
+    TProgramRun Run(const std::vector<std::string>& args)
+    {
+        return sc::testing::RunProgram(SC_CARRIER_SWEEP, args, scratch);
+    }
 
     std::string NoiselessFile()
     {
         const std::string path = scratch.File("measured.csv");
-        WriteFileBytes(path, MeasuredText(sc::testing::SyntheticPoints(Truth, TCarrier::Electrons, 20, 400, 25, 0.0,
-                                                                       1, false)));
+        WriteFileBytes(
+            path, MeasuredText(sc::testing::SyntheticPoints(Truth, TCarrier::Electrons, 20, 400, 25, 0.0, 1, false)));
         return path;
     }
 
@@ -218,12 +222,13 @@ TEST_F(AnalysisProgram, HelpDefinesTheRegimesAndShowsExamples)
 {
     const TProgramRun fit = Run({"fit", "--help"});
     EXPECT_EQ(fit.exitStatus, 0);
-    EXPECT_EQ(fit.out, FitHelpText());
+    EXPECT_EQ(fit.out, HelpText(TCommand::Fit));
     EXPECT_NE(fit.out.find("Example:\n  carrier-sweep fit docs/examples/hall-n-type.txt"), std::string::npos);
     const TProgramRun regimes = Run({"regimes", "--help"});
     EXPECT_EQ(regimes.exitStatus, 0);
-    EXPECT_EQ(regimes.out, RegimesHelpText());
-    for (const char* term : {"end of freeze-out", "start of intrinsic range", "farthest from mid-gap", "none in 10–1000 K"})
+    EXPECT_EQ(regimes.out, HelpText(TCommand::Regimes));
+    for (const char* term :
+         {"end of freeze-out", "start of intrinsic range", "farthest from mid-gap", "none in 10–1000 K"})
         EXPECT_NE(regimes.out.find(term), std::string::npos) << term;
     const TProgramRun main = Run({"--help"});
     EXPECT_NE(main.out.find("carrier-sweep fit MEASURED"), std::string::npos);

@@ -3,9 +3,9 @@
 // output, files and standard error, and its exit status.
 #include "cli/CommandLine.h"
 #include "cli/CsvText.h"
-#include "tests/cli/ProgramRunner.h"
-#include "resultsfile/ResultsFile.h"
 #include "engine/Sweep.h"
+#include "resultsfile/ResultsFile.h"
+#include "tests/cli/ProgramRunner.h"
 #include "tests/common/QuietSweep.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ namespace {
 using sc::testing::DefaultSweepTable;
 using sc::testing::QuietSweep;
 using sc::testing::ReadFileBytes;
-using sc::testing::TQuietSweep;
 using sc::testing::TProgramRun;
+using sc::testing::TQuietSweep;
 using sc::testing::TScratchDir;
 using sc::testing::WriteFileBytes;
 
@@ -63,9 +63,8 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // True when text has no control byte but line ends: nothing in it can drive a terminal.
 bool HasNoControlBytes(const std::string& text)
 {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f';
-    });
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f'; });
 }
 
 double ToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
@@ -217,8 +216,13 @@ TEST_F(CarrierSweepProgram, UsageErrorsExitWithStatusOne)
 {
     const std::string saved = SavedDefaultFile();
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"stray"}, {"--format", "xml"}, {"--open", saved, "--nd", "1"}, {"--ed"},
-        {"--format", "\x1b]0;title\x07"}, {"--bogus\x1b[2J"},
+        {"--bogus"},
+        {"stray"},
+        {"--format", "xml"},
+        {"--open", saved, "--nd", "1"},
+        {"--ed"},
+        {"--format", "\x1b]0;title\x07"},
+        {"--bogus\x1b[2J"},
     };
     const std::string fresh = scratch.File("fresh.txt");
     for (std::vector<std::string> args : cases) {
@@ -324,8 +328,8 @@ TEST_F(CarrierSweepProgram, WiringOverflowReportsAreLimitedAndTheRunGoesOn)
         const TProgramRun run = Run({"--ed", c.deltaEd1});
         EXPECT_EQ(run.exitStatus, 0) << c.deltaEd1;
         EXPECT_EQ(CountLinesEqualTo(run.err, OverflowLine), c.shown) << run.err;
-        const std::string skipped =
-            "exp: " + std::to_string(ref.OverflowReports() - static_cast<long long>(c.shown)) + " further OVERFLOW errors not shown";
+        const std::string skipped = "exp: " + std::to_string(ref.OverflowReports() - static_cast<long long>(c.shown)) +
+                                    " further OVERFLOW errors not shown";
         EXPECT_EQ(CountLinesEqualTo(run.err, skipped), c.skippedLine ? 1u : 0u) << run.err;
         EXPECT_EQ(Split(run.err, '\n').size(), 1 + c.shown + (c.skippedLine ? 1 : 0)) << run.err;
         EXPECT_TRUE(run.out == FormatResultsText(ref.table)) << c.deltaEd1;
@@ -421,8 +425,7 @@ TEST_F(CarrierSweepProgram, FailedWritesAreErrors)
         {{"-o", "/dev/full"}, "", "/dev/full"},
         {{"-o", "/dev/full", "--format", "csv"}, "", "/dev/full"},
         {{"-o", scratch.File("no-such-folder/out.txt")}, "", scratch.File("no-such-folder/out.txt")},
-        {{"-o", scratch.File("no-such-folder/out.csv"), "--format", "csv"}, "",
-         scratch.File("no-such-folder/out.csv")},
+        {{"-o", scratch.File("no-such-folder/out.csv"), "--format", "csv"}, "", scratch.File("no-such-folder/out.csv")},
     };
     for (const auto& c : cases) {
         const TProgramRun run = Run(c.args, c.stdoutPath);

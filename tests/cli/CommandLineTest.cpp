@@ -1,18 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The option parser and the CSV numbers, called directly.
+// The option parser of the sweep, fit and regimes and the CSV numbers, called directly.
 #include "cli/CommandLine.h"
+
 #include "cli/CsvText.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace sc {
 namespace {
+
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string joined;
+    for (const std::string& a : args)
+        joined += "[" + a + "]";
+    return joined;
+}
 
 struct TTextCase {
     std::vector<std::string> args;
@@ -41,9 +52,7 @@ TEST(CommandLine, TakesEveryValueExactlyAsTyped)
         {{"--ed", "1", "--ea", "2", "--nd", "3", "--na", "4"}, {"1", "2", "3", "4"}},
     };
     for (const TTextCase& c : cases) {
-        std::string joined;
-        for (const std::string& a : c.args)
-            joined += "[" + a + "]";
+        const std::string joined = Joined(c.args);
         const TCommandLine command = ParseCommandLine(c.args);
         EXPECT_EQ(command.Texts.DeltaEd1, c.expected.DeltaEd1) << joined;
         EXPECT_EQ(command.Texts.DeltaEa1, c.expected.DeltaEa1) << joined;
@@ -71,26 +80,124 @@ TEST(CommandLine, OutputOpenAndFormat)
     EXPECT_TRUE(ParseCommandLine({"--help"}).HelpRequested);
 }
 
+// The values of fit's and regimes' options reach the command line as typed,
+// an empty glued value ("--curve=") included, and each sets its own field.
+TEST(CommandLine, AnalysisCommandsTakeEveryValueExactlyAsTyped)
+{
+    const TParameterTexts d = DefaultParameterTexts();
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> curve;
+        std::string nd;
+        std::optional<std::string> output;
+    } cases[] = {
+        {{"fit", "m"}, std::nullopt, d.Nd1, std::nullopt},
+        {{"fit", "m", "--curve", "-x"}, "-x", d.Nd1, std::nullopt},
+        {{"fit", "m", "--curve", "--nd=5"}, "--nd=5", d.Nd1, std::nullopt},
+        {{"fit", "m", "--curve=", "--nd", "5"}, "", "5", std::nullopt},
+        {{"fit", "m", "--curve", "-o", "-o", "--curve"}, "-o", d.Nd1, "--curve"},
+        {{"fit", "--nd", "-1e16", "m"}, std::nullopt, "-1e16", std::nullopt},
+        {{"fit", "m", "--nd", "--curve="}, std::nullopt, "--curve=", std::nullopt},
+        {{"regimes", "--nd=-1e16", "--output", "-"}, std::nullopt, "-1e16", "-"},
+        {{"regimes", "--nd", "--output="}, std::nullopt, "--output=", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string joined = Joined(c.args);
+        const TCommandLine command = ParseCommandLine(c.args);
+        EXPECT_EQ(command.Command, c.args.front() == "fit" ? TCommand::Fit : TCommand::Regimes) << joined;
+        EXPECT_EQ(command.CurveFile, c.curve) << joined;
+        EXPECT_EQ(command.Texts.Nd1, c.nd) << joined;
+        EXPECT_EQ(command.Texts.DeltaEd1, d.DeltaEd1) << joined;
+        EXPECT_EQ(command.OutputFile, c.output) << joined;
+        EXPECT_EQ(command.TextGiven, (std::array<bool, 4>{false, false, c.nd != d.Nd1, false})) << joined;
+    }
+}
+
+TEST(CommandLine, FitOptions)
+{
+    const TCommandLine plain = ParseCommandLine({"fit", "--", "-m"});
+    EXPECT_EQ(plain.MeasuredFile, "-m");
+    EXPECT_EQ(plain.Carrier, TCarrier::Electrons);
+    EXPECT_FALSE(plain.Free);
+    EXPECT_EQ(plain.MaxIterations, DefaultMaxIterations);
+    EXPECT_EQ(plain.ReportFormat, TReportFormat::Text);
+
+    const TCommandLine set =
+        ParseCommandLine({"fit", "m", "--carrier=p", "--free=NA,ed", "--max-iterations=7", "--format=json"});
+    EXPECT_EQ(set.Carrier, TCarrier::Holes);
+    EXPECT_EQ(set.Free, (std::array<bool, FitParameterCount>{true, false, false, true}));
+    EXPECT_EQ(set.MaxIterations, 7);
+    EXPECT_EQ(set.ReportFormat, TReportFormat::Json);
+
+    EXPECT_EQ(ParseCommandLine({"fit", "m", "--free", "DeltaEa1"}).Free,
+              (std::array<bool, FitParameterCount>{false, true, false, false}));
+    EXPECT_EQ(ParseCommandLine({"regimes", "--format", "csv"}).ReportFormat, TReportFormat::Csv);
+    for (const char* name : {"fit", "regimes"}) {
+        const TCommandLine help = ParseCommandLine({name, "--help", "--bogus"});
+        EXPECT_TRUE(help.HelpRequested) << name;
+        EXPECT_EQ(help.Command, CommandNamedBy({name})) << name;
+    }
+}
+
+// Each rejected line with the parser's exact message. A value beginning with
+// '-' or glued on empty is the option's value for every option that takes one.
 TEST(CommandLine, RejectsUsageErrors)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},           {"stray"},  {"--format", "xml"}, {"--format", "CSV"}, {"--ed"},
-        {"--open", "f", "--nd", "1"}, {"--ea=2", "--open=f"}, {"--ed", "1", "--ed", "2"}, {"-o"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--bogus"}, "The following argument was not expected: --bogus"},
+        {{"stray"}, "The following argument was not expected: stray"},
+        {{"--format", "xml"}, "--format: xml not in {results,csv}"},
+        {{"--format", "CSV"}, "--format: CSV not in {results,csv}"},
+        {{"--format="}, "--format:  not in {results,csv}"},
+        {{"--ed"}, "--ed: 1 required TEXT missing"},
+        {{"--open", "f", "--nd", "1"}, "--open cannot be combined with --nd"},
+        {{"--ea=2", "--open=f"}, "--open cannot be combined with --ea"},
+        {{"--open", "f", "--regimes"}, "--open cannot be combined with --regimes"},
+        {{"--ed", "1", "--ed", "2"}, "--ed: At Most 1 required but received 2"},
+        {{"-o"}, "--output: 1 required FILE missing"},
+        // A command is named by the first argument only, and takes only its own options.
+        {{"--nd", "1", "fit", "m"}, "The following arguments were not expected: m fit"},
+        {{"--curve", "c"}, "The following arguments were not expected: c --curve"},
+        {{"fit"}, "MEASURED is required"},
+        {{"fit", "m", "stray"}, "The following argument was not expected: stray"},
+        {{"fit", "m", "regimes"}, "The following argument was not expected: regimes"},
+        {{"fit", "m", "--regimes"}, "The following argument was not expected: --regimes"},
+        {{"fit", "m", "--open", "x"}, "The following arguments were not expected: x --open"},
+        {{"regimes", "--curve", "c"}, "The following arguments were not expected: c --curve"},
+        {{"regimes", "--format", "results"}, "--format: results not in {text,csv,json}"},
+        // A "--" or "++" inside a command leaves what follows to that command.
+        {{"fit", "m", "--", "--nd", "5"}, "The following arguments were not expected: 5 --nd --"},
+        {{"regimes", "++", "--nd", "5"}, "The following argument was not expected: ++"},
+        // fit's options that take a value.
+        {{"fit", "m", "--carrier", "-x"}, "--carrier: -x not in {n,p}"},
+        {{"fit", "m", "--carrier=", "p"}, "--carrier:  not in {n,p}"},
+        {{"fit", "m", "--carrier"}, "--carrier: 1 required n|p:{n,p} missing"},
+        {{"fit", "m", "--free", "-x"}, "--free: '-x' is not one of ed, ea, nd, na"},
+        {{"fit", "m", "--free="}, "--free: '' is not one of ed, ea, nd, na"},
+        {{"fit", "m", "--free=", "ed"}, "The following argument was not expected: ed"},
+        {{"fit", "m", "--free", "ed,xx"}, "--free: 'xx' is not one of ed, ea, nd, na"},
+        {{"fit", "m", "--free", "ed,DeltaEd1"}, "--free: deltaed1 is named twice"},
+        {{"fit", "m", "--max-iterations", "-5"}, "--max-iterations: Value -5 not in range 1 to 100000"},
+        {{"fit", "m", "--max-iterations=", "5"}, "--max-iterations: Value  not in range 1 to 100000"},
+        {{"fit", "m", "--max-iterations", "100001"}, "--max-iterations: Value 100001 not in range 1 to 100000"},
+        {{"fit", "m", "--curve=", "c"}, "The following argument was not expected: c"},
+        {{"fit", "m", "--curve"}, "--curve: 1 required FILE missing"},
     };
-    for (const auto& args : cases) {
-        std::string joined;
-        for (const std::string& a : args)
-            joined += "[" + a + "]";
-        EXPECT_THROW(ParseCommandLine(args), UsageError) << joined;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.args));
+        EXPECT_THROW_MSG(ParseCommandLine(c.args), UsageError, c.message);
     }
 }
 
 TEST(CommandLine, HelpNamesEveryOptionAndTheFormats)
 {
     const std::string help = HelpText();
-    for (const char* word : {"--ed", "--ea", "--nd", "--na", "-o", "--format", "--open", "\"39\"", "\"45\"",
-                             "\"1e16\"", "\"1e10\"", "Shift-JIS", "CR LF", "%.17g", "Exit status", "converged",
-                             "above-Ec", "below-Ev", "no-level-within-tolerance"})
+    for (const char* word : {"--ed", "--ea", "--nd", "--na", "-o", "--format", "--open", "\"39\"", "\"45\"", "\"1e16\"",
+                             "\"1e10\"", "Shift-JIS", "CR LF", "%.17g", "Exit status", "converged", "above-Ec",
+                             "below-Ev", "no-level-within-tolerance"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

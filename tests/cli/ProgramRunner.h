@@ -3,20 +3,19 @@
 // and error captured in files, inside a scratch folder of the test's own.
 #pragma once
 
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
+#include "tests/common/TestSupport.h"
+
 #include <fcntl.h>
-#include <unistd.h>
-
-#include "tests/common/TempDir.h"
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <stdexcept>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;

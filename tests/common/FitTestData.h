@@ -20,9 +20,9 @@ namespace sc::testing {
 // ln of the electron (or hole) density of the neutral crystal at T kelvin.
 inline long double ReferenceLogDensity(long double T, const TDopingParams& params, TCarrier carrier)
 {
-    const long double kT = 8.617e-5L * T;                          // eV
+    const long double kT = 8.617e-5L * T;                            // eV
     const long double Eg = 1.17L - 0.000473L * T * T / (T + 636.0L); // eV, Varshni
-    const long double Ec = Eg;                                     // energies above Ev = 0
+    const long double Ec = Eg;                                       // energies above Ev = 0
     const long double Ed = Ec - params.DeltaEd1 / 1000.0L;
     const long double Ea = params.DeltaEa1 / 1000.0L;
     const long double T32 = std::pow(T, 1.5L);
@@ -61,8 +61,8 @@ inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, T
         const double inverse = 1.0 / tMax + (1.0 / tMin - 1.0 / tMax) * i / (count - 1);
         TMeasuredPoint p;
         p.T = 1.0 / inverse;
-        p.Density = static_cast<double>(
-            std::exp(ReferenceLogDensity(p.T, truth, carrier) + relativeNoise * noise(generator)));
+        p.Density =
+            static_cast<double>(std::exp(ReferenceLogDensity(p.T, truth, carrier) + relativeNoise * noise(generator)));
         if (withUncertainty)
             p.Uncertainty = relativeNoise * p.Density;
         p.Line = i + 1;

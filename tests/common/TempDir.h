@@ -7,12 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
-
-#include <stdlib.h>
 #include <unistd.h>
-
 
 namespace sc::testing {
 

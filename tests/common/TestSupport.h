@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Shared test helpers: relative tolerance for reference values and checks of
-// an error's type and exact message together.
+// The tests' shared helpers, one header for all: relative tolerance for
+// reference values, checks of an error's type and exact message together,
+// and (through TempDir.h) scratch folders and whole-file helpers. Qt tests
+// add ModalBoxReader.h for the boxes a command shows.
 #pragma once
+
+#include "tests/common/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +29,12 @@ inline double SignificantDigits(int digits) { return 0.5 * std::pow(10.0, 1 - di
 } // namespace sc::testing
 
 // Runs statement and expects an exception of exactly type ex whose what() is msg.
-#define EXPECT_THROW_MSG(statement, ex, msg)                                                    \
-    do {                                                                                        \
-        try {                                                                                   \
-            statement;                                                                          \
-            ADD_FAILURE() << "expected " #ex " with message \"" << std::string(msg) << "\""; \
-        } catch (const ex& e) {                                                                 \
-            EXPECT_EQ(std::string(e.what()), std::string(msg));                                 \
-        }                                                                                       \
+#define EXPECT_THROW_MSG(statement, ex, msg)                                                                           \
+    do {                                                                                                               \
+        try {                                                                                                          \
+            statement;                                                                                                 \
+            ADD_FAILURE() << "expected " #ex " with message \"" << std::string(msg) << "\"";                           \
+        } catch (const ex& e) {                                                                                        \
+            EXPECT_EQ(std::string(e.what()), std::string(msg));                                                        \
+        }                                                                                                              \
     } while (false)

@@ -2,6 +2,7 @@
 // The silicon model at single temperatures: band quantities, occupancies and
 // the exponential's limits, against independently quoted reference values.
 #include "engine/CarrierModel.h"
+
 #include "engine/Errors.h"
 #include "tests/common/TestSupport.h"
 
@@ -33,22 +34,21 @@ TEST_P(BandModelReference, MatchesQuotedValue)
     EXPECT_TRUE(RelativelyNear(band.*c.field, c.expected, SignificantDigits(c.digits)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Silicon, BandModelReference,
-    ::testing::Values(BandCase{"Eg_10K", 10, &TBandState::Eg, 1.1699268, 8},
-                      BandCase{"Eg_300K", 300, &TBandState::Eg, 1.1245192, 8},
-                      BandCase{"Eg_1000K", 1000, &TBandState::Eg, 0.88088020, 8},
-                      BandCase{"Ec_equals_Eg_300K", 300, &TBandState::Ec, 1.1245192, 8},
-                      BandCase{"Nc_10K", 10, &TBandState::Nc, 2.8955e16, 5},
-                      BandCase{"Nc_300K", 300, &TBandState::Nc, 4.7577e18, 5},
-                      BandCase{"Nc_1000K", 1000, &TBandState::Nc, 2.8955e19, 5},
-                      BandCase{"Nv_10K", 10, &TBandState::Nv, 6.2300e16, 5},
-                      BandCase{"Nv_300K", 300, &TBandState::Nv, 1.0237e19, 5},
-                      BandCase{"Nv_1000K", 1000, &TBandState::Nv, 6.2300e19, 5},
-                      BandCase{"Ed_300K", 300, &TBandState::Ed, 1.0855192, 8},
-                      BandCase{"Ea_300K", 300, &TBandState::Ea, 0.045, 15},
-                      BandCase{"InvT_300K", 300, &TBandState::InvT, 3.3333333, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Silicon, BandModelReference,
+                         ::testing::Values(BandCase{"Eg_10K", 10, &TBandState::Eg, 1.1699268, 8},
+                                           BandCase{"Eg_300K", 300, &TBandState::Eg, 1.1245192, 8},
+                                           BandCase{"Eg_1000K", 1000, &TBandState::Eg, 0.88088020, 8},
+                                           BandCase{"Ec_equals_Eg_300K", 300, &TBandState::Ec, 1.1245192, 8},
+                                           BandCase{"Nc_10K", 10, &TBandState::Nc, 2.8955e16, 5},
+                                           BandCase{"Nc_300K", 300, &TBandState::Nc, 4.7577e18, 5},
+                                           BandCase{"Nc_1000K", 1000, &TBandState::Nc, 2.8955e19, 5},
+                                           BandCase{"Nv_10K", 10, &TBandState::Nv, 6.2300e16, 5},
+                                           BandCase{"Nv_300K", 300, &TBandState::Nv, 1.0237e19, 5},
+                                           BandCase{"Nv_1000K", 1000, &TBandState::Nv, 6.2300e19, 5},
+                                           BandCase{"Ed_300K", 300, &TBandState::Ed, 1.0855192, 8},
+                                           BandCase{"Ea_300K", 300, &TBandState::Ea, 0.045, 15},
+                                           BandCase{"InvT_300K", 300, &TBandState::InvT, 3.3333333, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BandModel, ValenceEdgeIsZeroAndLevelsFollowTheParameters)
 {
@@ -82,7 +82,8 @@ TEST(Occupancy, FractionsAtTheBandEdgesAt300K)
     TExpOverflowCounter overflow;
     const TBandState band = EvaluateBandModel(300, DefaultParams);
     EXPECT_TRUE(RelativelyNear(IonizedDonorFraction(band.Ed, band.Ec, 300, overflow), 0.18114, SignificantDigits(5)));
-    EXPECT_TRUE(RelativelyNear(IonizedAcceptorFraction(band.Ea, band.Ev, 300, overflow), 0.14922, SignificantDigits(5)));
+    EXPECT_TRUE(
+        RelativelyNear(IonizedAcceptorFraction(band.Ea, band.Ev, 300, overflow), 0.14922, SignificantDigits(5)));
 }
 
 TEST(BoundedExp, OverflowThresholdIsReportedAndGivesZeroFraction)

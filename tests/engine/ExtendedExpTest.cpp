@@ -122,8 +122,8 @@ TEST(ExtendedExpTest, WithinHalfAnUlpAndALittleOfTheExactValue)
             continue;
         const __float128 exact = expq(static_cast<__float128>(x));
         const long double ours = sc::ExpExtended(x);
-        const double ulps = std::fabs(static_cast<double>((static_cast<__float128>(ours) - exact) /
-                                                          static_cast<__float128>(UlpOf(static_cast<long double>(exact)))));
+        const double ulps = std::fabs(static_cast<double>(
+            (static_cast<__float128>(ours) - exact) / static_cast<__float128>(UlpOf(static_cast<long double>(exact)))));
         if (ulps > worst) {
             worst = ulps;
             worstArgument = x;

@@ -8,9 +8,9 @@
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
 #include "engine/FermiSolver.h"
-#include "tests/engine/ReferenceSolver.h"
 #include "engine/Sweep.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/ReferenceSolver.h"
 
 #include <bit>
 #include <cfloat>
@@ -54,10 +54,7 @@ SolveOutcome Outcome(Solver solve, const TBandState& band, const TDopingParams& 
     return outcome;
 }
 
-std::uint64_t Bits(double value)
-{
-    return std::bit_cast<std::uint64_t>(value);
-}
+std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 std::string Describe(const TDopingParams& p, int T)
 {
@@ -91,34 +88,33 @@ SweepComparison CompareSweep(const TDopingParams& params)
     for (int T = 10; T <= 1000; ++T) {
         const TBandState band = EvaluateBandModel(T, params);
         TSolverStats stats;
-        const SolveOutcome fast = Outcome(
-            [&stats](const TBandState& b, const TDopingParams& p, TExpOverflowSink& reports) {
-                return SolveFermiLevel(b, p, reports, &stats);
-            },
-            band, params);
+        const SolveOutcome fast =
+            Outcome([&stats](const TBandState& b, const TDopingParams& p,
+                             TExpOverflowSink& reports) { return SolveFermiLevel(b, p, reports, &stats); },
+                    band, params);
         const SolveOutcome reference = Outcome(&reference::SolveFermiLevelExtended, band, params);
         const TFermiSolution& a = fast.solution;
         const TFermiSolution& b = reference.solution;
         result.passes += a.Passes;
         result.extendedPasses += fast.error ? 0 : stats.ExtendedPasses; // a failed solve counts no passes
-        result.exercised |= (reference.overflowReports > 0 ? Reports : 0u) | (reference.error ? StoredOverflow : 0u) |
-                            (b.Status == TSolverStatus::AboveConductionBand || b.Status == TSolverStatus::BelowValenceBand
-                                 ? OutsideGap
-                                 : 0u) |
-                            (b.Status == TSolverStatus::NoLevelWithinTolerance ? NoLevel : 0u);
+        result.exercised |=
+            (reference.overflowReports > 0 ? Reports : 0u) | (reference.error ? StoredOverflow : 0u) |
+            (b.Status == TSolverStatus::AboveConductionBand || b.Status == TSolverStatus::BelowValenceBand ? OutsideGap
+                                                                                                           : 0u) |
+            (b.Status == TSolverStatus::NoLevelWithinTolerance ? NoLevel : 0u);
         const bool same = Bits(a.Ef) == Bits(b.Ef) && Bits(a.n) == Bits(b.n) && Bits(a.p) == Bits(b.p) &&
                           Bits(a.NdPlus) == Bits(b.NdPlus) && Bits(a.NaMinus) == Bits(b.NaMinus) &&
                           a.Passes == b.Passes && a.Status == b.Status &&
                           fast.overflowReports == reference.overflowReports && fast.error == reference.error;
         if (!same) {
             ++result.differing;
-            ADD_FAILURE() << "differs from the reference: " << Describe(params, T) << "\n  Ef " << a.Ef << " / "
-                          << b.Ef << ", n " << a.n << " / " << b.n << ", p " << a.p << " / " << b.p << ", NdPlus "
-                          << a.NdPlus << " / " << b.NdPlus << ", NaMinus " << a.NaMinus << " / " << b.NaMinus
-                          << ", passes " << a.Passes << " / " << b.Passes << ", status "
-                          << static_cast<int>(a.Status) << " / " << static_cast<int>(b.Status) << ", reports "
-                          << fast.overflowReports << " / " << reference.overflowReports << ", error "
-                          << fast.error.value_or("none") << " / " << reference.error.value_or("none");
+            ADD_FAILURE() << "differs from the reference: " << Describe(params, T) << "\n  Ef " << a.Ef << " / " << b.Ef
+                          << ", n " << a.n << " / " << b.n << ", p " << a.p << " / " << b.p << ", NdPlus " << a.NdPlus
+                          << " / " << b.NdPlus << ", NaMinus " << a.NaMinus << " / " << b.NaMinus << ", passes "
+                          << a.Passes << " / " << b.Passes << ", status " << static_cast<int>(a.Status) << " / "
+                          << static_cast<int>(b.Status) << ", reports " << fast.overflowReports << " / "
+                          << reference.overflowReports << ", error " << fast.error.value_or("none") << " / "
+                          << reference.error.value_or("none");
         }
         if (result.differing >= 3)
             break; // enough to see the fault
@@ -146,29 +142,21 @@ constexpr double Huge = 1.7e308;
 INSTANTIATE_TEST_SUITE_P(
     Fixed, SolverIdentity,
     ::testing::Values(
-        FixedSet{"Default", {39, 45, 1e16, 1e10}},
-        FixedSet{"PType", {39, 45, 1e10, 1e16}},
-        FixedSet{"Compensated", {39, 45, 1e16, 1e16}},
-        FixedSet{"Undoped", {0, 0, 0, 0}},
-        FixedSet{"LevelsOnEdges", {0, 0, 1e16, 1e10}},
-        FixedSet{"AboveEc", {39, 45, 1e20, 1e10}, OutsideGap},
+        FixedSet{"Default", {39, 45, 1e16, 1e10}}, FixedSet{"PType", {39, 45, 1e10, 1e16}},
+        FixedSet{"Compensated", {39, 45, 1e16, 1e16}}, FixedSet{"Undoped", {0, 0, 0, 0}},
+        FixedSet{"LevelsOnEdges", {0, 0, 1e16, 1e10}}, FixedSet{"AboveEc", {39, 45, 1e20, 1e10}, OutsideGap},
         FixedSet{"BelowEv", {39, 45, 1e10, 1e20}, OutsideGap},
         FixedSet{"NoLevelWithinTolerance", {39, 45, 1e19, 5e18}, NoLevel},
         FixedSet{"HeavyCompensated", {39, 45, 1e22, 1e22}, NoLevel},
-        FixedSet{"NearlyCompensated", {39, 45, 1e17, 9.99e16}},
-        FixedSet{"NearTolerance", {39, 45, 3e5, 1e5}},
-        FixedSet{"BelowTolerance", {39, 45, 5e4, 0}},
-        FixedSet{"DeepDonorReports", {1300, 45, 1e16, 1e10}, Reports},
+        FixedSet{"NearlyCompensated", {39, 45, 1e17, 9.99e16}}, FixedSet{"NearTolerance", {39, 45, 3e5, 1e5}},
+        FixedSet{"BelowTolerance", {39, 45, 5e4, 0}}, FixedSet{"DeepDonorReports", {1300, 45, 1e16, 1e10}, Reports},
         FixedSet{"DonorAt611meV", {611.6, 45, 1e16, 1e10}},
         FixedSet{"DeepAcceptorReports", {39, 1300, 1e10, 1e16}, Reports},
         FixedSet{"BothDeepReports", {5000, 5000, 1e16, 1e16}, Reports},
         FixedSet{"FarDonorManyReports", {1e6, 45, 1e16, 1e10}, Reports},
-        FixedSet{"DonorBelowEv", {-1300, 45, 1e16, 1e10}},
-        FixedSet{"AcceptorAboveEc", {39, -1300, 1e16, 1e10}},
-        FixedSet{"DonorAtEv", {1170, 45, 1e16, 1e10}},
-        FixedSet{"NegativeDonors", {39, 45, -1e16, 1e10}},
-        FixedSet{"NegativeAcceptors", {39, 45, 1e16, -1e10}},
-        FixedSet{"HugeDonors", {39, 45, 1e300, 1e10}, OutsideGap},
+        FixedSet{"DonorBelowEv", {-1300, 45, 1e16, 1e10}}, FixedSet{"AcceptorAboveEc", {39, -1300, 1e16, 1e10}},
+        FixedSet{"DonorAtEv", {1170, 45, 1e16, 1e10}}, FixedSet{"NegativeDonors", {39, 45, -1e16, 1e10}},
+        FixedSet{"NegativeAcceptors", {39, 45, 1e16, -1e10}}, FixedSet{"HugeDonors", {39, 45, 1e300, 1e10}, OutsideGap},
         FixedSet{"HugeAcceptors", {39, 45, 1e10, 1e300}, OutsideGap},
         FixedSet{"HugeOpposite", {39, 45, -1e300, 1e300}, OutsideGap},
         FixedSet{"HugeBoth", {39, 45, 1e300, 1e300}, NoLevel},
@@ -183,10 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedSet{"HugeEnergiesOpposite", {Huge, -Huge, 1e16, 1e10}, Reports | StoredOverflow},
         FixedSet{"HugeEnergiesAndConcentrations", {-Huge, Huge, 1e300, 1e300}, Reports | StoredOverflow | OutsideGap},
         FixedSet{"SubnormalConcentrations", {39, 45, 1e-310, 5e-324}},
-        FixedSet{"TinyConcentrations", {39, 45, 1e-5, 1e-5}},
-        FixedSet{"DonorsOnly", {39, 45, 1e18, 0}},
-        FixedSet{"AcceptorsOnly", {39, 45, 0, 1e18}},
-        FixedSet{"ShallowHeavy", {1, 1, 1e21, 1e19}, OutsideGap},
+        FixedSet{"TinyConcentrations", {39, 45, 1e-5, 1e-5}}, FixedSet{"DonorsOnly", {39, 45, 1e18, 0}},
+        FixedSet{"AcceptorsOnly", {39, 45, 0, 1e18}}, FixedSet{"ShallowHeavy", {1, 1, 1e21, 1e19}, OutsideGap},
         FixedSet{"EqualHugeLevels", {1e5, 1e5, 1e16, 1e16}, Reports}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -303,16 +289,13 @@ double RandomTrialLevel(std::mt19937_64& rng, const TBandState& band)
     if (pick < 0.6)
         return band.Ec * unit(rng);
     const double exponents[] = {ExpOverflowThreshold, ExpUnderflowThreshold, -44.5, -40.0, 0.0, 36.0};
-    const double x = exponents[static_cast<std::size_t>(unit(rng) * 6.0)] + (unit(rng) - 0.5) * 1e-9 * (unit(rng) < 0.5 ? 1.0 : 1e6);
+    const double x =
+        exponents[static_cast<std::size_t>(unit(rng) * 6.0)] + (unit(rng) - 0.5) * 1e-9 * (unit(rng) < 0.5 ? 1.0 : 1e6);
     switch (static_cast<int>(unit(rng) * 4.0)) {
-    case 0:
-        return band.Ea - x * kT; // acceptor exponent (Ea - Ef)/kT = x
-    case 1:
-        return band.Ed + x * kT; // donor exponent (Ef - Ed)/kT = x
-    case 2:
-        return band.Ec + x * kT; // electron exponent -(Ec - Ef)/kT = x
-    default:
-        return -x * kT; // hole exponent -Ef/kT = x
+    case 0: return band.Ea - x * kT; // acceptor exponent (Ea - Ef)/kT = x
+    case 1: return band.Ed + x * kT; // donor exponent (Ef - Ed)/kT = x
+    case 2: return band.Ec + x * kT; // electron exponent -(Ec - Ef)/kT = x
+    default: return -x * kT;         // hole exponent -Ef/kT = x
     }
 }
 
@@ -362,11 +345,11 @@ TEST(ChargeBalanceEstimate, ExtendedBalanceLiesWithinTheBound)
         const long double error = std::fabs(balance - static_cast<long double>(estimate.Balance));
         if (storedOverflow || reports.count != 0 || !(error <= estimate.ErrorBound)) {
             ++failures;
-            ADD_FAILURE() << "T " << band.T << ", Ec " << band.Ec << ", Ed " << band.Ed << ", Ea " << band.Ea
-                          << ", Nc " << band.Nc << ", Nv " << band.Nv << ", Nd1 " << params.Nd1 << ", Na1 "
-                          << params.Na1 << ", Ef " << Ef << ": estimate " << estimate.Balance << " bound "
-                          << estimate.ErrorBound << ", extended " << static_cast<double>(balance) << ", reports "
-                          << reports.count << (storedOverflow ? ", stored overflow" : "");
+            ADD_FAILURE() << "T " << band.T << ", Ec " << band.Ec << ", Ed " << band.Ed << ", Ea " << band.Ea << ", Nc "
+                          << band.Nc << ", Nv " << band.Nv << ", Nd1 " << params.Nd1 << ", Na1 " << params.Na1
+                          << ", Ef " << Ef << ": estimate " << estimate.Balance << " bound " << estimate.ErrorBound
+                          << ", extended " << static_cast<double>(balance) << ", reports " << reports.count
+                          << (storedOverflow ? ", stored overflow" : "");
         }
         if (estimate.ErrorBound > 0.0)
             worstShare = std::max(worstShare, error / estimate.ErrorBound);

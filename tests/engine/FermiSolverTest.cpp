@@ -3,6 +3,7 @@
 // pass counts exact), its termination where no trial level can meet the
 // tolerance, and the exponential-overflow reports it causes.
 #include "engine/FermiSolver.h"
+
 #include "engine/Sweep.h"
 #include "tests/common/TestSupport.h"
 
@@ -60,13 +61,12 @@ const TDopingParams LevelsOnEdges{0.0, 0.0, 1e16, 1e10};
 
 INSTANTIATE_TEST_SUITE_P(
     Defaults, SolverReference,
-    ::testing::Values(
-        SolverCase{"T10", DefaultParams, 10, 1.1428, 639.48, 0.0, 9.9999e9, 1.0000e10, 25},
-        SolverCase{"T50", DefaultParams, 50, 1.1412, 5.9720e14, 6.5370e-98, 5.9721e14, 1.0000e10, 40},
-        SolverCase{"T100", DefaultParams, 100, 1.1205, 6.1651e15, 6.6448e-39, 6.1651e15, 1.0000e10, 43},
-        SolverCase{"T300", DefaultParams, 300, 0.96491, 9.9067e15, 630.70, 9.9067e15, 1.0000e10, 41},
-        SolverCase{"T600", DefaultParams, 600, 0.66008, 1.0067e16, 8.2616e13, 9.9841e15, 9.9999e9, 40},
-        SolverCase{"T1000", DefaultParams, 1000, 0.47511, 2.6101e17, 2.5115e17, 9.8602e15, 9.9325e9, 45}),
+    ::testing::Values(SolverCase{"T10", DefaultParams, 10, 1.1428, 639.48, 0.0, 9.9999e9, 1.0000e10, 25},
+                      SolverCase{"T50", DefaultParams, 50, 1.1412, 5.9720e14, 6.5370e-98, 5.9721e14, 1.0000e10, 40},
+                      SolverCase{"T100", DefaultParams, 100, 1.1205, 6.1651e15, 6.6448e-39, 6.1651e15, 1.0000e10, 43},
+                      SolverCase{"T300", DefaultParams, 300, 0.96491, 9.9067e15, 630.70, 9.9067e15, 1.0000e10, 41},
+                      SolverCase{"T600", DefaultParams, 600, 0.66008, 1.0067e16, 8.2616e13, 9.9841e15, 9.9999e9, 40},
+                      SolverCase{"T1000", DefaultParams, 1000, 0.47511, 2.6101e17, 2.5115e17, 9.8602e15, 9.9325e9, 45}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         SolverCase{"Undoped_T10", Undoped, 10, 0.58496, NotQuoted, NotQuoted, NotQuoted, NotQuoted, 1},
         SolverCase{"Undoped_T300", Undoped, 300, 0.57216, 2.4996e9, 2.4996e9, NotQuoted, NotQuoted, 20},
         SolverCase{"PType_T300", PType, 300, 0.17932, 628.28, 9.9449e15, NotQuoted, 9.9449e15, 40},
-        SolverCase{"LevelsOnEdges_T300", LevelsOnEdges, 300, 0.96510, 9.9791e15, NotQuoted, NotQuoted, NotQuoted,
-                   0}),
+        SolverCase{"LevelsOnEdges_T300", LevelsOnEdges, 300, 0.96510, 9.9791e15, NotQuoted, NotQuoted, NotQuoted, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Solver, FirstMidpointAtLowTemperatureIsHalfTheGap)

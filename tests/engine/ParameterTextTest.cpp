@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The parameter text rule: what is accepted and its value, what is rejected
 // and with which message.
-#include "engine/Errors.h"
 #include "engine/ParameterText.h"
+
+#include "engine/Errors.h"
 #include "tests/common/TestSupport.h"
 
 #include <cfloat>
@@ -30,20 +31,19 @@ TEST_P(AcceptedText, HasTheValueItDenotes)
 
 INSTANTIATE_TEST_SUITE_P(
     Rule, AcceptedText,
-    ::testing::Values(AcceptCase{"Integer", "39", ".", 39.0}, AcceptCase{"Blanks", " 45 ", ".", 45.0},
-                      AcceptCase{"Exponent", "1e16", ".", 1e16}, AcceptCase{"LongInteger", "10000000000000000", ".", 1e16},
-                      AcceptCase{"UpperExponentWithSign", "1E+16", ".", 1e16}, AcceptCase{"SeparatorAlone", ".", ".", 0.0},
-                      AcceptCase{"NegativeTrailingSeparator", "-5.", ".", -5.0},
-                      AcceptCase{"LeadingSeparator", ".5", ".", 0.5}, AcceptCase{"PlusSign", "+2.5", ".", 2.5},
-                      AcceptCase{"NegativeZero", "-0", ".", -0.0}, AcceptCase{"ExponentWithoutDigits", "1e", ".", 1.0},
-                      AcceptCase{"ExponentSignWithoutDigits", "1e-", ".", 1.0},
-                      AcceptCase{"TinyBecomesZero", "1e-400", ".", 0.0},
-                      AcceptCase{"Subnormal", "4.9406564584124654e-324", ".", 4.9406564584124654e-324},
-                      AcceptCase{"LeadingZerosInExponent", "1e0000000000016", ".", 1e16},
-                      AcceptCase{"LargestDouble", "1.7976931348623157e308", ".", DBL_MAX},
-                      AcceptCase{"CommaSeparator", "1,5", ",", 1.5},
-                      AcceptCase{"MultiByteSeparator", "1٫5", "٫", 1.5},
-                      AcceptCase{"ManyDigits", "0.1000000000000000055511151231257827", ".", 0.1}),
+    ::testing::Values(
+        AcceptCase{"Integer", "39", ".", 39.0}, AcceptCase{"Blanks", " 45 ", ".", 45.0},
+        AcceptCase{"Exponent", "1e16", ".", 1e16}, AcceptCase{"LongInteger", "10000000000000000", ".", 1e16},
+        AcceptCase{"UpperExponentWithSign", "1E+16", ".", 1e16}, AcceptCase{"SeparatorAlone", ".", ".", 0.0},
+        AcceptCase{"NegativeTrailingSeparator", "-5.", ".", -5.0}, AcceptCase{"LeadingSeparator", ".5", ".", 0.5},
+        AcceptCase{"PlusSign", "+2.5", ".", 2.5}, AcceptCase{"NegativeZero", "-0", ".", -0.0},
+        AcceptCase{"ExponentWithoutDigits", "1e", ".", 1.0}, AcceptCase{"ExponentSignWithoutDigits", "1e-", ".", 1.0},
+        AcceptCase{"TinyBecomesZero", "1e-400", ".", 0.0},
+        AcceptCase{"Subnormal", "4.9406564584124654e-324", ".", 4.9406564584124654e-324},
+        AcceptCase{"LeadingZerosInExponent", "1e0000000000016", ".", 1e16},
+        AcceptCase{"LargestDouble", "1.7976931348623157e308", ".", DBL_MAX},
+        AcceptCase{"CommaSeparator", "1,5", ",", 1.5}, AcceptCase{"MultiByteSeparator", "1٫5", "٫", 1.5},
+        AcceptCase{"ManyDigits", "0.1000000000000000055511151231257827", ".", 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RejectCase {
@@ -78,8 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"TerminalColour", "\x1b[31mX", ".", "\\x1B[31mX"},
                       RejectCase{"NotUtf8", "1\xff\xfe", ".", "1\\xFF\\xFE"},
                       RejectCase{"TruncatedUtf8", "1\xe3\x81", ".", "1\\xE3\\x81"},
-                      RejectCase{"C1Control", "1\xc2\x9b" "2", ".", "1\\xC2\\x9B2"},
-                      RejectCase{"RightToLeftOverride", "1\xe2\x80\xae" "2", ".", "1\\xE2\\x80\\xAE2"},
+                      RejectCase{"C1Control",
+                                 "1\xc2\x9b"
+                                 "2",
+                                 ".", "1\\xC2\\x9B2"},
+                      RejectCase{"RightToLeftOverride",
+                                 "1\xe2\x80\xae"
+                                 "2",
+                                 ".", "1\\xE2\\x80\\xAE2"},
                       RejectCase{"DeleteAndNewline", "1\x7f\n", ".", "1\\x7F\\x0A"}),
     [](const auto& info) { return std::string(info.param.name); });
 

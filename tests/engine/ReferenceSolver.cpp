@@ -7,10 +7,7 @@ namespace sc::reference {
 
 namespace {
 
-long double ThermalEnergy(double T)
-{
-    return static_cast<long double>(BoltzmannK) * T;
-}
+long double ThermalEnergy(double T) { return static_cast<long double>(BoltzmannK) * T; }
 
 long double FermiDiracOccupancyComplement(long double exponentExtended, TExpOverflowSink& overflow)
 {
@@ -36,7 +33,7 @@ TSolverStatus ClassifyExhaustedBracket(const TBandState& band, const TDopingPara
 } // namespace
 
 TTrialDensities EvaluateTrialLevelExtended(const TBandState& band, const TDopingParams& params, double Ef,
-                                   TExpOverflowSink& overflow)
+                                           TExpOverflowSink& overflow)
 {
     const long double kT = ThermalEnergy(band.T);
     TTrialDensities d;

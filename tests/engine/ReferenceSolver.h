@@ -11,7 +11,7 @@ namespace sc::reference {
 
 // The densities at Ef, each pass's evaluation before the double estimate.
 TTrialDensities EvaluateTrialLevelExtended(const TBandState& band, const TDopingParams& params, double Ef,
-                                   TExpOverflowSink& overflow);
+                                           TExpOverflowSink& overflow);
 
 // The solver with every pass at extended precision; same contract as sc::SolveFermiLevel.
 TFermiSolution SolveFermiLevelExtended(const TBandState& band, const TDopingParams& params, TExpOverflowSink& overflow);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The START run: order of the view operations, the computed table and the
 // current row, conductivity classification, and what an error leaves behind.
-#include "engine/Errors.h"
 #include "engine/Sweep.h"
+
+#include "engine/Errors.h"
 #include "tests/common/TestSupport.h"
 
 #include <string>
@@ -112,8 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, Classification,
 
 TEST(Sweep, UnusualDopingStillCompletesAllRows)
 {
-    for (const TParameterTexts& texts : {TParameterTexts{"39", "45", "0", "0"}, TParameterTexts{"39", "45", "-1e16", "1e10"},
-                                         TParameterTexts{"39", "45", "1e20", "1e10"}}) {
+    for (const TParameterTexts& texts :
+         {TParameterTexts{"39", "45", "0", "0"}, TParameterTexts{"39", "45", "-1e16", "1e10"},
+          TParameterTexts{"39", "45", "1e20", "1e10"}}) {
         RunResult r;
         RunInto(r, texts);
         EXPECT_EQ(r.view.calls.back(), "progress:0");
@@ -149,7 +151,8 @@ TEST(Sweep, StoredOverflowPartWayKeepsEarlierRowsAndTheProgress)
 
     // Concentrations near the double limit: the charge balance leaves the
     // double range once enough donors are ionized.
-    EXPECT_THROW_MSG(RunInto(r, {"600", "45", "1e308", "-1.7e308"}), FloatOverflowError, "浮動小数点数のオーバーフロー");
+    EXPECT_THROW_MSG(RunInto(r, {"600", "45", "1e308", "-1.7e308"}), FloatOverflowError,
+                     "浮動小数点数のオーバーフロー");
     const int shown = static_cast<int>(r.view.rows.size());
     ASSERT_GT(shown, 1);
     ASSERT_LT(shown, 991);
@@ -191,21 +194,21 @@ TEST(Sweep, OutcomeGroupsTheTemperaturesOutsideTheGap)
         for (const int i : TResultTable::RowNumbers())
             ASSERT_EQ(outcome.Rows[static_cast<std::size_t>(i - 1)].Values, r.table.Row(i)) << "row " << i;
     }
-    EXPECT_EQ(FormatTemperatureRanges({{17, 17, TSolverStatus::BelowValenceBand},
-                                       {20, 22, TSolverStatus::BelowValenceBand}}),
-              "17 K, 20–22 K");
+    EXPECT_EQ(
+        FormatTemperatureRanges({{17, 17, TSolverStatus::BelowValenceBand}, {20, 22, TSolverStatus::BelowValenceBand}}),
+        "17 K, 20–22 K");
 }
 
 TEST(Sweep, StatusRangesJoinOnlyConsecutiveTemperatures)
 {
     std::vector<TSolvedRow> rows;
-    for (const auto& [T, status] : std::vector<std::pair<double, TSolverStatus>>{
-             {10, TSolverStatus::NoLevelWithinTolerance},
-             {11, TSolverStatus::NoLevelWithinTolerance},
-             {12, TSolverStatus::Converged},
-             {13, TSolverStatus::NoLevelWithinTolerance},
-             {14, TSolverStatus::AboveConductionBand},
-             {15, TSolverStatus::NoLevelWithinTolerance}}) {
+    for (const auto& [T, status] :
+         std::vector<std::pair<double, TSolverStatus>>{{10, TSolverStatus::NoLevelWithinTolerance},
+                                                       {11, TSolverStatus::NoLevelWithinTolerance},
+                                                       {12, TSolverStatus::Converged},
+                                                       {13, TSolverStatus::NoLevelWithinTolerance},
+                                                       {14, TSolverStatus::AboveConductionBand},
+                                                       {15, TSolverStatus::NoLevelWithinTolerance}}) {
         TSolvedRow row;
         row.Values.T = T;
         row.Solution.Status = status;

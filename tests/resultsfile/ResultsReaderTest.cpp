@@ -2,12 +2,12 @@
 // The reader: round trip of a saved sweep, the free layouts it accepts, the
 // number grammar, and the errors that leave the table and row untouched.
 
-#include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
-#include "engine/Errors.h"
+
+#include "base/Errors.h"
 #include "engine/Sweep.h"
+#include "resultsfile/ResultsFile.h"
 #include "tests/common/QuietSweep.h"
-#include "tests/common/TempDir.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace sc {
 namespace {
@@ -45,10 +45,7 @@ const std::string& SavedSweepText()
 }
 
 // What the file holds for a value: its six-digit text read back.
-double RoundedAsSaved(double value)
-{
-    return std::strtod(FormatResultNumber(value).c_str(), nullptr);
-}
+double RoundedAsSaved(double value) { return std::strtod(FormatResultNumber(value).c_str(), nullptr); }
 
 TResultTable SweepAsSaved()
 {
@@ -162,7 +159,8 @@ TEST(ResultsReader, ReadsEveryFormOfTheNumberGrammar)
         {"+1 -.5 5. 1E3 1e-2", {1, -0.5, 5, 1000, 0.01}},
         {"007 1e+308 1e-400 2.5E+00 -0", {7, 1e308, 0, 2.5, -0.0}},
         {"1\r2 3\t4\v5\f", {1, 2, 3, 4, 5}},
-        {"4.9406564584124654e-324 1.7976931348623157e308 0.000 -1E-0 .5e1", {4.9406564584124654e-324, DBL_MAX, 0, -1, 5}},
+        {"4.9406564584124654e-324 1.7976931348623157e308 0.000 -1E-0 .5e1",
+         {4.9406564584124654e-324, DBL_MAX, 0, -1, 5}},
     };
     for (const NumberFormsCase& c : cases) {
         SCOPED_TRACE(c.rowText);
@@ -213,10 +211,9 @@ TEST(ResultsReader, RejectsIncompleteOrBadDataAndKeepsEverything)
         {"header only", [] { return SavedHeaderLine(); }, "数値が足りません (データ 1 行目の T がありません)"},
         {"one line without line end", [] { return std::string("1 2 3 4 5"); },
          "数値が足りません (データ 1 行目の T がありません)"},
-        {"no header: the first row is lost",
-         [] { return SavedData(); }, "数値が足りません (データ 991 行目の T がありません)"},
-        {"one number short",
-         [] { return SavedSweepText().substr(0, SavedSweepText().rfind(' ') + 1) + "\r\n"; },
+        {"no header: the first row is lost", [] { return SavedData(); },
+         "数値が足りません (データ 991 行目の T がありません)"},
+        {"one number short", [] { return SavedSweepText().substr(0, SavedSweepText().rfind(' ') + 1) + "\r\n"; },
          "数値が足りません (データ 991 行目の Eg がありません)"},
         {"1A before the last number",
          [] { return SavedSweepText().substr(0, SavedSweepText().rfind(' ') + 1) + "\x1A" + "1.2\r\n"; },
@@ -266,7 +263,8 @@ TEST(ResultsReader, RejectsIncompleteOrBadDataAndKeepsEverything)
         {"bad text after lone CR lines", [] { return ReplaceAll(SimpleFileWith(3, 2, "2x"), "\r\n", "\r"); },
          "4 行目 7 列目の '2x' は数値ではありません (データ 3 行目の n)"},
         {"bad text on a one-line file", [] { return OneLineFileWithBadRow100(); },
-         "2 行目 " + std::to_string(OneLineFileWithBadRow100().find(" x1 ") + 2 - OneLineFileWithBadRow100().find('\n') - 1) +
+         "2 行目 " +
+             std::to_string(OneLineFileWithBadRow100().find(" x1 ") + 2 - OneLineFileWithBadRow100().find('\n') - 1) +
              " 列目の 'x1' は数値ではありません (データ 100 行目の T)"},
     };
     for (const FailureCase& c : cases) {

@@ -2,10 +2,11 @@
 // The writer: %.6g number text, the Shift-JIS header, the line layout and
 // whole files compared byte for byte with committed fixtures.
 
-#include "resultsfile/ResultsFile.h"
 #include "engine/Sweep.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
 #include "tests/common/QuietSweep.h"
-#include "tests/common/TempDir.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@
 namespace sc {
 namespace {
 
-using sc::testing::ReadBytes;
 using sc::testing::DefaultSweepTable;
+using sc::testing::ReadBytes;
 using sc::testing::TempDir;
 
 std::string Printf6g(double value)
@@ -33,10 +34,7 @@ std::string Printf6g(double value)
     return buffer;
 }
 
-std::string Fixture(const char* name)
-{
-    return ReadBytes(std::string(SC_TEST_DATA_DIR) + "/" + name);
-}
+std::string Fixture(const char* name) { return ReadBytes(std::string(SC_TEST_DATA_DIR) + "/" + name); }
 
 struct NumberCase {
     double value;

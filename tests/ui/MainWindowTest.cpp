@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by events: start state, START, DEFAULT, CLEAR, the
 // file commands, errors and boxes, access keys and the layout's fit.
+#include "resultsfile/ResultsFile.h"
 #include "tests/ui/UiTestSupport.h"
-
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
-#include "engine/Errors.h"
 #include "ui/platform/ProgressBar.h"
-#include "resultsfile/ResultsFile.h"
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>
@@ -25,7 +23,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <qcustomplot.h>
 
 using sc::uitest::TModalBoxReader;
 using sc::uitest::TWindowFixture;
@@ -60,8 +57,7 @@ void VerifyGridRow(TForm1& form, int row, const sc::TResultRow& values)
 {
     const double columns[] = {values.T, values.Ef, values.n, values.p, values.Eg};
     for (int col = 0; col < 5; ++col)
-        QCOMPARE(form.StringGrid1->Cell(col, row),
-                 sc::uitest::ExpectedGridText(columns[col], form.DecimalSeparator()));
+        QCOMPARE(form.StringGrid1->Cell(col, row), sc::uitest::ExpectedGridText(columns[col], form.DecimalSeparator()));
 }
 
 sc::TResultTable TableWithRows(double Ef)
@@ -96,8 +92,6 @@ private slots:
     void loadedRowWithBadTemperature();
     void overflowBoxesForLargeDonorEnergy();
     void outsideGapNote();
-    void errorBoxPeriodRule_data();
-    void errorBoxPeriodRule();
     void accessKeys_data();
     void accessKeys();
     void fileDialogSettings();
@@ -110,7 +104,8 @@ void TMainWindowTest::startState()
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet5);
     QCOMPARE(form.PageControl1->count(), 5);
     // The hidden chart pages cost the start-up nothing: no plot is built yet.
-    QVERIFY(!form.findChild<QCustomPlot*>());
+    for (const sc::TChart* chart : {form.Chart1, form.Chart2, form.Chart3, form.Chart4})
+        QVERIFY2(!chart->IsPlotBuilt(), qPrintable(chart->objectName()));
     for (int col = 0; col < 5; ++col)
         QCOMPARE(form.StringGrid1->Cell(col, 0), HeaderTexts[col]);
     QCOMPARE(form.Edit1->text(), QString("39"));
@@ -135,8 +130,8 @@ void TMainWindowTest::resizingMovesNothing()
 {
     TWindowFixture fixture;
     TForm1& form = fixture.form();
-    const QList<QWidget*> controls = {form.PageControl1, form.Button1, form.GroupBox1, form.Edit1, form.Label1,
-                                      form.ProgressBar1, form.Label9, form.StringGrid1};
+    const QList<QWidget*> controls = {form.PageControl1, form.Button1,      form.GroupBox1, form.Edit1,
+                                      form.Label1,       form.ProgressBar1, form.Label9,    form.StringGrid1};
     // At its opening size the client area shows the whole layout.
     QCOMPARE(form.pos(), QPoint(119, 124));
     const QRect client = form.centralWidget()->rect();
@@ -375,9 +370,9 @@ void TMainWindowTest::eachRunIsACurveNamedInTheLegend()
         QCOMPARE(series->RunLabel(1), QStringLiteral("run-a.txt"));
     }
     QVERIFY(form.Chart2->IsLegendShown());
-    QCOMPARE(form.Chart2->RunGraph(0)->pen().color(), QColor(0, 128, 255));
-    QVERIFY(form.Chart2->RunGraph(1)->pen().color() != QColor(0, 128, 255));
-    QCOMPARE(form.Chart2->RunGraph(1)->name(), QStringLiteral("run-a.txt"));
+    QCOMPARE(form.Chart2->LineColor(0), QColor(0, 128, 255));
+    QVERIFY(form.Chart2->LineColor(1).isValid() && form.Chart2->LineColor(1) != QColor(0, 128, 255));
+    QCOMPARE(form.Chart2->LegendNames().value(1), QStringLiteral("run-a.txt"));
 
     // CLEAR, and START, begin with no curve but their own.
     form.Button2->click();
@@ -409,8 +404,8 @@ void TMainWindowTest::saveOpenRoundTrip()
         const sc::TResultRow saved = form.ComputedTable.Row(row);
         const sc::TResultRow loaded = form.LoadedTable.Row(row);
         QCOMPARE(loaded.T, saved.T);
-        for (auto [a, b] : {std::pair{loaded.Ef, saved.Ef}, {loaded.n, saved.n}, {loaded.p, saved.p},
-                            {loaded.Eg, saved.Eg}})
+        for (auto [a, b] :
+             {std::pair{loaded.Ef, saved.Ef}, {loaded.n, saved.n}, {loaded.p, saved.p}, {loaded.Eg, saved.Eg}})
             QVERIFY2(std::fabs(a - b) <= 5e-6 * std::fabs(b), qPrintable(QString::number(row)));
     }
     QCOMPARE(form.CurrentRow, form.LoadedTable.Row(Rows));
@@ -546,33 +541,6 @@ void TMainWindowTest::outsideGapNote()
     QVERIFY(sc::SweepNoteText(sc::TSweepOutcome{}).isEmpty());
 }
 
-void TMainWindowTest::errorBoxPeriodRule_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "disk full" << "disk full.";
-    QTest::newRow("Japanese") << "浮動小数点数のオーバーフロー" << "浮動小数点数のオーバーフロー.";
-    QTest::newRow("period") << "done." << "done.";
-    QTest::newRow("space") << "trailing " << "trailing ";
-    QTest::newRow("exclamation") << "stop!" << "stop!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash sorts above the period") << "a/" << "a/.";
-    QTest::newRow("digit") << "line 3" << "line 3.";
-}
-
-void TMainWindowTest::errorBoxPeriodRule()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    TWindowFixture fixture;
-    TModalBoxReader reader;
-    sc::RunGuarded([&] { throw sc::PlatformError(message.toStdString()); });
-    QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, shown);
-    QCOMPARE(reader.boxes[0].title, sc::ExecutableBaseName());
-}
-
 void TMainWindowTest::accessKeys_data()
 {
     QTest::addColumn<int>("menuKey");
@@ -597,8 +565,14 @@ void TMainWindowTest::accessKeys()
             QVERIFY(action->shortcut().isEmpty());
         }
     QStringList asked;
-    form.AskOpenFileName = [&] { asked << "open"; return std::optional<QString>(); };
-    form.AskSaveFileName = [&] { asked << "save"; return std::optional<QString>(); };
+    form.AskOpenFileName = [&] {
+        asked << "open";
+        return std::optional<QString>();
+    };
+    form.AskSaveFileName = [&] {
+        asked << "save";
+        return std::optional<QString>();
+    };
     TModalBoxReader reader;
 
     QTest::keyClick(&form, Qt::Key(menuKey), Qt::AltModifier);

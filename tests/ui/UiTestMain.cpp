@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the window test classes in one application object, prepared by the
 // application's own start-up.
+#include "ui/StartUp.h"
+
 #include <QApplication>
 #include <QTranslator>
-
-#include "ui/StartUp.h"
 
 int RunMainWindowTests(int argc, char* argv[]);
 int RunAboutBoxTests(int argc, char* argv[]);

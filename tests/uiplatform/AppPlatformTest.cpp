@@ -2,12 +2,14 @@
 // Application services: the error box's text rule, RunGuarded as the one
 // catch, critical boxes, executable names, font substitutes and the faces
 // the layout's fonts ask for.
+#include "ui/platform/AppPlatform.h"
+
+#include "tests/common/ModalBoxReader.h"
+
 #include <QFontInfo>
 #include <QTest>
-#include <stdexcept>
 
-#include "ui/platform/AppPlatform.h"
-#include "tests/common/ModalBoxReader.h"
+#include <stdexcept>
 
 using sc::testing::TModalBoxReader;
 using sc::testing::TShownBox;
@@ -39,28 +41,38 @@ private slots:
     void asksForAnInstalledFace();
 };
 
-void AppPlatformTest::initTestCase()
-{
-    sc::RegisterFontSubstitutes();
-}
+void AppPlatformTest::initTestCase() { sc::RegisterFontSubstitutes(); }
 
 void AppPlatformTest::appendsPeriodByTheLastCharacter_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain word") << "abc" << "abc.";
-    QTest::newRow("ends with period") << "abc." << "abc.";
-    QTest::newRow("ends with space") << "abc " << "abc ";
-    QTest::newRow("ends with !") << "abc!" << "abc!";
-    QTest::newRow("ends with comma") << "abc," << "abc,";
-    QTest::newRow("ends with hyphen") << "abc-" << "abc-";
-    QTest::newRow("ends with quote") << "'x'" << "'x'";
-    QTest::newRow("ends with slash, above the period") << "a/" << "a/.";
-    QTest::newRow("ends with colon") << "a:" << "a:.";
-    QTest::newRow("ends with digit") << "exp 1" << "exp 1.";
-    QTest::newRow("Japanese") << "0 による浮動小数点数除算" << "0 による浮動小数点数除算.";
-    QTest::newRow("ideographic full stop is above") << "終了。" << "終了。.";
-    QTest::newRow("empty") << "" << ".";
+    QTest::newRow("plain word") << "abc"
+                                << "abc.";
+    QTest::newRow("ends with period") << "abc."
+                                      << "abc.";
+    QTest::newRow("ends with space") << "abc "
+                                     << "abc ";
+    QTest::newRow("ends with !") << "abc!"
+                                 << "abc!";
+    QTest::newRow("ends with comma") << "abc,"
+                                     << "abc,";
+    QTest::newRow("ends with hyphen") << "abc-"
+                                      << "abc-";
+    QTest::newRow("ends with quote") << "'x'"
+                                     << "'x'";
+    QTest::newRow("ends with slash, above the period") << "a/"
+                                                       << "a/.";
+    QTest::newRow("ends with colon") << "a:"
+                                     << "a:.";
+    QTest::newRow("ends with digit") << "exp 1"
+                                     << "exp 1.";
+    QTest::newRow("Japanese") << "0 による浮動小数点数除算"
+                              << "0 による浮動小数点数除算.";
+    QTest::newRow("ideographic full stop is above") << "終了。"
+                                                    << "終了。.";
+    QTest::newRow("empty") << ""
+                           << ".";
 }
 
 void AppPlatformTest::appendsPeriodByTheLastCharacter()
@@ -140,9 +152,12 @@ void AppPlatformTest::substitutesTheLayoutFonts_data()
 {
     QTest::addColumn<QString>("layoutFace");
     QTest::addColumn<QString>("installedFace");
-    QTest::newRow("gothic") << "ＭＳ Ｐゴシック" << "IPAPGothic";
-    QTest::newRow("mincho") << "ＭＳ Ｐ明朝" << "IPAPMincho";
-    QTest::newRow("serif") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("gothic") << "ＭＳ Ｐゴシック"
+                            << "IPAPGothic";
+    QTest::newRow("mincho") << "ＭＳ Ｐ明朝"
+                            << "IPAPMincho";
+    QTest::newRow("serif") << "Times New Roman"
+                           << "Liberation Serif";
 }
 
 void AppPlatformTest::substitutesTheLayoutFonts()
@@ -159,10 +174,14 @@ void AppPlatformTest::asksForAnInstalledFace_data()
 {
     QTest::addColumn<QString>("layoutFace");
     QTest::addColumn<QString>("askedFace");
-    QTest::newRow("missing: its substitute") << "ＭＳ Ｐゴシック" << "IPAPGothic";
-    QTest::newRow("missing: serif substitute") << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("installed: itself") << "Liberation Sans Narrow" << "Liberation Sans Narrow";
-    QTest::newRow("no installed substitute: itself") << "Layout Face Nowhere" << "Layout Face Nowhere";
+    QTest::newRow("missing: its substitute") << "ＭＳ Ｐゴシック"
+                                             << "IPAPGothic";
+    QTest::newRow("missing: serif substitute") << "Times New Roman"
+                                               << "Liberation Serif";
+    QTest::newRow("installed: itself") << "Liberation Sans Narrow"
+                                       << "Liberation Sans Narrow";
+    QTest::newRow("no installed substitute: itself") << "Layout Face Nowhere"
+                                                     << "Layout Face Nowhere";
 }
 
 void AppPlatformTest::asksForAnInstalledFace()

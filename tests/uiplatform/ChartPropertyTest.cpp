@@ -4,17 +4,17 @@
 // infinities) go through the fit and a full render; each must finish (a hang
 // watchdog, not a speed check), keep every point the axis can hold in view,
 // carry at most 20 labelled ticks per axis and say what it left out.
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/Chart.h"
+#include "ui/platform/ChartScale.h"
+
 #include <QElapsedTimer>
 #include <QTest>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <qcustomplot.h>
-
-#include "ui/platform/AppPlatform.h"
-#include "ui/platform/Chart.h"
-#include "ui/platform/ChartScale.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ public:
         const double level = Value();
         for (int i = 0; i < size; ++i) {
             switch (shape) {
-            case 0: values.push_back(level); break;                                           // all equal
-            case 1: values.push_back(level * (1 + Pick(0, 3) * 1e-15)); break;                // nearly equal
-            case 2: values.push_back(Pick(0, 4) == 0 ? 0.0 : Value()); break;                 // zeros among them
-            case 3: values.push_back(Pick(0, 20) == 0 ? Special() : Value()); break;          // now and then not finite
-            case 4: values.push_back(level * std::pow(10.0, Uniform(-3, 3))); break;          // a few decades
-            default: values.push_back(Value()); break;                                          // anything
+            case 0: values.push_back(level); break;                                  // all equal
+            case 1: values.push_back(level * (1 + Pick(0, 3) * 1e-15)); break;       // nearly equal
+            case 2: values.push_back(Pick(0, 4) == 0 ? 0.0 : Value()); break;        // zeros among them
+            case 3: values.push_back(Pick(0, 20) == 0 ? Special() : Value()); break; // now and then not finite
+            case 4: values.push_back(level * std::pow(10.0, Uniform(-3, 3))); break; // a few decades
+            default: values.push_back(Value()); break;                               // anything
             }
         }
         return values;
@@ -80,11 +80,13 @@ bool Holdable(double value, bool logarithmic)
     return std::isfinite(value) && std::fabs(value) <= sc::LinearValueLimit;
 }
 
+// Whether value lies in range (a tiny relative slack for rounding).
 bool InView(double value, const QCPRange& range, bool logarithmic)
 {
     if (logarithmic)
         return value >= range.lower * (1 - 1e-12) && value <= range.upper * (1 + 1e-12);
-    return sc::InRange(value, range.lower, range.upper);
+    const double slack = range.size() * 1e-12;
+    return value >= range.lower - slack && value <= range.upper + slack;
 }
 
 } // namespace
@@ -112,7 +114,8 @@ void ChartPropertyTest::randomTablesFitAndDraw()
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
     TTableMaker maker(logarithmic);
-    const int tables = qEnvironmentVariableIsSet(TablesVariable) ? qEnvironmentVariableIntValue(TablesVariable) : TablesPerKind;
+    const int tables =
+        qEnvironmentVariableIsSet(TablesVariable) ? qEnvironmentVariableIntValue(TablesVariable) : TablesPerKind;
     QElapsedTimer total;
     total.start();
     qint64 slowest = 0;
@@ -124,20 +127,21 @@ void ChartPropertyTest::randomTablesFitAndDraw()
         chart.Series().Clear();
         for (size_t i = 0; i < values.size(); ++i)
             chart.Series().AddPoint(1 + 99.0 * double(i) / double(values.size()), values[i]);
-        chart.SyncNow();
-        const QPixmap picture = chart.Plot()->toPixmap();
+        chart.SyncNow(); // a shown chart draws at once
+        const QPixmap picture = chart.grab();
         const qint64 ms = clock.elapsed();
         slowest = std::max(slowest, ms);
-        const QString context = QStringLiteral("table %1 (%2 values, first %3)").arg(table).arg(values.size()).arg(values[0]);
+        const QString context =
+            QStringLiteral("table %1 (%2 values, first %3)").arg(table).arg(values.size()).arg(values[0]);
         QVERIFY2(ms < HangMs, qPrintable(context));
         QVERIFY2(!picture.isNull(), qPrintable(context));
 
         // The plot took the fitted range.
-        const QCPRange range = chart.LeftAxis()->range();
+        const QCPRange range = chart.LeftRange();
         QVERIFY2(range == chart.FullLeftRange(), qPrintable(context));
-        QVERIFY2(chart.LeftAxis()->tickVectorLabels().size() <= MaxLabels, qPrintable(context));
-        QVERIFY2(chart.LeftAxis()->tickVectorLabels().size() >= 1, qPrintable(context));
-        QVERIFY2(chart.BottomAxis()->tickVectorLabels().size() <= MaxLabels, qPrintable(context));
+        QVERIFY2(chart.LeftLabels().size() <= MaxLabels, qPrintable(context));
+        QVERIFY2(chart.LeftLabels().size() >= 1, qPrintable(context));
+        QVERIFY2(chart.BottomLabels().size() <= MaxLabels, qPrintable(context));
 
         // Every value the axis can hold is in view, unless a log table spans
         // more decades than a log range can; whatever is out is told.
@@ -146,8 +150,8 @@ void ChartPropertyTest::randomTablesFitAndDraw()
             if (Holdable(v, logarithmic))
                 holdable.push_back(v);
         const auto [low, high] = std::minmax_element(holdable.begin(), holdable.end());
-        const bool spanFits = holdable.empty() || !logarithmic ||
-                              std::log10(*high) - std::log10(*low) <= sc::MaxLogDecades - 2;
+        const bool spanFits =
+            holdable.empty() || !logarithmic || std::log10(*high) - std::log10(*low) <= sc::MaxLogDecades - 2;
         int inView = 0;
         for (double v : holdable)
             inView += InView(v, range, logarithmic) ? 1 : 0;
@@ -155,7 +159,8 @@ void ChartPropertyTest::randomTablesFitAndDraw()
             QVERIFY2(inView == int(holdable.size()), qPrintable(context));
         else
             QVERIFY2(inView >= 1, qPrintable(context));
-        const int notPositive = logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
+        const int notPositive =
+            logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
         const int leftOut = int(values.size()) - inView - notPositive;
         QVERIFY2(chart.NoteText().isEmpty() == (leftOut == 0), qPrintable(context + u' ' + chart.NoteText()));
         withNote += leftOut > 0 ? 1 : 0;

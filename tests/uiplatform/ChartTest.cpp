@@ -4,21 +4,21 @@
 // label pictures as the axes draw them (in three locales), the log ticks,
 // the mouse's zoom, reset and wheel, the hover readout and the context
 // menu's pictures and points.
+#include "ui/platform/Chart.h"
+
+#include "tests/common/ModalBoxReader.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartScale.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <cmath>
 #include <limits>
-#include <qcustomplot.h>
-
-#include "ui/platform/AppPlatform.h"
-#include "ui/platform/Chart.h"
-#include "ui/platform/ChartScale.h"
-#include "tests/common/ModalBoxReader.h"
 
 namespace {
 
@@ -50,26 +50,48 @@ struct TShownChart {
         chart.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
     }
-    // Brings the plot up to date and draws it, as the event loop would.
-    void Draw()
-    {
-        chart.SyncNow();
-        chart.Plot()->replot();
-    }
-    QStringList LeftLabels() const { return chart.LeftAxis()->tickVectorLabels().toList(); }
-    QStringList BottomLabels() const { return chart.BottomAxis()->tickVectorLabels().toList(); }
+    // Brings the plot up to date and draws it (a shown chart draws at once),
+    // as the event loop would.
+    void Draw() { chart.SyncNow(); }
     sc::TChart chart;
 };
 
+// The widget that takes the chart's mouse: the plot, which fills its box
+// (its corner lies outside the plot area, where no zoom rectangle reaches).
+QWidget* Surface(const sc::TChart& chart) { return chart.childAt(chart.contentsRect().topLeft()); }
+
 QPoint PlotPoint(const sc::TChart& chart, double fx, double fy)
 {
-    const QRect area = chart.Plot()->axisRect()->rect();
+    const QRect area = chart.PlotArea();
     return QPoint(area.left() + int(area.width() * fx), area.top() + int(area.height() * fy));
+}
+
+// The bottom axis (linear) maps the plot area's width onto its range.
+double BottomValueAt(const sc::TChart& chart, double pixel)
+{
+    const QRect area = chart.PlotArea();
+    return chart.BottomRange().lower + (pixel - area.left()) / area.width() * chart.BottomRange().size();
+}
+
+double BottomPixelOf(const sc::TChart& chart, double x)
+{
+    const QRect area = chart.PlotArea();
+    return area.left() + (x - chart.BottomRange().lower) / chart.BottomRange().size() * area.width();
+}
+
+// The values a run's line draws (its breaks left out).
+QVector<double> DrawnValues(const sc::TChart& chart, int r)
+{
+    QVector<double> values;
+    for (const QPointF& p : chart.RunLine(r))
+        if (!std::isnan(p.y()))
+            values.append(p.y());
+    return values;
 }
 
 void Drag(sc::TChart& chart, QPoint from, QPoint to)
 {
-    QWidget* surface = chart.Plot();
+    QWidget* surface = Surface(chart);
     QTest::mousePress(surface, Qt::LeftButton, {}, from);
     QTest::mouseMove(surface, (from + to) / 2);
     QTest::mouseMove(surface, to);
@@ -184,7 +206,7 @@ void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
     shown.Draw();
     QCOMPARE(chart.ShownRunCount(), 1);
     QVERIFY(!chart.IsLegendShown());
-    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+    QCOMPARE(chart.RunLine(0).size(), RowsPerRun);
 
     chart.Series().BeginRun(QStringLiteral("sweep.txt"));
     AddRun(chart.Series(), [](int T) { return 1e12 * T; });
@@ -193,14 +215,12 @@ void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
     QVERIFY(chart.IsLegendShown());
     // Each run is its own line in x order, not a zigzag through both.
     for (int r = 0; r < 2; ++r) {
-        const auto data = chart.RunGraph(r)->data();
-        QCOMPARE(data->size(), RowsPerRun);
-        for (auto it = data->constBegin(); it + 1 != data->constEnd(); ++it)
-            QVERIFY(it->key < (it + 1)->key && it->value > (it + 1)->value);
+        const QVector<QPointF> line = chart.RunLine(r);
+        QCOMPARE(line.size(), RowsPerRun);
+        for (qsizetype i = 0; i + 1 < line.size(); ++i)
+            QVERIFY(line[i].x() < line[i + 1].x() && line[i].y() > line[i + 1].y());
     }
-    QCOMPARE(chart.Plot()->legend->itemCount(), 2);
-    QCOMPARE(chart.RunGraph(0)->name(), QStringLiteral("START ⊿Ed1=45 ⊿Ea1=45 Nd1=1e16 Na1=1e15"));
-    QCOMPARE(chart.RunGraph(1)->name(), QStringLiteral("sweep.txt"));
+    QCOMPARE(chart.LegendNames(), (QStringList{"START ⊿Ed1=45 ⊿Ea1=45 Nd1=1e16 Na1=1e15", "sweep.txt"}));
 
     // A run with nothing the log axis can show is not a shown run.
     chart.Series().Clear();
@@ -214,7 +234,8 @@ void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
     chart.Series().Clear();
     shown.Draw();
     QCOMPARE(chart.ShownRunCount(), 0);
-    QCOMPARE(chart.Plot()->graphCount(), 0);
+    QVERIFY(chart.RunLine(0).isEmpty());
+    QVERIFY(chart.LegendNames().isEmpty());
     QVERIFY(!chart.IsLegendShown());
 }
 
@@ -226,7 +247,8 @@ void ChartTest::laterRunsTakeDistinctColours()
         for (int r = 1; r <= 6; ++r) {
             const QColor c = sc::RunColor(first, r);
             for (const QColor& earlier : seen) {
-                const double d = std::hypot(c.red() - earlier.red(), c.green() - earlier.green(), c.blue() - earlier.blue());
+                const double d =
+                    std::hypot(c.red() - earlier.red(), c.green() - earlier.green(), c.blue() - earlier.blue());
                 QVERIFY2(d >= 60, qPrintable(c.name() + u' ' + earlier.name()));
             }
             // Readable on white: not pale.
@@ -240,20 +262,21 @@ void ChartTest::hiddenChartDoesNotRedrawAndCatchesUpWhenShown()
 {
     TShownChart shown(LinearSettings());
     sc::TChart& chart = shown.chart;
-    QSignalSpy replots(chart.Plot(), &QCustomPlot::afterReplot);
+    const int drawnBefore = chart.DrawCount();
+    const auto replots = [&] { return chart.DrawCount() - drawnBefore; };
     chart.hide();
     AddRun(chart.Series(), [](int T) { return 2.0 + T * 1e-3; });
     QCoreApplication::processEvents();
     QVERIFY(!chart.IsDirty());
-    QCOMPARE(replots.count(), 0);
-    QCOMPARE(chart.Plot()->graphCount(), 0);
+    QCOMPARE(replots(), 0);
+    QVERIFY(chart.RunLine(0).isEmpty());
 
     // Shown again, it has caught up before its first paint.
     chart.show();
-    QCOMPARE(replots.count(), 1);
-    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+    QCOMPARE(replots(), 1);
+    QCOMPARE(chart.RunLine(0).size(), RowsPerRun);
     QVERIFY(!chart.IsDirty());
-    const QCPRange left = chart.LeftAxis()->range();
+    const QCPRange left = chart.LeftRange();
     QVERIFY(left.lower <= 2.01 && left.upper >= 3.0 && left.upper < 3.5);
 
     // Hidden between a change and the events that would draw it: it waits.
@@ -261,9 +284,9 @@ void ChartTest::hiddenChartDoesNotRedrawAndCatchesUpWhenShown()
     QVERIFY(chart.IsDirty());
     chart.hide();
     QCoreApplication::processEvents();
-    QCOMPARE(replots.count(), 1);
+    QCOMPARE(replots(), 1);
     chart.show();
-    QCOMPARE(replots.count(), 2);
+    QCOMPARE(replots(), 2);
     QCOMPARE(chart.ShownRunCount(), 0);
 }
 
@@ -275,16 +298,17 @@ void ChartTest::neverShownChartBuildsNoPlotUntilShown()
     chart.setGeometry(0, 0, 505, 433);
     AddRun(chart.Series(), [](int T) { return 1e10 * T; });
     QCoreApplication::processEvents();
-    QVERIFY(!chart.findChild<QCustomPlot*>());
+    QVERIFY(!chart.IsPlotBuilt());
     QCOMPARE(chart.ReadoutText(), QString());
 
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    auto* plot = chart.findChild<QCustomPlot*>();
-    QVERIFY(plot);
-    QVERIFY(plot->isVisible());
-    QCOMPARE(plot->geometry(), chart.contentsRect());
-    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
+    QVERIFY(chart.IsPlotBuilt());
+    // Built after the chart was shown, the plot is shown too and fills the box.
+    QWidget* surface = Surface(chart);
+    QVERIFY(surface && surface->isVisible());
+    QCOMPARE(surface->geometry(), chart.contentsRect());
+    QCOMPARE(chart.RunLine(0).size(), RowsPerRun);
     QVERIFY(!chart.IsDirty());
 }
 
@@ -292,19 +316,19 @@ void ChartTest::changesAreDrawnOnceWhenEventsRun()
 {
     TShownChart shown(LinearSettings());
     sc::TChart& chart = shown.chart;
-    QSignalSpy replots(chart.Plot(), &QCustomPlot::afterReplot);
+    const int drawnBefore = chart.DrawCount();
     chart.Series().Clear();
     AddRun(chart.Series(), [](int T) { return 1.0 + T * 1e-4; });
-    QCOMPARE(chart.Plot()->graphCount(), 0);
+    QVERIFY(chart.RunLine(0).isEmpty());
     QVERIFY(chart.IsDirty());
     QTRY_VERIFY(!chart.IsDirty());
-    QCOMPARE(replots.count(), 1);
-    QCOMPARE(chart.RunGraph(0)->data()->size(), RowsPerRun);
-    QCOMPARE(chart.RunGraph(0)->data()->constBegin()->value, 1.1);
-    QCOMPARE(chart.RunGraph(0)->pen().color(), QColor(255, 0, 0));
+    QCOMPARE(chart.DrawCount() - drawnBefore, 1);
+    QCOMPARE(chart.RunLine(0).size(), RowsPerRun);
+    QCOMPARE(chart.RunLine(0).constFirst().y(), 1.1);
+    QCOMPARE(chart.LineColor(0), QColor(255, 0, 0));
     QCoreApplication::processEvents();
     chart.SyncNow();
-    QCOMPARE(replots.count(), 1);
+    QCOMPARE(chart.DrawCount() - drawnBefore, 1);
 }
 
 void ChartTest::logChartLeavesGapsForNonPositiveValues()
@@ -316,12 +340,10 @@ void ChartTest::logChartLeavesGapsForNonPositiveValues()
     chart.Series().AddPoint(50, -1);
     shown.Draw();
     QCOMPARE(chart.Series().Count(), RowsPerRun + 1);
-    const auto data = chart.RunGraph(0)->data();
-    int gaps = 0;
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-        gaps += std::isnan(it->value) ? 1 : 0;
-    QCOMPARE(gaps, 10);
-    const QCPRange left = chart.LeftAxis()->range();
+    const QVector<QPointF> line = chart.RunLine(0);
+    QCOMPARE(line.size(), RowsPerRun + 1);
+    QCOMPARE(line.size() - DrawnValues(chart, 0).size(), 10); // gaps in the line
+    const QCPRange left = chart.LeftRange();
     QVERIFY(left.lower <= std::pow(10.0, 0.19) && left.upper >= 1e10);
     // Not shown because the axis cannot hold them, not worth a note.
     QCOMPARE(chart.NoteText(), QString());
@@ -360,22 +382,19 @@ void ChartTest::fullViewKeepsEveryShowablePoint()
     for (int i = 0; i < values.size(); ++i)
         chart.Series().AddPoint(1 + i, values[i]);
     shown.Draw();
-    const QCPRange left = chart.LeftAxis()->range();
+    const QCPRange left = chart.LeftRange();
     QCOMPARE(left, chart.FullLeftRange()); // the plot took the range
-    int drawn = 0;
-    const auto data = chart.RunGraph(0)->data();
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-        if (!std::isnan(it->value)) {
-            ++drawn;
-            QVERIFY2(left.contains(it->value) || it->value == left.lower || it->value == left.upper,
-                     qPrintable(QString::number(it->value)));
-        }
-    const int nonPositive = logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
-    QCOMPARE(drawn, int(values.size()) - leftOut - nonPositive);
+    const QVector<double> drawn = DrawnValues(chart, 0);
+    for (double value : drawn)
+        QVERIFY2(left.contains(value) || value == left.lower || value == left.upper,
+                 qPrintable(QString::number(value)));
+    const int nonPositive =
+        logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
+    QCOMPARE(int(drawn.size()), int(values.size()) - leftOut - nonPositive);
     QCOMPARE(chart.NoteText().isEmpty(), leftOut == 0);
     if (leftOut > 0)
         QCOMPARE(chart.NoteText(), QStringLiteral("軸の範囲に収まらない %1 点は表示していません").arg(leftOut));
-    const QStringList labels = shown.LeftLabels();
+    const QStringList labels = chart.LeftLabels();
     QVERIFY2(labels.size() >= 2 && labels.size() <= 20, qPrintable(labels.join(u'|')));
 }
 
@@ -449,17 +468,17 @@ void ChartTest::axesDrawTheLabelsOfTheLocale()
     log.chart.setLocale(QLocale(locale));
     AddRun(log.chart.Series(), [](int T) { return 1e15 * T / 10.0; });
     log.Draw();
-    QCOMPARE(log.LeftLabels(), logLabels);
+    QCOMPARE(log.chart.LeftLabels(), logLabels);
     // The fitted ends carry labels (a decade below and above the points).
-    QCOMPARE(log.chart.LeftAxis()->range().lower, 1e15);
-    QCOMPARE(log.chart.LeftAxis()->range().upper, 1e17);
+    QCOMPARE(log.chart.LeftRange().lower, 1e15);
+    QCOMPARE(log.chart.LeftRange().upper, 1e17);
 
     TShownChart linear(LinearSettings());
     linear.chart.setLocale(QLocale(locale));
     AddRun(linear.chart.Series(), [](int T) { return 400.0 - 2.0 * T; });
     linear.Draw();
-    QCOMPARE(linear.LeftLabels(), linearLabels);
-    QCOMPARE(linear.BottomLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+    QCOMPARE(linear.chart.LeftLabels(), linearLabels);
+    QCOMPARE(linear.chart.BottomLabels(), (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
 }
 
 void ChartTest::logTicksStepByRoundDecadesWithMinorTicks_data()
@@ -469,26 +488,30 @@ void ChartTest::logTicksStepByRoundDecadesWithMinorTicks_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<int>("minorTicks");
     QTest::newRow("3 decades, minor 2..9") << 1e2 << 1e5 << QStringList{"1.0e+2", "1.0e+3", "1.0e+4", "1.0e+5"} << 24;
-    QTest::newRow("16 decades by 2") << 1e2 << 1e18
-        << QStringList{"1.0e+2", "1.0e+4", "1.0e+6", "1.0e+8", "1.0e+10", "1.0e+12", "1.0e+14", "1.0e+16", "1.0e+18"}
-        << 8;
-    QTest::newRow("30 decades by 5") << 1e-10 << 1e20
-        << QStringList{"1.0e-10", "1.0e-5", "1.0e+0", "1.0e+5", "1.0e+10", "1.0e+15", "1.0e+20"} << 24;
+    QTest::newRow("16 decades by 2") << 1e2 << 1e18 << QStringList{"1.0e+2",  "1.0e+4",  "1.0e+6",  "1.0e+8", "1.0e+10",
+                                                                   "1.0e+12", "1.0e+14", "1.0e+16", "1.0e+18"}
+                                     << 8;
+    QTest::newRow("30 decades by 5") << 1e-10 << 1e20 << QStringList{"1.0e-10", "1.0e-5",  "1.0e+0", "1.0e+5",
+                                                                     "1.0e+10", "1.0e+15", "1.0e+20"}
+                                     << 24;
     QTest::newRow("80 decades by 10") << 1e-60 << 1e20
-        << QStringList{"1.0e-60", "1.0e-50", "1.0e-40", "1.0e-30", "1.0e-20", "1.0e-10", "1.0e+0", "1.0e+10", "1.0e+20"}
-        << 72;
-    QTest::newRow("300 decades by 50") << 1e-300 << 1e0
-        << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150", "1.0e-100", "1.0e-50", "1.0e+0"} << 54;
+                                      << QStringList{"1.0e-60", "1.0e-50", "1.0e-40", "1.0e-30", "1.0e-20",
+                                                     "1.0e-10", "1.0e+0",  "1.0e+10", "1.0e+20"}
+                                      << 72;
+    QTest::newRow("300 decades by 50") << 1e-300 << 1e0 << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150",
+                                                                       "1.0e-100", "1.0e-50",  "1.0e+0"}
+                                       << 54;
     QTest::newRow("one decade: 1-2-5") << 1e15 << 1e16 << QStringList{"1.0e+15", "2.0e+15", "5.0e+15", "1.0e+16"} << 0;
-    QTest::newRow("within a decade: 1..9") << 2.1e15 << 9.5e15
-        << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"} << 0;
-    QTest::newRow("narrow: linear steps") << 3.11e15 << 3.19e15
-        << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15", "3.16e+15", "3.17e+15", "3.18e+15",
-                       "3.19e+15"}
+    QTest::newRow("within a decade: 1..9")
+        << 2.1e15 << 9.5e15 << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"}
         << 0;
-    QTest::newRow("very narrow: more digits") << 3.14115e15 << 3.1419e15
-        << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15", "3.1416e+15", "3.1417e+15", "3.1418e+15",
-                       "3.1419e+15"}
+    QTest::newRow("narrow: linear steps")
+        << 3.11e15 << 3.19e15 << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15",
+                                             "3.16e+15", "3.17e+15", "3.18e+15", "3.19e+15"}
+        << 0;
+    QTest::newRow("very narrow: more digits")
+        << 3.14115e15 << 3.1419e15 << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15",
+                                                  "3.1416e+15", "3.1417e+15", "3.1418e+15", "3.1419e+15"}
         << 0;
 }
 
@@ -514,31 +537,31 @@ void ChartTest::dragZoomsAnimatedAndDoubleClickRestores()
     sc::TChart& chart = shown.chart;
     AddRun(chart.Series(), [](int T) { return 0.2 + 0.9 * (T - FirstT) / (LastT - FirstT); });
     shown.Draw();
-    const QCPRange fullLeft = chart.LeftAxis()->range();
+    const QCPRange fullLeft = chart.LeftRange();
 
     Drag(chart, PlotPoint(chart, 0.2, 0.2), PlotPoint(chart, 0.5, 0.6));
     QVERIFY(chart.IsZooming());
     QCOMPARE(chart.ReadoutText(), QString()); // no readout while a zoom runs
     QTRY_VERIFY(!chart.IsZooming());
-    const QCPRange bottom = chart.BottomAxis()->range();
+    const QCPRange bottom = chart.BottomRange();
     QVERIFY(bottom.lower > 15 && bottom.lower < 25 && bottom.upper > 45 && bottom.upper < 55);
-    QVERIFY(chart.LeftAxis()->range().size() < 0.5 * fullLeft.size());
+    QVERIFY(chart.LeftRange().size() < 0.5 * fullLeft.size());
     // The labels follow the zoomed range.
-    QVERIFY(shown.BottomLabels().size() >= 3);
+    QVERIFY(chart.BottomLabels().size() >= 3);
 
     // A second drag while the first still animates starts from where it is.
     Drag(chart, PlotPoint(chart, 0.1, 0.1), PlotPoint(chart, 0.9, 0.9));
     Drag(chart, PlotPoint(chart, 0.1, 0.1), PlotPoint(chart, 0.9, 0.9));
     QTRY_VERIFY(!chart.IsZooming());
-    QVERIFY(chart.BottomAxis()->range().size() < bottom.size());
+    QVERIFY(chart.BottomRange().size() < bottom.size());
 
-    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTest::mouseDClick(Surface(chart), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
     QTRY_VERIFY(!chart.IsZooming());
-    QVERIFY(SameRange(chart.BottomAxis()->range(), QCPRange(sc::BottomAxisMin, sc::BottomAxisMax)));
-    QVERIFY(SameRange(chart.LeftAxis()->range(), fullLeft));
+    QVERIFY(SameRange(chart.BottomRange(), QCPRange(sc::BottomAxisMin, sc::BottomAxisMax)));
+    QVERIFY(SameRange(chart.LeftRange(), fullLeft));
 
     // A click without a drag does not zoom.
-    QTest::mouseClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTest::mouseClick(Surface(chart), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
     QVERIFY(!chart.IsZooming());
 }
 
@@ -550,16 +573,16 @@ void ChartTest::otherButtonStopsARunningZoomAtOnce()
     shown.Draw();
     Drag(chart, PlotPoint(chart, 0.2, 0.2), PlotPoint(chart, 0.6, 0.7));
     QVERIFY(chart.IsZooming());
-    QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTest::mousePress(Surface(chart), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
     QVERIFY(!chart.IsZooming());
-    QTest::mouseRelease(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTest::mouseRelease(Surface(chart), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
     // A right drag does not zoom.
-    const QCPRange before = chart.BottomAxis()->range();
-    QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.2, 0.2));
-    QTest::mouseMove(chart.Plot(), PlotPoint(chart, 0.6, 0.6));
-    QTest::mouseRelease(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.6, 0.6));
+    const QCPRange before = chart.BottomRange();
+    QTest::mousePress(Surface(chart), Qt::RightButton, {}, PlotPoint(chart, 0.2, 0.2));
+    QTest::mouseMove(Surface(chart), PlotPoint(chart, 0.6, 0.6));
+    QTest::mouseRelease(Surface(chart), Qt::RightButton, {}, PlotPoint(chart, 0.6, 0.6));
     QTest::qWait(50);
-    QCOMPARE(chart.BottomAxis()->range(), before);
+    QCOMPARE(chart.BottomRange(), before);
     // Interrupted many times over, the chart stays drawable.
     for (int i = 0; i < 50; ++i) {
         Drag(chart, PlotPoint(chart, 0.1 + 0.005 * i, 0.1), PlotPoint(chart, 0.8, 0.9 - 0.005 * i));
@@ -567,12 +590,12 @@ void ChartTest::otherButtonStopsARunningZoomAtOnce()
         if (i % 2)
             chart.ShowFullView();
         else
-            QTest::mousePress(chart.Plot(), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
-        chart.Plot()->replot();
+            QTest::mousePress(Surface(chart), Qt::RightButton, {}, PlotPoint(chart, 0.5, 0.5));
+        QVERIFY(!chart.ImageBytes(sc::TImageFormat::Png).isEmpty());
     }
-    QTest::mouseDClick(chart.Plot(), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QTest::mouseDClick(Surface(chart), Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
     QTRY_VERIFY(!chart.IsZooming());
-    QVERIFY(SameRange(chart.LeftAxis()->range(), chart.FullLeftRange()));
+    QVERIFY(SameRange(chart.LeftRange(), chart.FullLeftRange()));
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
 }
@@ -584,17 +607,17 @@ void ChartTest::wheelZoomsAboutThePointerUpToTheFullView()
     AddRun(chart.Series(), [](int T) { return 1e3 * T * T; });
     shown.Draw();
     const QPoint at = PlotPoint(chart, 0.25, 0.5);
-    const double xAt = chart.BottomAxis()->pixelToCoord(at.x());
-    Wheel(chart.Plot(), at, 120);
-    const QCPRange zoomed = chart.BottomAxis()->range();
+    const double xAt = BottomValueAt(chart, at.x());
+    Wheel(Surface(chart), at, 120);
+    const QCPRange zoomed = chart.BottomRange();
     QVERIFY(std::fabs(zoomed.size() - 0.8 * 99) < 1e-9);
-    QVERIFY(std::fabs(chart.BottomAxis()->pixelToCoord(at.x()) - xAt) < 0.2); // the point under the pointer stays
-    QVERIFY(chart.LeftAxis()->range().upper / chart.LeftAxis()->range().lower <
+    QVERIFY(std::fabs(BottomValueAt(chart, at.x()) - xAt) < 0.2); // the point under the pointer stays
+    QVERIFY(chart.LeftRange().upper / chart.LeftRange().lower <
             chart.FullLeftRange().upper / chart.FullLeftRange().lower);
     for (int i = 0; i < 10; ++i)
-        Wheel(chart.Plot(), at, -120);
-    QVERIFY(SameRange(chart.BottomAxis()->range(), chart.FullBottomRange()));
-    QVERIFY(SameRange(chart.LeftAxis()->range(), chart.FullLeftRange()));
+        Wheel(Surface(chart), at, -120);
+    QVERIFY(SameRange(chart.BottomRange(), chart.FullBottomRange()));
+    QVERIFY(SameRange(chart.LeftRange(), chart.FullLeftRange()));
 }
 
 void ChartTest::zoomStopsAtTheNarrowestDrawableRange()
@@ -613,9 +636,9 @@ void ChartTest::zoomStopsAtTheNarrowestDrawableRange()
     AddRun(shown.chart.Series(), [](int T) { return double(T); });
     shown.Draw();
     for (int i = 0; i < 200; ++i)
-        Wheel(shown.chart.Plot(), PlotPoint(shown.chart, 0.5, 0.5), 120);
-    shown.chart.Plot()->replot();
-    const QStringList labels = shown.BottomLabels();
+        Wheel(Surface(shown.chart), PlotPoint(shown.chart, 0.5, 0.5), 120);
+    QCoreApplication::processEvents(); // the wheel's redraw waits for the events
+    const QStringList labels = shown.chart.BottomLabels();
     QVERIFY(labels.size() >= 2 && labels.size() <= 20);
     QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()); // still apart
 }
@@ -627,9 +650,9 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     chart.Series().BeginRun(QStringLiteral("START"));
     AddRun(chart.Series(), [](int T) { return 1e10 * T; });
     shown.Draw();
-    QWidget* surface = chart.Plot();
+    QWidget* surface = Surface(chart);
     // At T = 20 K the neighbours lie pixels apart.
-    const int pixel = int(std::lround(chart.BottomAxis()->coordToPixel(1000.0 / 20)));
+    const int pixel = int(std::lround(BottomPixelOf(chart, 1000.0 / 20)));
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.5).y()));
     QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000"));
 
@@ -669,14 +692,13 @@ void ChartTest::contextMenuCopiesPointsAndPictures()
     QCOMPARE(names, (QStringList{"FullView", "CopyImage", "SaveImage", "CopyPoints"}));
 
     menu->findChild<QAction*>(QStringLiteral("CopyPoints"))->trigger();
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
-                            "START\t300\t3.3333333333333335\t0.30000000000000004\n"
-                            "START\t10\t100\t-1e-300\n"
-                            "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
+                                                               "START\t300\t3.3333333333333335\t0.30000000000000004\n"
+                                                               "START\t10\t100\t-1e-300\n"
+                                                               "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
     menu->findChild<QAction*>(QStringLiteral("CopyImage"))->trigger();
     const QImage copied = QApplication::clipboard()->image();
-    QCOMPARE(copied.size(), chart.Plot()->size());
+    QCOMPARE(copied.size(), chart.contentsRect().size());
     QCOMPARE(copied.pixelColor(2, 2), QColor(Qt::white));
 }
 
@@ -694,7 +716,7 @@ void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
         shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
     }
     QImage image(png);
-    QCOMPARE(image.size(), shown.chart.Plot()->size());
+    QCOMPARE(image.size(), shown.chart.contentsRect().size());
     QFile svgFile(svg);
     QVERIFY(svgFile.open(QIODevice::ReadOnly));
     const QByteArray svgText = svgFile.readAll();
@@ -722,19 +744,16 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown));
     }
-    try {
-        shown.chart.SaveImage(missingFolder);
-        QFAIL("no error");
-    } catch (const sc::TChartError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("ファイル '%1' を書き込めません: ").arg(missingFolder)),
-                 e.what());
-    }
+    // Qt's whole-file write (the window gives its own) fails as the chart's error.
+    QVERIFY_THROWS_EXCEPTION(sc::TChartError, shown.chart.SaveImage(missingFolder));
     // Through the menu, the error box shows it and the chart goes on.
     sc::testing::TModalBoxReader reader;
     shown.chart.AskImageFileName = [unknown] { return std::optional<QString>(unknown); };
     shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
     QCOMPARE(int(reader.boxes.size()), 1);
-    QCOMPARE(reader.boxes[0].text, sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
+    QCOMPARE(
+        reader.boxes[0].text,
+        sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 

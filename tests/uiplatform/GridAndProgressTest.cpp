@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result grid (cells, header row, layout, batched view updates, fonts,
 // copying, keys) and the progress bar's synchronous painting.
+#include "ui/platform/NumberText.h"
+#include "ui/platform/ProgressBar.h"
+#include "ui/platform/StringGrid.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -13,15 +17,11 @@
 
 #include <cfloat>
 
-#include "ui/platform/NumberText.h"
-#include "ui/platform/ProgressBar.h"
-#include "ui/platform/StringGrid.h"
-
 namespace {
 
-const QStringList HeaderTexts = {
-    QStringLiteral("  温度 [K] "), QStringLiteral("  フェルミ準位 [eV] "), QStringLiteral("  電子密度 [cm^-3] "),
-    QStringLiteral("  正孔密度 [cm^-3] "), QStringLiteral("エネルギーギャップ[eV] ")};
+const QStringList HeaderTexts = {QStringLiteral("  温度 [K] "), QStringLiteral("  フェルミ準位 [eV] "),
+                                 QStringLiteral("  電子密度 [cm^-3] "), QStringLiteral("  正孔密度 [cm^-3] "),
+                                 QStringLiteral("エネルギーギャップ[eV] ")};
 
 // Counts the paint events a widget receives.
 class TPaintCounter : public QObject {

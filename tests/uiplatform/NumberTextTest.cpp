@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's number text: every form of the general 15-digit writer.
+#include "ui/platform/NumberText.h"
+
 #include <QTest>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
-
-#include "ui/platform/NumberText.h"
 
 class NumberTextTest : public QObject {
     Q_OBJECT

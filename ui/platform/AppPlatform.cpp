@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMessageBox>
+
 #include <algorithm>
 #include <exception>
 
@@ -32,15 +33,9 @@ void ShowCriticalBox(QWidget* parent, const QString& caption, const QString& tex
     box.exec();
 }
 
-QString ExecutableFileName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-}
+QString ExecutableFileName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
-QString ExecutableBaseName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString ExecutableBaseName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 QString ErrorBoxText(const QString& msg)
 {
@@ -58,7 +53,7 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const std::exception& e) { // sc::PlatformError and the library's own
+    } catch (const std::exception& e) { // sc::UserVisibleError and the library's own
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {
         ShowErrorBox(QString::fromLatin1(UnknownErrorMessage));
@@ -102,9 +97,6 @@ QFont PixelFont(const QString& layoutFace, int pixelSize, bool bold, bool italic
     return font;
 }
 
-QString UserDecimalSeparator()
-{
-    return QLocale::system().decimalPoint();
-}
+QString UserDecimalSeparator() { return QLocale::system().decimalPoint(); }
 
 } // namespace sc

@@ -8,18 +8,19 @@
 // each run by hovering, and copies or saves the picture and the points.
 #pragma once
 
+#include "ui/platform/FileDialogs.h"
+
 #include <QColor>
 #include <QFrame>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <qcustomplot.h>
+
 #include <functional>
 #include <stdexcept>
-#include <optional>
 
-class QCustomPlot;
-class QCPAxis;
-class QCPGraph;
-class QCPRange;
 class QLabel;
 class QMenu;
 class QVariantAnimation;
@@ -92,13 +93,16 @@ QColor RunColor(const QColor& first, int r);
 // An image format the chart saves.
 enum class TImageFormat { Png, Svg, Pdf };
 
-// A boxed white panel holding the plot.
 // A picture that cannot be made or named; what() is the user's message.
 class TChartError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// A boxed white panel holding the plot. Its work lies in four files: the
+// series, the plot's build and rebuild (Chart.cpp), the zoom (ChartZoom.cpp),
+// the hover readout (ChartReadout.cpp) and the context menu with the
+// pictures and points it exports (ChartExport.cpp).
 class TChart : public QFrame {
 public:
     // A white chart without legend, its series empty.
@@ -116,12 +120,28 @@ public:
     // Whether the shown picture waits for the series (false while hidden).
     bool IsDirty() const;
 
-    // The plot, its axes and the graphs of the runs (one per run, drawn or
-    // not). The plot is built when the chart is first shown or asked for.
+    // The plot widget, built when the chart is first shown or asked for.
     QCustomPlot* Plot() const;
-    QCPAxis* LeftAxis() const;
-    QCPAxis* BottomAxis() const;
-    QCPGraph* RunGraph(int r) const;
+
+    // Whether the plot has been built (the chart was shown, or its plot asked for).
+    bool IsPlotBuilt() const { return plot_ != nullptr; }
+    // How often the plot has been drawn since it was built.
+    int DrawCount() const { return drawCount_; }
+    // The area inside the axes, in the plot widget's pixels.
+    QRect PlotArea() const;
+    // The ranges the axes show now.
+    QCPRange BottomRange() const;
+    QCPRange LeftRange() const;
+    // The tick labels each axis carried when the plot was last drawn.
+    QStringList BottomLabels() const;
+    QStringList LeftLabels() const;
+    // The line of run r as the plot holds it: points in x order, y NaN where
+    // the line breaks; empty when the plot has no line for run r.
+    QVector<QPointF> RunLine(int r) const;
+    // The colour of run r's line (invalid when the plot has no line for r).
+    QColor LineColor(int r) const;
+    // The names of the runs the legend lists, shown or not.
+    QStringList LegendNames() const;
     // Runs with at least one point on the plot.
     int ShownRunCount() const;
     // Whether the legend is shown: when more than one run is, except while
@@ -173,7 +193,7 @@ public:
     // value in shortest round-trip form (full precision).
     QString PointsText() const;
     // Asks the user for an image file name: the real dialog unless replaced.
-    std::function<std::optional<QString>()> AskImageFileName;
+    TFileNameRequest AskImageFileName;
     // Writes a picture's bytes, replacing the file only when complete; throws
     // on failure. Qt's QSaveFile unless the application gives its own.
     std::function<void(const QString& fileName, const QByteArray& bytes)> WriteImageFile;
@@ -185,28 +205,39 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Removes the hover line and the nearest-point marks of the last position.
-    void RemoveReadoutMarks();
+    // The plot and its rebuild (Chart.cpp).
     void BuildPlot();
     void MarkDirty();
     void Rebuild();
     void UpdateNote(int leftOut);
     void ApplyRanges(const QCPRange& bottom, const QCPRange& left);
     void Redraw();
-    std::optional<QString> RunImageDialog();
+    // The zoom's animation, and a running zoom landing at once where it was
+    // going (ChartZoom.cpp).
+    void CreateZoomAnimation();
+    void LandZoom();
+    // The readout's label, and removing the hover line and the nearest-point
+    // marks of the last position (ChartReadout.cpp).
+    void CreateReadout();
+    void RemoveReadoutMarks();
+    // The image file dialog and writer unless the application gives its own
+    // (ChartExport.cpp).
+    void UseOwnImageFiles();
 
     TChartSettings settings_;
     TFastLineSeries series_;
     QCustomPlot* plot_ = nullptr;
-    QLabel* note_ = nullptr;
+    // The note of points the axis cannot hold, made when first needed.
+    QCPItemText* note_ = nullptr;
     QLabel* readout_ = nullptr;
     QMenu* menu_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     // The drawn points of each run (x order, only those the plot shows).
     QVector<QVector<QPointF>> shownPoints_;
-    double fullLeftLower_ = 0, fullLeftUpper_ = 1;
-    // Ranges of the running animation.
-    double fromBottom_[2] = {}, fromLeft_[2] = {}, toBottom_[2] = {}, toLeft_[2] = {};
+    QCPRange fullLeft_{0, 1};
+    // Where the running zoom animation started and where it goes.
+    QCPRange zoomFromBottom_, zoomFromLeft_, zoomToBottom_, zoomToLeft_;
+    int drawCount_ = 0;
     bool dirty_ = false;
     bool syncQueued_ = false;
 };

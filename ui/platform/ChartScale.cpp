@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Label pictures, full-view fits, zoom limits and tick generators of the
-// result charts.
+// Label pictures, full-view fits, what the axes draw, zoom limits and tick
+// generators of the result charts.
 #include "ui/platform/ChartScale.h"
 
 #include <algorithm>
@@ -98,6 +98,9 @@ int DecimalsForStep(double largest, double step)
     return std::clamp(needed, 1, MaxScientificDecimals);
 }
 
+// Whether a linear axis can hold y at all.
+bool OnLinearAxis(double y) { return std::isfinite(y) && std::fabs(y) <= LinearValueLimit; }
+
 bool InLogRange(double value, double lower, double upper)
 {
     return value >= lower * (1 - RangeSlack) && value <= upper * (1 + RangeSlack);
@@ -106,9 +109,9 @@ bool InLogRange(double value, double lower, double upper)
 void KeepInRange(QVector<double>& ticks, double lower, double upper)
 {
     const double slack = (upper - lower) * Slack;
-    ticks.erase(std::remove_if(ticks.begin(), ticks.end(),
-                               [&](double t) { return t < lower - slack || t > upper + slack; }),
-                ticks.end());
+    ticks.erase(
+        std::remove_if(ticks.begin(), ticks.end(), [&](double t) { return t < lower - slack || t > upper + slack; }),
+        ticks.end());
 }
 
 // The window of at most span log units over sorted logs that holds the most
@@ -200,7 +203,7 @@ TAxisFit FitLinearAxis(std::span<const double> values)
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (double v : values) {
-        if (!std::isfinite(v) || std::fabs(v) > LinearValueLimit) {
+        if (!OnLinearAxis(v)) {
             ++fit.leftOut;
             continue;
         }
@@ -299,10 +302,9 @@ TAxisFit FitLogAxis(std::span<const double> values)
     return fit;
 }
 
-bool InRange(double value, double lower, double upper)
+bool IsDrawable(double y, const TAxisFit& fit, bool logarithmic)
 {
-    const double slack = (upper - lower) * RangeSlack;
-    return value >= lower - slack && value <= upper + slack;
+    return logarithmic ? y > 0 && y >= fit.lower && y <= fit.upper : OnLinearAxis(y);
 }
 
 QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool logarithmic)
@@ -322,7 +324,8 @@ QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool log
         if (!(upper - lower > PlotMinSpan) || !std::isfinite(upper / lower))
             return current;
     } else {
-        const double minSpan = std::max(ZoomRelativeSpan * std::max(std::fabs(lower), std::fabs(upper)), ZoomAbsoluteSpan);
+        const double minSpan =
+            std::max(ZoomRelativeSpan * std::max(std::fabs(lower), std::fabs(upper)), ZoomAbsoluteSpan);
         if (upper - lower < minSpan) {
             const double middle = lower + (upper - lower) / 2;
             lower = middle - minSpan / 2;
@@ -427,9 +430,9 @@ void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, i
         }
     }
     if (subTicks)
-        subTicks->erase(std::remove_if(subTicks->begin(), subTicks->end(),
-                                       [&](double t) { return !InLogRange(t, lower, upper); }),
-                        subTicks->end());
+        subTicks->erase(
+            std::remove_if(subTicks->begin(), subTicks->end(), [&](double t) { return !InLogRange(t, lower, upper); }),
+            subTicks->end());
     if (tickLabels)
         for (double t : ticks)
             tickLabels->append(ScientificLabel(t, locale, minLabelDecimals, maxLabelDecimals));

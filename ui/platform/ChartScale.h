@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scales of the result charts: the label pictures of both axis kinds,
-// the full-view fit of a left axis (clamped to what the plot can show), the
-// limits of a zoom, and the tick generators the axes draw with.
+// the full-view fit of a left axis (clamped to what the plot can show), which
+// values it draws, the limits of a zoom, and the tick generators the axes
+// draw with.
 #pragma once
 
 #include <QLocale>
@@ -63,8 +64,10 @@ TAxisFit FitLinearAxis(std::span<const double> values);
 // [1, 10] without any.
 TAxisFit FitLogAxis(std::span<const double> values);
 
-// Whether value lies in [lower, upper] (a tiny relative slack for rounding).
-bool InRange(double value, double lower, double upper);
+// Whether a left axis with the full view fit draws the value y: on a linear
+// axis |y| <= LinearValueLimit, on a log axis y inside the full view. The one
+// rule of what a chart draws; a point it does not draw leaves a gap.
+bool IsDrawable(double y, const TAxisFit& fit, bool logarithmic);
 
 // The range a zoom may go to: target widened (about its middle) to the
 // narrowest range the axis can draw and label; current when even that cannot
@@ -77,8 +80,8 @@ class TLinearTicker : public QCPAxisTicker {
 public:
     explicit TLinearTicker(int maxLabels) : maxLabels_(maxLabels) {}
     // Fills ticks, the minor ticks and the labels for range.
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;
@@ -91,8 +94,8 @@ class TLogTicker : public QCPAxisTicker {
 public:
     explicit TLogTicker(int maxLabels) : maxLabels_(maxLabels) {}
     // Fills ticks, the minor ticks and the labels for range.
-    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
-                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override;
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;

@@ -41,10 +41,7 @@ char* PrintScientific(double magnitude, int significant, char* first, char* last
 }
 
 // The significant digit at index (0 = first) of scientific text "d.ddd...e..".
-char DigitAt(const char* text, int index)
-{
-    return index == 0 ? text[0] : text[index + 1];
-}
+char DigitAt(const char* text, int index) { return index == 0 ? text[0] : text[index + 1]; }
 
 // Whether the digits after the kept ones of the exact expansion amount to one
 // half or more, decided on text printed to PrintedDigits.

@@ -43,10 +43,7 @@ TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent)
     setTextVisible(false);
 }
 
-QRect TProgressBar::GrooveRect() const
-{
-    return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
-}
+QRect TProgressBar::GrooveRect() const { return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth); }
 
 int TProgressBar::FilledWidth(int position) const
 {

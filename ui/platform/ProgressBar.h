@@ -25,7 +25,7 @@ private:
     int FilledWidth(int position) const;
     QRect StripBetween(int width1, int width2) const;
 
-    int paintedWidth_ = 0;  // filled width the screen shows
+    int paintedWidth_ = 0; // filled width the screen shows
 };
 
 } // namespace sc

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVector>
+
 #include <algorithm>
 
 namespace sc {
@@ -33,10 +34,8 @@ constexpr QChar LineEnd = u'\n';
 class TStringGridModel : public QAbstractTableModel {
 public:
     explicit TStringGridModel(QObject* parent)
-        : QAbstractTableModel(parent)
-        , cells_(TStringGrid::ColCount * DataRows)
-        , headers_(TStringGrid::ColCount)
-        , cellFont_(TStringGrid::CellFont())
+        : QAbstractTableModel(parent), cells_(TStringGrid::ColCount * DataRows), headers_(TStringGrid::ColCount),
+          cellFont_(TStringGrid::CellFont())
     {
     }
 
@@ -49,14 +48,10 @@ public:
             return {};
         const QString& text = cells_[Slot(index.column(), index.row())];
         switch (role) {
-        case Qt::DisplayRole:
-            return text;
-        case Qt::ToolTipRole:
-            return text.isEmpty() ? QVariant() : QVariant(text);
-        case Qt::FontRole:
-            return cellFont_;
-        default:
-            return {};
+        case Qt::DisplayRole: return text;
+        case Qt::ToolTipRole: return text.isEmpty() ? QVariant() : QVariant(text);
+        case Qt::FontRole: return cellFont_;
+        default: return {};
         }
     }
 
@@ -101,7 +96,8 @@ private:
         if (pendingFirst_ < 0) {
             pendingFirst_ = first;
             pendingLast_ = last;
-            QMetaObject::invokeMethod(this, [this] { FlushChanges(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FlushChanges(); }, Qt::QueuedConnection);
             return;
         }
         pendingFirst_ = std::min(pendingFirst_, first);
@@ -224,10 +220,7 @@ QString TStringGrid::Cell(int col, int row) const
     return row == 0 ? model_->Header(col) : model_->Cell(col, row - 1);
 }
 
-void TStringGrid::ClearDataCells()
-{
-    model_->ClearCells();
-}
+void TStringGrid::ClearDataCells() { model_->ClearCells(); }
 
 bool TStringGrid::SpansWholeColumns(int left, int right) const
 {
@@ -262,8 +255,7 @@ QString TStringGrid::SelectedText() const
         appendLine([&](int col) { return model_->Header(col); });
     for (int modelRow = top; modelRow <= bottom; ++modelRow)
         appendLine([&](int col) {
-            return selectionModel()->isSelected(model_->index(modelRow, col)) ? model_->Cell(col, modelRow)
-                                                                              : QString();
+            return selectionModel()->isSelected(model_->index(modelRow, col)) ? model_->Cell(col, modelRow) : QString();
         });
     return text;
 }

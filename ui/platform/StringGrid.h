@@ -17,9 +17,9 @@ class TStringGridModel;
 class TStringGrid : public QTableView {
 public:
     static constexpr int ColCount = 5;
-    static constexpr int RowCount = 992;     // row 0 is the header
-    static constexpr int ColumnWidth = 130;  // px
-    static constexpr int RowHeight = 18;     // px
+    static constexpr int RowCount = 992;    // row 0 is the header
+    static constexpr int ColumnWidth = 130; // px
+    static constexpr int RowHeight = 18;    // px
 
     // The data cells' font: every grid number text (up to 22 characters,
     // "-1.23456789012345E-308") fits whole in a ColumnWidth cell.

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saving: new and replaced files, and every way a save can fail without
-// touching what was there (missing folder, full device, a write cut short,
-// a read-only file), symbolic links, FIFOs and file modes; when a save
-// replaces and when it writes in place; the name opened first, as the
-// system allows it; signals during a save.
+// The safe whole-file write: new and replaced files, and every way a save
+// can fail without touching what was there (missing folder, full device, a
+// write cut short, a read-only file), symbolic links, FIFOs and file modes;
+// when a save replaces and when it writes in place; the name opened first,
+// as the system allows it; signals during a save.
 
-#include "resultsfile/ResultsFile.h"
-#include "engine/Errors.h"
-#include "resultsfile/SafeFileWrite.h"
-#include "tests/common/TempDir.h"
+#include "base/SafeFileWrite.h"
+
+#include "base/Errors.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,13 +42,21 @@ std::string WriteError(const std::string& path, int error)
     return "ファイル '" + path + "' を書き込めません: " + std::strerror(error);
 }
 
-TResultTable SomeTable()
+// Text of n numbered lines, CR LF each.
+std::string NumberedLines(std::string_view what, int n)
 {
-    TResultTable table;
-    for (const int i : TResultTable::RowNumbers())
-        table.SetRow(i, {i + 9.0, 0.5 + 1e-4 * i, 1e16 * i, 3.25e-7 / i, 1.17 - 1e-4 * i});
-    return table;
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += std::string(what) + " " + std::to_string(i) + "\r\n";
+    return text;
 }
+
+// What the tests save: about 70 kB, the size of a results file, far past
+// the 4096-byte file size limits below.
+std::string SavedBytes() { return NumberedLines("a line of the saved text, number", 2000); }
+
+// Other text, small enough for a pipe's buffer.
+std::string ShortBytes() { return NumberedLines("short", 2000); }
 
 mode_t ModeOf(const std::string& path)
 {
@@ -91,7 +98,7 @@ private:
     void (*previousHandler_)(int);
 };
 
-TEST(ResultsSave, NewFileGetsMode0666LessTheUmask)
+TEST(SafeFileWrite, NewFileGetsMode0666LessTheUmask)
 {
     for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}, mode_t{0}}) {
         SCOPED_TRACE(mask);
@@ -99,73 +106,73 @@ TEST(ResultsSave, NewFileGetsMode0666LessTheUmask)
         const std::string path = dir.File("new.txt");
         {
             UmaskScope scope(mask);
-            SaveResultsFile(path, SomeTable());
+            WriteFileSafely(path, SavedBytes());
         }
         EXPECT_EQ(ModeOf(path) & 07777, 0666 & ~mask);
-        EXPECT_EQ(ReadBytes(path), FormatResultsText(SomeTable()));
+        EXPECT_EQ(ReadBytes(path), SavedBytes());
         EXPECT_EQ(dir.EntryCount(), 1u) << "no temporary file is left";
     }
 }
 
-TEST(ResultsSave, ReplacesAWholeLongerFileAndKeepsItsMode)
+TEST(SafeFileWrite, ReplacesAWholeLongerFileAndKeepsItsMode)
 {
     TempDir dir;
     const std::string path = dir.File("old.txt");
     WriteBytes(path, std::string(200000, 'x'));
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    SaveResultsFile(path, SomeTable());
-    EXPECT_EQ(ReadBytes(path), FormatResultsText(SomeTable()));
+    WriteFileSafely(path, SavedBytes());
+    EXPECT_EQ(ReadBytes(path), SavedBytes());
     EXPECT_EQ(ModeOf(path) & 07777, 0640u);
     EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
-TEST(ResultsSave, MissingFolderOrFolderAsTargetIsAnError)
+TEST(SafeFileWrite, MissingFolderOrFolderAsTargetIsAnError)
 {
     TempDir dir;
     const std::string inMissing = dir.File("no-such-folder/run.txt");
-    EXPECT_THROW_MSG(SaveResultsFile(inMissing, SomeTable()), FileError, WriteError(inMissing, ENOENT));
+    EXPECT_THROW_MSG(WriteFileSafely(inMissing, SavedBytes()), FileError, WriteError(inMissing, ENOENT));
     const std::string folder = dir.Path().string();
-    EXPECT_THROW_MSG(SaveResultsFile(folder, SomeTable()), FileError, WriteError(folder, EISDIR));
-    EXPECT_THROW_MSG(SaveResultsFile("", SomeTable()), FileError, WriteError("", ENOENT));
+    EXPECT_THROW_MSG(WriteFileSafely(folder, SavedBytes()), FileError, WriteError(folder, EISDIR));
+    EXPECT_THROW_MSG(WriteFileSafely("", SavedBytes()), FileError, WriteError("", ENOENT));
     EXPECT_EQ(dir.EntryCount(), 0u);
 }
 
-TEST(ResultsSave, FullDeviceIsAnError)
+TEST(SafeFileWrite, FullDeviceIsAnError)
 {
     if (access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full is not writable here";
-    EXPECT_THROW_MSG(SaveResultsFile("/dev/full", SomeTable()), FileError, WriteError("/dev/full", ENOSPC));
+    EXPECT_THROW_MSG(WriteFileSafely("/dev/full", SavedBytes()), FileError, WriteError("/dev/full", ENOSPC));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full"))) << "a device is never renamed over";
 }
 
-TEST(ResultsSave, WriteCutShortLeavesTheOldFileByteForByte)
+TEST(SafeFileWrite, WriteCutShortLeavesTheOldFileByteForByte)
 {
     TempDir dir;
     const std::string path = dir.File("run.txt");
-    const std::string old = FormatResultsText(TResultTable{});
+    const std::string old = ShortBytes();
     WriteBytes(path, old);
     {
         FileSizeLimitScope limit(4096);
-        EXPECT_THROW_MSG(SaveResultsFile(path, SomeTable()), FileError, WriteError(path, EFBIG));
+        EXPECT_THROW_MSG(WriteFileSafely(path, SavedBytes()), FileError, WriteError(path, EFBIG));
     }
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(dir.EntryCount(), 1u) << "the temporary file is removed";
 }
 
-TEST(ResultsSave, ReadOnlyFileIsNotReplaced)
+TEST(SafeFileWrite, ReadOnlyFileIsNotReplaced)
 {
     TempDir dir;
     const std::string path = dir.File("locked.txt");
     const std::string old = "kept as it is\r\n";
     WriteBytes(path, old);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    EXPECT_THROW_MSG(SaveResultsFile(path, SomeTable()), FileError, WriteError(path, EACCES));
+    EXPECT_THROW_MSG(WriteFileSafely(path, SavedBytes()), FileError, WriteError(path, EACCES));
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(ModeOf(path) & 07777, 0444u);
     EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
-TEST(ResultsSave, SymbolicLinkStaysALinkAndItsFileGetsTheTable)
+TEST(SafeFileWrite, SymbolicLinkStaysALinkAndItsFileGetsTheBytes)
 {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("real").c_str(), 0755), 0);
@@ -174,29 +181,29 @@ TEST(ResultsSave, SymbolicLinkStaysALinkAndItsFileGetsTheTable)
     ASSERT_EQ(symlink("real/target.txt", dir.File("link.txt").c_str()), 0);
     ASSERT_EQ(symlink(dir.File("link.txt").c_str(), dir.File("link-to-link.txt").c_str()), 0);
     ASSERT_EQ(symlink("real/new.txt", dir.File("dangling.txt").c_str()), 0);
-    const std::string expected = FormatResultsText(SomeTable());
+    const std::string expected = SavedBytes();
 
-    SaveResultsFile(dir.File("link-to-link.txt"), SomeTable());
+    WriteFileSafely(dir.File("link-to-link.txt"), SavedBytes());
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("link.txt"))));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("link-to-link.txt"))));
     EXPECT_EQ(ReadBytes(target), expected);
 
-    SaveResultsFile(dir.File("dangling.txt"), SomeTable());
+    WriteFileSafely(dir.File("dangling.txt"), SavedBytes());
     EXPECT_TRUE(S_ISLNK(ModeOf(dir.File("dangling.txt"))));
     EXPECT_EQ(ReadBytes(dir.File("real/new.txt")), expected);
 
     EXPECT_EQ(dir.EntryCount(), 4u) << "the folder holds real/ and three links only";
 }
 
-TEST(ResultsSave, FifoIsWrittenInPlace)
+TEST(SafeFileWrite, FifoIsWrittenInPlace)
 {
     TempDir dir;
     const std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const std::string expected = FormatResultsText(TResultTable{}); // fits in the pipe's buffer
-    SaveResultsFile(fifo, TResultTable{});
+    const std::string expected = ShortBytes(); // fits in the pipe's buffer
+    WriteFileSafely(fifo, ShortBytes());
     std::string got;
     char chunk[4096];
     for (ssize_t n; (n = read(reader, chunk, sizeof chunk)) > 0;)
@@ -308,12 +315,17 @@ struct ReplaceCase {
 // A regular file is replaced only when the copy keeps everything it had;
 // otherwise it is written in place. Either way the bytes, owner, group and
 // mode are those of before.
-TEST(ResultsSave, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
+TEST(SafeFileWrite, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
 {
     const ReplaceCase cases[] = {
-        {"plain file", [](const TempDir& d) { WriteBytes(d.File("f.txt"), "old"); chmod(d.File("f.txt").c_str(), 0640); return d.File("f.txt"); },
+        {"plain file",
+         [](const TempDir& d) {
+             WriteBytes(d.File("f.txt"), "old");
+             chmod(d.File("f.txt").c_str(), 0640);
+             return d.File("f.txt");
+         },
          true},
-        {"hard link: the other name sees the new table",
+        {"hard link: the other name sees the new text",
          [](const TempDir& d) {
              WriteBytes(d.File("f.txt"), "old");
              link(d.File("f.txt").c_str(), d.File("other-name.txt").c_str());
@@ -346,7 +358,7 @@ TEST(ResultsSave, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
          },
          true},
     };
-    const std::string expected = FormatResultsText(SomeTable());
+    const std::string expected = SavedBytes();
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -357,7 +369,7 @@ TEST(ResultsSave, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
         }
         const std::string file = std::filesystem::canonical(name).string();
         const struct stat before = StatusOf(file);
-        SaveResultsFile(name, SomeTable());
+        WriteFileSafely(name, SavedBytes());
         const struct stat after = StatusOf(file);
         EXPECT_EQ(ReadBytes(name), expected);
         EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
@@ -372,7 +384,7 @@ TEST(ResultsSave, ReplacesOnlyWhenTheCopyKeepsWhatTheFileHad)
 
 // An access control list travels with the replacement, and a folder's
 // default ACL does not add one to a file that had none.
-TEST(ResultsSave, AccessControlListIsKept)
+TEST(SafeFileWrite, AccessControlListIsKept)
 {
     TempDir dir;
     const std::string file = dir.File("acl.txt");
@@ -394,10 +406,10 @@ TEST(ResultsSave, AccessControlListIsKept)
     };
     const std::string before = aclText(file);
     const mode_t modeBefore = StatusOf(file).st_mode;
-    SaveResultsFile(file, SomeTable());
+    WriteFileSafely(file, SavedBytes());
     EXPECT_EQ(aclText(file), before);
     EXPECT_EQ(StatusOf(file).st_mode, modeBefore);
-    EXPECT_EQ(ReadBytes(file), FormatResultsText(SomeTable()));
+    EXPECT_EQ(ReadBytes(file), SavedBytes());
 
     const std::string plain = dir.File("plain.txt");
     WriteBytes(plain, "old");
@@ -405,7 +417,7 @@ TEST(ResultsSave, AccessControlListIsKept)
     acl_t folderDefault = acl_from_text(text.c_str());
     ASSERT_EQ(acl_set_file(dir.Path().c_str(), ACL_TYPE_DEFAULT, folderDefault), 0);
     acl_free(folderDefault);
-    SaveResultsFile(plain, SomeTable());
+    WriteFileSafely(plain, SavedBytes());
     EXPECT_EQ(acl_extended_file(plain.c_str()), 0) << "the replacement took the folder's default ACL";
     EXPECT_EQ(StatusOf(plain).st_mode & 07777, 0644u);
 }
@@ -418,7 +430,7 @@ struct OtherUserCase {
     bool replaced;
 };
 
-TEST(ResultsSave, FilesOfOthersOrInFoldersNotWritableAreWrittenInPlace)
+TEST(SafeFileWrite, FilesOfOthersOrInFoldersNotWritableAreWrittenInPlace)
 {
     if (!IsRoot())
         GTEST_SKIP() << "needs root to act as a second user";
@@ -455,9 +467,9 @@ TEST(ResultsSave, FilesOfOthersOrInFoldersNotWritableAreWrittenInPlace)
         TempDir dir;
         const std::string file = c.prepare(dir, uid);
         const struct stat before = StatusOf(file);
-        EXPECT_EQ(RunAsOtherUser(uid, [&] { SaveResultsFile(file, SomeTable()); }), "");
+        EXPECT_EQ(RunAsOtherUser(uid, [&] { WriteFileSafely(file, SavedBytes()); }), "");
         const struct stat after = StatusOf(file);
-        EXPECT_EQ(ReadBytes(file), FormatResultsText(SomeTable()));
+        EXPECT_EQ(ReadBytes(file), SavedBytes());
         EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
@@ -467,7 +479,7 @@ TEST(ResultsSave, FilesOfOthersOrInFoldersNotWritableAreWrittenInPlace)
 
 // The name is opened as given before anything else: a link, in a folder the
 // saver may write, to a file the saver may not write is refused.
-TEST(ResultsSave, LinkToAFileTheUserMayNotWriteIsRefused)
+TEST(SafeFileWrite, LinkToAFileTheUserMayNotWriteIsRefused)
 {
     TempDir dir;
     const std::string old = "not yours\r\n";
@@ -477,7 +489,7 @@ TEST(ResultsSave, LinkToAFileTheUserMayNotWriteIsRefused)
         chmod(file.c_str(), 0644);
         const std::string link = SharedFolder(dir, "open", 01777) + "/link.txt";
         ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
-        EXPECT_EQ(RunAsOtherUser(ThrowAwayUid(), [&] { SaveResultsFile(link, SomeTable()); }),
+        EXPECT_EQ(RunAsOtherUser(ThrowAwayUid(), [&] { WriteFileSafely(link, SavedBytes()); }),
                   WriteFailure(link, EACCES));
         EXPECT_EQ(ReadBytes(file), old);
     } else {
@@ -486,7 +498,7 @@ TEST(ResultsSave, LinkToAFileTheUserMayNotWriteIsRefused)
         WriteBytes(file, old);
         chmod(file.c_str(), 0464);
         ASSERT_EQ(symlink(file.c_str(), dir.File("link.txt").c_str()), 0);
-        EXPECT_THROW_MSG(SaveResultsFile(dir.File("link.txt"), SomeTable()), FileError,
+        EXPECT_THROW_MSG(WriteFileSafely(dir.File("link.txt"), SavedBytes()), FileError,
                          WriteFailure(dir.File("link.txt"), EACCES));
         EXPECT_EQ(ReadBytes(file), old);
     }
@@ -494,7 +506,7 @@ TEST(ResultsSave, LinkToAFileTheUserMayNotWriteIsRefused)
 
 // Where the system protects links in sticky world-writable folders, root
 // saving to another user's link there is refused as the shell's ">" is.
-TEST(ResultsSave, ProtectedSymlinkIsRefused)
+TEST(SafeFileWrite, ProtectedSymlinkIsRefused)
 {
     std::ifstream setting("/proc/sys/fs/protected_symlinks");
     int protectedSymlinks = 0;
@@ -510,13 +522,13 @@ TEST(ResultsSave, ProtectedSymlinkIsRefused)
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
     const uid_t uid = ThrowAwayUid();
     ASSERT_EQ(lchown(link.c_str(), uid, uid), 0);
-    EXPECT_THROW_MSG(SaveResultsFile(link, SomeTable()), FileError, WriteFailure(link, EACCES));
+    EXPECT_THROW_MSG(WriteFileSafely(link, SavedBytes()), FileError, WriteFailure(link, EACCES));
     EXPECT_EQ(ReadBytes(file), old);
 }
 
 // A write cut short: a replaced file keeps its old bytes; a file written in
 // place cannot, and the message says so.
-TEST(ResultsSave, FailureInPlaceSaysTheFileMayBeIncomplete)
+TEST(SafeFileWrite, FailureInPlaceSaysTheFileMayBeIncomplete)
 {
     TempDir dir;
     const std::string path = dir.File("linked.txt");
@@ -524,7 +536,7 @@ TEST(ResultsSave, FailureInPlaceSaysTheFileMayBeIncomplete)
     ASSERT_EQ(link(path.c_str(), dir.File("second-name.txt").c_str()), 0);
     {
         FileSizeLimitScope limit(4096);
-        EXPECT_THROW_MSG(SaveResultsFile(path, SomeTable()), FileError, WriteFailure(path, EFBIG, IncompleteFileNote));
+        EXPECT_THROW_MSG(WriteFileSafely(path, SavedBytes()), FileError, WriteFailure(path, EFBIG, IncompleteFileNote));
     }
     EXPECT_EQ(ReadBytes(path).size(), 4096u);
     EXPECT_EQ(dir.EntryCount(), 2u);
@@ -533,7 +545,7 @@ TEST(ResultsSave, FailureInPlaceSaysTheFileMayBeIncomplete)
 // SIGINT or SIGTERM in the middle of a save (raised here when the file
 // passes a size limit) removes the temporary or the new file; the old file
 // stays as it was.
-TEST(ResultsSave, SignalDuringASaveLeavesNoFileBehind)
+TEST(SafeFileWrite, SignalDuringASaveLeavesNoFileBehind)
 {
     static int signalToSend = 0;
     for (int signal : {SIGTERM, SIGINT}) {
@@ -550,7 +562,7 @@ TEST(ResultsSave, SignalDuringASaveLeavesNoFileBehind)
                 rlimit limited{4096, 4096};
                 setrlimit(RLIMIT_FSIZE, &limited);
                 try {
-                    SaveResultsFile(path, SomeTable());
+                    WriteFileSafely(path, SavedBytes());
                 } catch (...) {
                 }
                 _exit(0);

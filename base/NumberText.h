@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Number text that never depends on the process locale: reading a checked
-// decimal text with "." as the point, and printf's %g form via to_chars.
+// decimal text with "." as the point, printf's %g form and the shortest
+// round-trip form, both via to_chars.
 #pragma once
 
 #include <string>
@@ -19,5 +20,10 @@ double ReadCDouble(std::string_view text);
 // printf's "%.<digits>g" in the C locale ("inf", "-nan" and the like for the
 // non-finite). digits is 1 to 17.
 std::string FormatGeneralNumber(double value, int digits);
+
+// The shortest text that reads back as the same double, for machine-readable
+// output: std::to_chars without a precision, "." as the point ("inf", "-inf",
+// "nan", "-nan" for the non-finite).
+std::string FormatShortestNumber(double value);
 
 } // namespace sc

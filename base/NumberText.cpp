@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <charconv>
 #include <cstring>
@@ -12,8 +12,8 @@ namespace sc {
 
 namespace {
 
-constexpr std::size_t ShortTextLength = 63;    // longer texts go through the heap
-constexpr std::size_t GeneralBufferSize = 32; // "-1.2345678901234567e-308" and the like
+constexpr std::size_t ShortTextLength = 63;  // longer texts go through the heap
+constexpr std::size_t NumberBufferSize = 32; // "-1.2345678901234567e-308" and the like
 
 locale_t CLocale()
 {
@@ -35,6 +35,15 @@ auto WithTerminatedCopy(std::string_view text, Read read)
     return read(copy.c_str());
 }
 
+// The text to_chars wrote at the start of buffer. A failure can only be a
+// buffer too small for the form asked, a fault of this code.
+std::string WrittenText(const char* buffer, std::to_chars_result result)
+{
+    if (result.ec != std::errc())
+        throw std::logic_error("a number text does not fit its buffer");
+    return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
+}
+
 } // namespace
 
 long double ReadCLongDouble(std::string_view text)
@@ -49,12 +58,15 @@ double ReadCDouble(std::string_view text)
 
 std::string FormatGeneralNumber(double value, int digits)
 {
-    char buffer[GeneralBufferSize];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-    if (result.ec != std::errc())
-        throw std::logic_error("a %g number does not fit its buffer");
-    return {buffer, result.ptr};
+    char buffer[NumberBufferSize];
+    return WrittenText(buffer,
+                       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits));
+}
+
+std::string FormatShortestNumber(double value)
+{
+    char buffer[NumberBufferSize];
+    return WrittenText(buffer, std::to_chars(buffer, buffer + sizeof buffer, value));
 }
 
 } // namespace sc

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/Options.h"
+
+#include "analysis/CarrierFit.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace sc {
+
+namespace {
+
+std::size_t Index(TCommand command) { return static_cast<std::size_t>(command); }
+
+constexpr std::string_view SweepDescription = R"(Carrier statistics of silicon with one donor and one acceptor species.
+
+Sweeps the temperature from 10 K to 1000 K in steps of 1 K. At each
+temperature it evaluates the band model (Varshni band gap, effective
+densities of states growing as T^(3/2), Boltzmann statistics for free
+carriers, Fermi-Dirac occupancy of the donor and acceptor levels), finds by
+bisection the Fermi level at which the crystal is neutral, and writes one row:
+T (K), Ef (eV above Ev), n and p (cm^-3), Eg (eV). It is the START run of the
+desktop calculator with the same four parameter texts. With --open it reads a
+saved results file instead and writes it again in the chosen format.
+)";
+
+constexpr std::string_view SweepFooter = R"(Analysis commands:
+  carrier-sweep fit MEASURED [options]   fit the model to a measured n(T)
+                                         or p(T) (see 'fit --help')
+  carrier-sweep regimes [options]        the temperatures where the regimes
+                                         change (see 'regimes --help')
+
+Parameter texts:
+  Read exactly as typed: blanks (spaces only), an optional sign, digits with
+  '.' as the decimal separator, an optional exponent ("1e16", "-5.", ".5",
+  "1E+16"). A value may begin with '-': "--nd -1e16" and "--nd=-1e16" are
+  the same. A text that is not a number ends the run with
+  "'<text>' は浮動小数点数ではありません", a number beyond the double range with
+  "浮動小数点数のオーバーフロー" (UTF-8 on standard error).
+
+Output formats (--format):
+  results  The results text file, byte for byte what the desktop calculator's
+           Save As writes for the same table: one header line in Shift-JIS
+           (code page 932), then 991 lines of T, Ef, n, p, Eg in %.6g form
+           separated by runs of spaces; CR LF line ends. This is the default.
+  csv      For scripts and spreadsheets: the header line
+           T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status and one line per
+           temperature. NdPlus and NaMinus are the ionized donor and acceptor
+           densities (cm^-3), passes the bisection passes, status one of
+           converged, above-Ec, below-Ev (the neutral level lay outside the
+           gap) or no-level-within-tolerance (the root lies in the gap but no
+           double meets the tolerance; Ef is the root to double precision).
+           With --open only T,Ef,n,p,Eg, as a file holds nothing more.
+           Numbers with 17 significant digits (%.17g), ASCII, LF line ends.
+
+Standard error:
+  The conductivity type ("conductivity type: n-type", "p-type" or
+  "Intrinsic", without the leading blank the window shows), each overflowing
+  exponential as "exp: OVERFLOW error" (at most 10 per run, then one line
+  with the number of further reports not shown), the temperatures at which
+  the neutral level lay above Ec or below Ev, where Boltzmann statistics do
+  not hold, and error messages prefixed with "carrier-sweep: ".
+
+Output file (-o):
+  Written only after everything is computed. "-" is standard output, and so
+  is a name of the file standard output already writes (/dev/stdout), which
+  is appended to when standard output appends. A regular file is replaced by
+  a complete copy when the copy can keep its owner, group, mode, ACL and
+  extended attributes and it has no other links; otherwise it is written in
+  place. A pipe, terminal or device is written into. A name that cannot be
+  opened for writing is not written; after an error an existing file keeps
+  its contents (unless written in place, which the message then says) and
+  no new file is left behind.
+
+Exit status:
+  0  success
+  1  bad parameter text, unreadable or malformed --open file, file or
+     standard output that cannot be written, or a usage error)";
+
+constexpr std::string_view FitDescription = R"(Fit the model to a measured carrier density against temperature.
+
+Reads MEASURED, one point a line: T in K, the density in cm^-3 and optionally
+its absolute standard uncertainty, separated by commas, tabs or blanks; '#'
+starts a comment and one header line may precede the data. Then fits the free
+parameters by weighted nonlinear least squares on ln(density) (relative
+residuals; weights from the uncertainties when the file gives them) with
+Levenberg-Marquardt and geodesic acceleration (GSL). Energies are fitted in
+meV between 0 and 1170 meV, concentrations on a log scale between 1 cm^-3 and
+5e22 cm^-3. The model is the sweep's, evaluated at each measured temperature
+with charge neutrality solved to full double precision.
+)";
+
+constexpr std::string_view FitFooter = R"(Parameters (--free, comma-separated):
+  ed = DeltaEd1 (meV), ea = DeltaEa1 (meV), nd = Nd1, na = Na1 (cm^-3).
+  Default: ed,nd,na for --carrier n and ea,na,nd for --carrier p. The others
+  stay at --ed, --ea, --nd, --na (defaults 39, 45, 1e16, 1e10). A free
+  parameter starts from its option when given, otherwise from an automatic
+  guess: the net doping from the saturation plateau, the majority level's
+  depth from the slope of ln(density / T^(3/4)) against 1/T in freeze-out,
+  and the compensation that fits best among a few ratios. The report says
+  which start each parameter had.
+
+Report (standard output or -o; --format text, csv or json):
+  the fitted values with standard errors from the covariance matrix (scaled
+  by the reduced chi-square when the file gives no uncertainties; for
+  concentrations first-order from the error of ln N), the correlation
+  matrix, chi-square and chi-square per degree of freedom, the iterations
+  and why the iteration stopped, and per point T, measured, fitted, the
+  residual ln(measured/fitted) and the residual divided by the relative
+  uncertainty. csv holds blocks separated by empty lines, each with its own
+  header line.
+
+Ill-posed fits:
+  Too few points (no more than free parameters), parameters the data cannot
+  determine or separate (a correlation near 1, a standard error above the
+  value, a value on its bound), and no convergence: the report is written
+  with the best values so far marked NOT CONVERGED, the reason goes to
+  standard error, and the exit status is 2.
+
+--curve FILE:
+  The fitted model from 10 K to 1000 K in steps of 1 K as a results file
+  (T, Ef, n, p, Eg), which the window's Open shows beside the measured run;
+  of the best values so far when the fit did not converge.
+
+Example:
+  carrier-sweep fit docs/examples/hall-n-type.txt --curve fitted.txt
+
+Exit status:
+  0  converged
+  1  unreadable or malformed MEASURED (the message names the line and the
+     field), bad option text, file that cannot be written, usage error;
+     nothing is written
+  2  ill-posed or not converged; the report is written)";
+
+constexpr std::string_view RegimesDescription = R"(The temperatures at which the conduction regime changes.
+
+Runs the sweep for the four parameters (10 K to 1000 K in steps of 1 K), finds
+each change on the sweep's rows and refines it between rows with the same
+model solved to full double precision at non-integer temperatures.
+)";
+
+constexpr std::string_view RegimesFooter = R"(Regimes:
+  end of freeze-out          the lowest temperature at which 90 % of the
+                             majority dopant (donors when Nd1 > Na1,
+                             acceptors when Na1 > Nd1) is ionized
+  start of intrinsic range   the lowest temperature at which the intrinsic
+                             density sqrt(n p) reaches the net doping
+                             |Nd1 - Na1|
+  farthest from mid-gap      the temperature of the largest distance
+                             |Ef - Eg/2| of the Fermi level from mid-gap
+  A change that does not happen between 10 K and 1000 K (already past at
+  10 K, not reached by 1000 K, or a largest distance at either end) is
+  reported as "none in 10–1000 K"; with Nd1 = Na1 there is no majority
+  dopant and the first two are none.
+
+Example:
+  carrier-sweep regimes --nd 1e16 --na 1e13
+
+Exit status:
+  0  success
+  1  bad parameter text, negative concentration, output that cannot be
+     written, or a usage error)";
+
+// Each command's name and the texts around its option list, in TCommand order.
+struct TCommandTexts {
+    std::string_view Name;
+    std::string_view Description;
+    std::string_view Footer;
+};
+
+constexpr std::array<TCommandTexts, Commands.size()> CommandTexts = {{
+    {"", SweepDescription, SweepFooter},
+    {"fit", FitDescription, FitFooter},
+    {"regimes", RegimesDescription, RegimesFooter},
+}};
+
+// How a command's help words the parameter options.
+enum class TParameterWording { Quantity, FitStart };
+
+TOptionSpec Option(TOptionField field, std::string names, std::string valueName, std::string help,
+                   std::vector<std::string> choices = {})
+{
+    return TOptionSpec{field,           std::move(names),   std::move(valueName),
+                       std::move(help), std::move(choices), std::nullopt};
+}
+
+// --ed, --ea, --nd, --na with their defaults, worded for one command.
+std::vector<TOptionSpec> ParameterSpecs(TParameterWording wording)
+{
+    const TParameterTexts defaults = DefaultParameterTexts();
+    std::vector<TOptionSpec> specs;
+    for (std::size_t i = 0; i < ParameterOptions.size(); ++i) {
+        const TParameterOption& option = ParameterOptions[i];
+        const std::string dflt = " (default \"" + defaults.*option.Text + "\")";
+        TOptionSpec spec = Option(TOptionField::ParameterText, std::string(option.Name), "TEXT",
+                                  wording == TParameterWording::FitStart
+                                      ? std::string(option.FitQuantity) + ": fixed value, or start of a free one" + dflt
+                                      : std::string(option.Quantity) + dflt);
+        spec.Parameter = i;
+        specs.push_back(std::move(spec));
+    }
+    return specs;
+}
+
+std::vector<TOptionSpec> Joined(std::initializer_list<std::vector<TOptionSpec>> parts)
+{
+    std::vector<TOptionSpec> joined;
+    for (const std::vector<TOptionSpec>& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// The table: every command's options in the order of its --help.
+std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
+{
+    const TOptionSpec reportFormat =
+        Option(TOptionField::Format, "--format", "FORMAT", "Output format: text, csv or json (default \"text\")",
+               {std::string(TextFormatName), std::string(CsvFormatName), std::string(JsonFormatName)});
+    TOptionSpec maxIterations = Option(TOptionField::MaxIterations, "--max-iterations", "N",
+                                       "Iteration limit (default " + std::to_string(DefaultMaxIterations) + ")");
+    maxIterations.Range = std::pair{1, MaxIterationsLimit};
+
+    std::array<std::vector<TOptionSpec>, Commands.size()> table;
+    table[Index(TCommand::Sweep)] = Joined({
+        ParameterSpecs(TParameterWording::Quantity),
+        {
+            Option(TOptionField::OutputFile, "-o,--output", "FILE",
+                   "Write to FILE instead of standard output (\"-\": standard output)"),
+            Option(TOptionField::Format, "--format", "FORMAT", "Output format: results or csv (default \"results\")",
+                   {std::string(ResultsFormatName), std::string(CsvFormatName)}),
+            Option(TOptionField::OpenFile, "--open", "FILE",
+                   "Convert the results file FILE instead of running a sweep (not with --ed, --ea, --nd, --na)"),
+            Option(TOptionField::Regimes, "--regimes", "",
+                   "After the sweep, print the regime temperatures on standard error (see 'regimes --help')"),
+        },
+    });
+    table[Index(TCommand::Fit)] = Joined({
+        {
+            Option(TOptionField::MeasuredFile, "MEASURED", "FILE", "Measured points: T, density[, uncertainty]"),
+            Option(TOptionField::Carrier, "--carrier", "n|p", "The measured density: n or p (default \"n\")",
+                   {std::string(ElectronsName), std::string(HolesName)}),
+            Option(TOptionField::Free, "--free", "LIST", "Free parameters among ed,ea,nd,na"),
+        },
+        ParameterSpecs(TParameterWording::FitStart),
+        {
+            maxIterations,
+            Option(TOptionField::OutputFile, "-o,--output", "FILE",
+                   "Write the report to FILE instead of standard output (- for standard output)"),
+            reportFormat,
+            Option(TOptionField::CurveFile, "--curve", "FILE",
+                   "Also write the fitted model on 10-1000 K as a results file"),
+        },
+    });
+    table[Index(TCommand::Regimes)] = Joined({
+        ParameterSpecs(TParameterWording::Quantity),
+        {
+            Option(TOptionField::OutputFile, "-o,--output", "FILE",
+                   "Write to FILE instead of standard output (- for standard output)"),
+            reportFormat,
+        },
+    });
+    return table;
+}
+
+} // namespace
+
+const std::vector<TOptionSpec>& CommandOptions(TCommand command)
+{
+    static const std::array<std::vector<TOptionSpec>, Commands.size()> table = BuildOptionTable();
+    return table[Index(command)];
+}
+
+bool IsPositional(const TOptionSpec& spec) { return !spec.Names.starts_with('-'); }
+
+std::vector<std::string> ValueOptionNames(TCommand command)
+{
+    std::vector<std::string> names;
+    for (const TOptionSpec& spec : CommandOptions(command)) {
+        if (IsPositional(spec) || spec.ValueName.empty())
+            continue;
+        for (std::size_t start = 0; start <= spec.Names.size();) {
+            const std::size_t comma = std::min(spec.Names.find(',', start), spec.Names.size());
+            names.push_back(spec.Names.substr(start, comma - start));
+            start = comma + 1;
+        }
+    }
+    return names;
+}
+
+std::string_view CommandName(TCommand command) { return CommandTexts[Index(command)].Name; }
+
+std::string_view CommandDescription(TCommand command) { return CommandTexts[Index(command)].Description; }
+
+std::string_view CommandFooter(TCommand command) { return CommandTexts[Index(command)].Footer; }
+
+} // namespace sc
