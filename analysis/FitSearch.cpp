@@ -38,6 +38,10 @@ constexpr std::size_t SearchPointLimit = 60;
 constexpr std::size_t FollowedValleys = 3;
 // Runs that end this close to the lowest chi-square (in units) reached it.
 constexpr double SameMinimumFraction = 1e-3;
+// Runs that end this close in every fit coordinate (relative, at least 1
+// absolute) are in one valley whatever their chi-square (a fit with almost
+// no scatter has almost no chi-square to tell them by).
+constexpr double SamePositionTolerance = 1e-4;
 // Parameters this close to a bound (fit coordinates) stay on it in a Gauss-Newton step.
 constexpr double BoundMargin = 1e-6;
 
@@ -175,10 +179,18 @@ TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitS
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return runs[a].ChiSquare < runs[b].ChiSquare; });
     const double searchUnit = UnitOf(runs[order.front()].ChiSquare, searchDof, uncertaintiesGiven);
-    // The valleys: runs whose ends differ by more than SameMinimumFraction, lowest first.
+    auto sameValley = [&](const TFitRun& a, const TFitRun& b) {
+        if (std::fabs(a.ChiSquare - b.ChiSquare) <= SameMinimumFraction * searchUnit)
+            return true;
+        for (std::size_t k = 0; k < a.X.size(); ++k)
+            if (std::fabs(a.X[k] - b.X[k]) > SamePositionTolerance * std::max(1.0, std::fabs(a.X[k])))
+                return false;
+        return true;
+    };
+    // The valleys, lowest first.
     std::vector<std::size_t> valleys;
     for (const std::size_t s : order)
-        if (valleys.empty() || runs[s].ChiSquare - runs[valleys.back()].ChiSquare > SameMinimumFraction * searchUnit)
+        if (std::none_of(valleys.begin(), valleys.end(), [&](std::size_t v) { return sameValley(runs[s], runs[v]); }))
             valleys.push_back(s);
     if (selection.empty() || valleys.size() > FollowedValleys)
         valleys.resize(selection.empty() ? 1 : FollowedValleys);
@@ -198,13 +210,13 @@ TGlobalMinimum SearchGlobalMinimum(TFitProblem& problem, const std::vector<TFitS
             found = true;
         }
     }
-    // The starts whose runs ended in the best start's valley.
-    for (std::size_t s = 0; s < runs.size(); ++s)
-        global.StartsAtBest +=
-            s == global.BestStart ||
-                    std::fabs(runs[s].ChiSquare - runs[global.BestStart].ChiSquare) <= SameMinimumFraction * searchUnit
-                ? 1
-                : 0;
+    // The starts whose runs ended in the best valley; the report names the first of them.
+    const TFitRun bestEnd = runs[global.BestStart];
+    for (std::size_t s = runs.size(); s-- > 0;)
+        if (sameValley(runs[s], bestEnd)) {
+            ++global.StartsAtBest;
+            global.BestStart = s;
+        }
     return global;
 }
 

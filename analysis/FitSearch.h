@@ -38,9 +38,9 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
 // The outcome of the global search.
 struct TGlobalMinimum {
     TMinimum Best;
-    std::size_t BestStart = 0; // the start whose run reached it first
+    std::size_t BestStart = 0; // the first start whose run ended in its valley
     int StartsTried = 0;
-    int StartsAtBest = 0; // runs that ended within a thousandth of unit of the lowest chi-square
+    int StartsAtBest = 0; // runs that ended in the best valley (chi-square or position alike)
 };
 
 // Runs from every start (each at most maxIterations), keeps the lowest
