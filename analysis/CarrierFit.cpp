@@ -167,6 +167,7 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
                                                     result.LogStdError, result.Correlation, unit, setup.MaxIterations);
         if (!profiles.Lower) {
             result.Interval = profiles.Intervals;
+            result.Profiled = true;
             if (!profiles.Undetermined.empty()) {
                 result.Outcome = TFitOutcome::Undetermined;
                 result.Reason = profiles.Undetermined;

@@ -127,7 +127,8 @@ struct TFitResult {
     std::vector<double> StdError;                 // per free parameter, meV or cm^-3
     std::vector<double> LogStdError;              // per free parameter: meV, or of ln(concentration)
     std::vector<std::vector<double>> Correlation; // between free parameters (fit scale)
-    std::vector<TParameterInterval> Interval;     // per free parameter (empty ends without a converged fit)
+    std::vector<TParameterInterval> Interval;     // per free parameter, when Profiled
+    bool Profiled = false;                        // the profiles ran: a converged fit, or one they found undetermined
     double ChiSquare = 0.0;
     int Dof = 0; // points less free parameters, never negative
     double ReducedChiSquare = 0.0;
