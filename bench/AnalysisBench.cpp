@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the analysis pieces: one precise neutrality solve beside the sweep's
 // solver at the same temperature, a whole fit of 25 noisy points, and the
-// regime temperatures of the default sweep (sweep included). A grid of
+// regime temperatures of the default sweep (sweep included), a fit of 1000
+// points; with --write-fit-files FOLDER it writes the measured files that
+// bench/fit-process.sh times carrier-sweep fit on instead. A grid of
 // weakly and strongly compensated sets, fitted from the automatic start and
 // from far user starts, counts the fits that reach the lowest chi-square.
 
@@ -16,7 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,22 +80,59 @@ void BM_FitOfTwentyFivePoints(benchmark::State& state)
 }
 BENCHMARK(BM_FitOfTwentyFivePoints)->Unit(benchmark::kMillisecond);
 
-// 25 points spaced evenly in 1/T between 20 K and 500 K, 1 % noise, the
+// count points spaced evenly in 1/T between 20 K and 500 K, 1 % noise, the
 // uncertainties given.
-std::vector<sc::TMeasuredPoint> GridPoints(const sc::TDopingParams& truth, sc::TCarrier carrier, unsigned seed)
+std::vector<sc::TMeasuredPoint> GridPoints(const sc::TDopingParams& truth, sc::TCarrier carrier, unsigned seed,
+                                           int count = 25)
 {
     std::mt19937_64 generator(seed);
     std::normal_distribution<double> noise(0.0, 0.01);
     std::vector<sc::TMeasuredPoint> points;
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < count; ++i) {
         sc::TMeasuredPoint p;
-        p.T = 1.0 / (1.0 / 500.0 + (1.0 / 20.0 - 1.0 / 500.0) * i / 24.0);
+        p.T = 1.0 / (1.0 / 500.0 + (1.0 / 20.0 - 1.0 / 500.0) * i / (count - 1));
         p.Density = std::exp(sc::ModelLogDensity(p.T, truth, carrier) + noise(generator));
         p.Uncertainty = 0.01 * p.Density;
         p.Line = i + 1;
         points.push_back(p);
     }
     return points;
+}
+
+// The set the whole-process figures use: n-type, weakly compensated.
+const sc::TDopingParams ProcessTruth{45.0, 45.0, 1e16, 1e13};
+
+void BM_FitOfAThousandPoints(benchmark::State& state)
+{
+    const std::vector<sc::TMeasuredPoint> points = GridPoints(ProcessTruth, sc::TCarrier::Electrons, 3, 1000);
+    sc::TFitSetup setup;
+    setup.Values = Defaults;
+    setup.Free = {true, false, true, true};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sc::FitCarrierDensity(points, setup));
+}
+BENCHMARK(BM_FitOfAThousandPoints)->Unit(benchmark::kMillisecond);
+
+// Writes the measured files of bench/fit-process.sh: fit-25.csv and
+// fit-1000.csv in folder (T, n, uncertainty with 17 digits).
+int WriteProcessFiles(const std::string& folder)
+{
+    for (const int count : {25, 1000}) {
+        const std::string name = folder + "/fit-" + std::to_string(count) + ".csv";
+        std::FILE* file = std::fopen(name.c_str(), "w");
+        if (!file) {
+            std::perror(name.c_str());
+            return 1;
+        }
+        std::fputs("T,n,sigma_n\n", file);
+        for (const sc::TMeasuredPoint& p : GridPoints(ProcessTruth, sc::TCarrier::Electrons, 3, count))
+            std::fprintf(file, "%.17g,%.17g,%.17g\n", p.T, p.Density, *p.Uncertainty);
+        if (std::fclose(file) != 0) {
+            std::perror(name.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }
 
 struct TGridSet {
@@ -218,4 +259,14 @@ BENCHMARK(BM_RegimesOfTheDefaultSweep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--write-fit-files")
+        return WriteProcessFiles(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
