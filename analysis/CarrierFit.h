@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting the model to a measured n(T) or p(T): weighted nonlinear least
-// squares on the logarithm of the density (GSL's Levenberg-Marquardt with
-// geodesic acceleration), concentrations on a log scale, energies in meV,
+// squares on the logarithm of the density (GSL's Levenberg-Marquardt),
+// concentrations on a log scale, energies in meV,
 // the model evaluated with the precise neutrality entry at each measured T.
 // The iteration runs from many starts and keeps the lowest chi-square; the
 // result carries the chi-square probability and profile-likelihood

@@ -158,7 +158,7 @@ TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& s
     gsl_multifit_nlinear_fdf fdf{};
     fdf.f = &TFitProblem::ResidualCallback;
     fdf.df = &TFitProblem::JacobianCallback;
-    fdf.fvv = nullptr; // second directional derivative by finite differences
+    fdf.fvv = nullptr; // no geodesic acceleration: it costs an evaluation per step
     fdf.n = n;
     fdf.p = p;
     fdf.params = &problem;

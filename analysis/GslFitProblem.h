@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit as GSL's nonlinear least squares sees it: the weighted residuals of
 // ln(density) and their analytic Jacobian behind GSL's callbacks, owners of
-// GSL's vectors and matrices, the Levenberg-Marquardt iteration with
-// geodesic acceleration, and the Gauss-Newton step that tells how far a
-// point lies from the minimum.
+// GSL's vectors and matrices, the Levenberg-Marquardt iteration, and the
+// Gauss-Newton step that tells how far a point lies from the minimum.
 #pragma once
 
 #include "analysis/CarrierFit.h"

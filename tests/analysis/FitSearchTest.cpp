@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -145,16 +144,15 @@ double ChiSquareAt(const std::vector<TMeasuredPoint>& points, const TFitSetup& s
 }
 
 // The lowest chi-square on a grid over the box, the grid laid again around
-// the lowest few points, level after level (SC_FIT_SCAN_LEVELS, 5 by default).
+// the lowest few points, level after level.
 double LowestScannedChiSquare(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup, const ScanBox& box)
 {
     constexpr int Steps = 9;
     constexpr std::size_t Kept = 3;
-    const char* levelsText = std::getenv("SC_FIT_SCAN_LEVELS");
-    const int levels = levelsText ? std::atoi(levelsText) : 5;
+    constexpr int Levels = 5;
     std::vector<ScanBox> boxes{box};
     double lowest = std::numeric_limits<double>::infinity();
-    for (int level = 0; level < levels; ++level) {
+    for (int level = 0; level < Levels; ++level) {
         std::vector<std::pair<double, ScanBox>> found;
         for (const ScanBox& b : boxes) {
             double step[3];
