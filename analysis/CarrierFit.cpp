@@ -7,6 +7,7 @@
 // correlations, ill-posedness) and FitProfile (the intervals).
 #include "analysis/CarrierFit.h"
 
+#include "analysis/ChiSquareProbability.h"
 #include "analysis/FitDiagnosis.h"
 #include "analysis/FitProfile.h"
 #include "analysis/FitScaling.h"
@@ -14,7 +15,6 @@
 #include "analysis/GslFitProblem.h"
 #include "analysis/PreciseNeutrality.h"
 
-#include <gsl/gsl_cdf.h>
 #include <gsl/gsl_errno.h>
 
 #include <algorithm>

@@ -19,6 +19,12 @@ echo "-- fit of the README's example and the regimes from the installed program"
 /usr/bin/carrier-sweep fit "$PROJECT_ROOT/docs/examples/hall-n-type.txt" --curve "$out/curve.txt" >/dev/null
 /usr/bin/carrier-sweep --open "$out/curve.txt" >/dev/null
 /usr/bin/carrier-sweep regimes >/dev/null
+echo "-- the Python module from the installed package (the system Python's)"
+n300="$(/usr/bin/python3 -c "import sicarriers; print(sicarriers.sweep().n[290])")"
+echo "n(300 K) = $n300"
+cli300="$(/usr/bin/carrier-sweep --format csv 2>/dev/null | awk -F, '$1 == 300 { print $3 }')"
+/usr/bin/python3 -c 'import sys; sys.exit(float(sys.argv[1]) != float(sys.argv[2]))' "$n300" "$cli300"
+test -f /usr/lib/python3/dist-packages/sicarriers.pyi
 echo "-- the window starts (offscreen) and keeps running"
 set +e
 QT_QPA_PLATFORM=offscreen timeout 4 /usr/bin/si-carriers

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Python values as the libraries take them (parameter texts, file names,
+// columns of doubles) and the libraries' results as Python values (read-only
+// numpy arrays, dicts keyed by the parameters' names).
+#pragma once
+
+#include "engine/CarrierModel.h"
+#include "engine/ResultTable.h"
+#include "engine/Sweep.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc::python {
+
+namespace py = pybind11;
+
+// The decimal point of every parameter text the module reads.
+inline constexpr std::string_view DecimalPoint = ".";
+
+// Significant digits that write every double so that it reads back exactly.
+inline constexpr int ExactDigits = 17;
+
+// The name of value's type, for messages.
+std::string TypeName(py::handle value);
+
+// The bytes of a str as the program would get them on its command line
+// (UTF-8, with the bytes Python kept as surrogate escapes given back).
+// Throws TypeError (naming the argument) for anything but a str.
+std::string TextOf(py::handle value, const char* argument);
+
+// A str of text's bytes, the inverse of TextOf: bytes that are not UTF-8
+// become surrogate escapes.
+py::str StrOf(const std::string& text);
+
+// The parameter text of a Python value: a str as it is, an integer as its
+// decimal digits, any other real number (float, numpy scalar) as %.17g,
+// which the parameter text rule reads back as the same double. Throws
+// TypeError (naming the argument) for anything else, bool included.
+std::string ParameterTextOf(py::handle value, const char* argument);
+
+// The four texts of ed, ea, nd and na; None stands for the default text.
+TParameterTexts ParameterTextsOf(py::handle ed, py::handle ea, py::handle nd, py::handle na);
+
+// The four values as the sweep converts its texts; throws ConversionError
+// (the first bad text) or FloatOverflowError.
+TDopingParams ParametersOf(py::handle ed, py::handle ea, py::handle nd, py::handle na);
+
+// A file name from str, bytes or an os.PathLike, as the system takes it.
+std::string FileNameOf(py::handle path);
+
+// A one-dimensional float64 array of values, read-only.
+py::array_t<double> ReadOnlyArray(const std::vector<double>& values);
+
+// The same array made read-only (result objects hand out the arrays they
+// hold, so a change would no longer be what the libraries computed).
+py::array ReadOnly(py::array array);
+
+// {"DeltaEd1": ..., "DeltaEa1": ..., "Nd1": ..., "Na1": ...}.
+py::dict ParameterDict(const TDopingParams& params);
+
+// pandas.DataFrame(columns); ImportError saying so when pandas is missing.
+py::object DataFrameOf(const py::dict& columns);
+
+} // namespace sc::python

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sweep, its regimes and the results file for Python.
+#include "analysis/Regimes.h"
+#include "cli/CsvText.h"
+#include "cli/RegimesCommand.h"
+#include "engine/Sweep.h"
+#include "python/Bindings.h"
+#include "python/Conversions.h"
+#include "resultsfile/ResultsFile.h"
+#include "resultsfile/ResultsReader.h"
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <optional>
+
+namespace sc::python {
+
+namespace {
+
+constexpr const char* SweepDoc = R"(The sweep from 10 K to 1000 K in steps of 1 K, as START runs it.
+
+ed, ea: ionization energies Ec - Ed1 and Ea1 - Ev in meV; nd, na: the
+concentrations Nd1 and Na1 in cm^-3. Each is a number or a parameter text
+("1e16", " 39 "); texts are read by the calculator's rule, so a bad one raises
+ValueError("'abc' は浮動小数点数ではありません"). Returns a Sweep whose arrays
+equal `carrier-sweep --format csv` with the same parameters bit for bit.
+The GIL is released while the sweep runs.)";
+
+constexpr const char* RegimesDoc = R"(The regime temperatures of the sweep with these parameters.
+
+Runs sweep(ed, ea, nd, na) and finds on its rows, refined between rows with
+the precise solver, where freeze-out ends, where the intrinsic range starts
+and where the Fermi level lies farthest from mid-gap (as `carrier-sweep
+regimes`). Raises ValueError for negative concentrations.)";
+
+// What each regime temperature is; the keys are the attribute names.
+constexpr std::pair<const char*, const char*> RegimeDefinitions[] = {
+    {"freeze_out_end", "the lowest temperature at which 90 % of the majority dopant (donors when Nd1 > Na1, "
+                       "acceptors when Na1 > Nd1) is ionized"},
+    {"intrinsic_start", "the lowest temperature at which the intrinsic density sqrt(n p) reaches the net doping "
+                        "|Nd1 - Na1|"},
+    {"farthest_from_midgap", "the temperature at which the Fermi level lies farthest from mid-gap, the largest "
+                             "|Ef - Eg/2|"},
+};
+
+// A column of a result table as a read-only array.
+template <typename Field>
+py::array TableColumn(const TResultTable& table, Field field)
+{
+    std::vector<double> values;
+    values.reserve(TResultTable::RowCount);
+    for (const int row : TResultTable::RowNumbers())
+        values.push_back(table.Row(row).*field);
+    return ReadOnlyArray(values);
+}
+
+// A column of the solved rows of a sweep as a read-only array.
+template <typename Value>
+py::array SolutionColumn(const TSweepOutcome& outcome, Value value)
+{
+    std::vector<double> values;
+    values.reserve(outcome.Rows.size());
+    for (const TSolvedRow& row : outcome.Rows)
+        values.push_back(value(row.Solution));
+    return ReadOnlyArray(values);
+}
+
+// "n-type", "p-type" or "intrinsic" for the engine's type texts.
+std::string ConductivityWord(const std::string& typeText)
+{
+    if (typeText == NTypeText)
+        return "n-type";
+    if (typeText == PTypeText)
+        return "p-type";
+    if (typeText == IntrinsicText)
+        return "intrinsic";
+    throw std::logic_error("unknown conductivity type text");
+}
+
+// A parameter argument whose default is the box's default text (shown as the text).
+py::arg_v DefaultArgument(const char* name, const std::string& text)
+{
+    return py::arg_v(name, py::str(text), text.c_str());
+}
+
+py::list RangeList(const std::vector<TTemperatureRange>& ranges)
+{
+    py::list list;
+    for (const TTemperatureRange& range : ranges)
+        list.append(py::make_tuple(range.FirstT, range.LastT));
+    return list;
+}
+
+// A completed sweep: its table, its rows' solver results and its diagnostics.
+class TPySweep : public TPyResultTable {
+public:
+    TPySweep(const TResultTable& table, TSweepOutcome outcome)
+        : TPyResultTable(table), Outcome(std::move(outcome)),
+          NdPlus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NdPlus; })),
+          NaMinus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NaMinus; }))
+    {
+        py::array_t<int> passes(static_cast<py::ssize_t>(Outcome.Rows.size()));
+        for (std::size_t i = 0; i < Outcome.Rows.size(); ++i)
+            passes.mutable_data()[i] = Outcome.Rows[i].Solution.Passes;
+        Passes = ReadOnly(passes);
+    }
+
+    py::list Status() const
+    {
+        py::list words;
+        for (const TSolvedRow& row : Outcome.Rows)
+            words.append(py::str(std::string(SolverStatusWord(row.Solution.Status))));
+        return words;
+    }
+
+    py::dict Columns() const override
+    {
+        py::dict columns = TPyResultTable::Columns();
+        columns["NdPlus"] = NdPlus;
+        columns["NaMinus"] = NaMinus;
+        columns["passes"] = Passes;
+        columns["status"] = Status();
+        return columns;
+    }
+
+    TSweepOutcome Outcome;
+    py::array NdPlus, NaMinus, Passes;
+};
+
+// The sweep of texts, run without the GIL.
+std::unique_ptr<TPySweep> RunQuietSweep(const TParameterTexts& texts)
+{
+    TResultTable table;
+    TSweepOutcome outcome;
+    {
+        py::gil_scoped_release release;
+        TResultRow currentRow;
+        TNullResultView view;
+        TExpOverflowCounter overflow;
+        outcome = RunSweep(texts, DecimalPoint, currentRow, table, view, overflow);
+    }
+    return std::make_unique<TPySweep>(table, std::move(outcome));
+}
+
+TRegimes RegimesOf(const TSweepOutcome& outcome)
+{
+    py::gil_scoped_release release;
+    return FindRegimes(outcome);
+}
+
+} // namespace
+
+TPyResultTable::TPyResultTable(const TResultTable& table)
+    : Table(table), T(TableColumn(Table, &TResultRow::T)), Ef(TableColumn(Table, &TResultRow::Ef)),
+      n(TableColumn(Table, &TResultRow::n)), p(TableColumn(Table, &TResultRow::p)),
+      Eg(TableColumn(Table, &TResultRow::Eg))
+{
+}
+
+py::dict TPyResultTable::Columns() const
+{
+    py::dict columns;
+    columns["T"] = T;
+    columns["Ef"] = Ef;
+    columns["n"] = n;
+    columns["p"] = p;
+    columns["Eg"] = Eg;
+    return columns;
+}
+
+void DefineSweep(py::module_& m)
+{
+    py::class_<TPyResultTable>(m, "ResultTable",
+                               "A table of 991 rows T, Ef, n, p, Eg (10 K to 1000 K), as a results file holds it.")
+        .def_readonly("T", &TPyResultTable::T, "Temperatures, K (float64, 991 values).")
+        .def_readonly("Ef", &TPyResultTable::Ef, "Fermi level, eV above Ev.")
+        .def_readonly("n", &TPyResultTable::n, "Electron density, cm^-3.")
+        .def_readonly("p", &TPyResultTable::p, "Hole density, cm^-3.")
+        .def_readonly("Eg", &TPyResultTable::Eg, "Band gap, eV.")
+        .def(
+            "__len__", [](const TPyResultTable&) { return TResultTable::RowCount; }, "The number of rows, 991.")
+        .def(
+            "to_dataframe", [](const TPyResultTable& t) { return DataFrameOf(t.Columns()); },
+            "The columns as a pandas.DataFrame (needs pandas, which the module does not depend on).");
+
+    py::class_<TPySweep, TPyResultTable>(m, "Sweep",
+                                         "A completed sweep: the table, each row's solver result and what the "
+                                         "sweep reports beside the table.")
+        .def_readonly("nd_plus", &TPySweep::NdPlus, "Ionized donors at each row's Fermi level, cm^-3.")
+        .def_readonly("na_minus", &TPySweep::NaMinus, "Ionized acceptors at each row's Fermi level, cm^-3.")
+        .def_readonly("passes", &TPySweep::Passes, "Bisection passes of each row.")
+        .def_property_readonly("status", &TPySweep::Status,
+                               "How each row's solve ended: 'converged', 'above-Ec', 'below-Ev' or "
+                               "'no-level-within-tolerance'.")
+        .def_property_readonly(
+            "conductivity_type", [](const TPySweep& s) { return ConductivityWord(s.Outcome.ConductivityType); },
+            "'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'.")
+        .def_property_readonly(
+            "parameters", [](const TPySweep& s) { return ParameterDict(s.Outcome.Params); },
+            "The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3).")
+        .def_property_readonly(
+            "above_ec", [](const TPySweep& s) { return RangeList(s.Outcome.AboveEc); },
+            "Runs of temperatures (first, last) in K at which the neutral level lay above Ec; Boltzmann "
+            "statistics do not hold there.")
+        .def_property_readonly(
+            "below_ev", [](const TPySweep& s) { return RangeList(s.Outcome.BelowEv); },
+            "Runs of temperatures (first, last) in K at which the neutral level lay below Ev.")
+        .def_property_readonly(
+            "no_level", [](const TPySweep& s) { return RangeList(s.Outcome.NoLevel); },
+            "Runs of temperatures (first, last) in K whose root lay in the gap but met no tolerance.")
+        .def_property_readonly(
+            "overflow_reports",
+            [](const TPySweep& s) { return s.Outcome.ShownOverflowReports + s.Outcome.SkippedOverflowReports; },
+            "How many exponentials overflowed (each an 'exp: OVERFLOW error' report; the sweep goes on with inf).")
+        .def(
+            "regimes", [](const TPySweep& s) { return RegimesOf(s.Outcome); },
+            "The regime temperatures of this sweep (see sicarriers.regimes).")
+        .def("__repr__", [](const TPySweep& s) {
+            return "<sicarriers.Sweep " + ConductivityWord(s.Outcome.ConductivityType) +
+                   ", parameters=" + py::repr(ParameterDict(s.Outcome.Params)).cast<std::string>() + ">";
+        });
+
+    py::class_<TRegimes>(m, "Regimes",
+                         "The temperatures (K) at which the conduction regime changes; None where the change does "
+                         "not happen between 10 K and 1000 K.")
+        .def_readonly("freeze_out_end", &TRegimes::FreezeOutEnd, RegimeDefinitions[0].second)
+        .def_readonly("intrinsic_start", &TRegimes::IntrinsicStart, RegimeDefinitions[1].second)
+        .def_readonly("farthest_from_midgap", &TRegimes::FarthestFromMidgap, RegimeDefinitions[2].second)
+        .def_property_readonly(
+            "farthest_distance",
+            [](const TRegimes& r) { return r.FarthestFromMidgap ? std::optional(r.FarthestDistance) : std::nullopt; },
+            "|Ef - Eg/2| at farthest_from_midgap, eV (None with it).")
+        .def_readonly("net_doping", &TRegimes::NetDoping, "|Nd1 - Na1|, cm^-3.")
+        .def_property_readonly(
+            "majority", [](const TRegimes& r) { return std::string(MajorityDopantWord(r.Majority)); },
+            "The majority dopant: 'donors', 'acceptors' or 'none'.")
+        .def_property_readonly_static(
+            "definitions",
+            [](py::object) {
+                py::dict definitions;
+                for (const auto& [name, text] : RegimeDefinitions)
+                    definitions[name] = text;
+                return definitions;
+            },
+            "What each of the three temperatures is, keyed by its attribute's name.")
+        .def("report", &FormatRegimesText, "The three lines `carrier-sweep regimes` prints.")
+        .def("__repr__", [](const TRegimes& r) {
+            auto shown = [](const std::optional<double>& T) { return py::repr(py::cast(T)).cast<std::string>(); };
+            return "<sicarriers.Regimes freeze_out_end=" + shown(r.FreezeOutEnd) +
+                   ", intrinsic_start=" + shown(r.IntrinsicStart) +
+                   ", farthest_from_midgap=" + shown(r.FarthestFromMidgap) + ">";
+        });
+
+    static const TParameterTexts defaults = DefaultParameterTexts();
+    m.def(
+        "sweep",
+        [](py::object ed, py::object ea, py::object nd, py::object na) {
+            return RunQuietSweep(ParameterTextsOf(ed, ea, nd, na));
+        },
+        SweepDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
+
+    m.def(
+        "regimes",
+        [](py::object ed, py::object ea, py::object nd, py::object na) {
+            const TParameterTexts texts = ParameterTextsOf(ed, ea, nd, na);
+            py::gil_scoped_release release;
+            TResultRow currentRow;
+            TResultTable table;
+            TNullResultView view;
+            TExpOverflowCounter overflow;
+            return FindRegimes(RunSweep(texts, DecimalPoint, currentRow, table, view, overflow));
+        },
+        RegimesDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
+
+    m.def(
+        "read_results",
+        [](py::object path) {
+            TResultRow currentRow;
+            TResultTable table;
+            LoadResultsFile(FileNameOf(path), currentRow, table);
+            return TPyResultTable(table);
+        },
+        "Reads a results file (the calculator's Save format) through its reader: a Shift-JIS header line, then "
+        "991 rows of T, Ef, n, p, Eg. A malformed or short file raises sicarriers.FileError naming the line and "
+        "column; files above 16 MiB are refused.",
+        py::arg("path"));
+
+    m.def(
+        "write_results",
+        [](py::object path, const TPyResultTable& table) { SaveResultsFile(FileNameOf(path), table.Table); },
+        "Writes a ResultTable (a Sweep, a table read or a fit's curve) as a results file, as the calculator's "
+        "Save does: a complete copy renamed over the old file where that keeps its owner, mode and attributes, "
+        "written in place otherwise. Raises sicarriers.FileError with the calculator's message.",
+        py::arg("path"), py::arg("table"));
+}
+
+} // namespace sc::python

@@ -1,0 +1,254 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Carrier statistics of silicon with one donor and one acceptor species.
+
+The engine and the analysis of the si-carriers calculator as numpy arrays:
+sweep(), solve(), fit(), regimes(), read_results(), write_results(),
+read_measured(). Energies in eV above Ev (ionization energies in meV),
+densities and concentrations in cm^-3, temperatures in K.
+"""
+
+import os
+from typing import Any, Iterable, Optional, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+# A parameter: a number, or a text read by the calculator's parameter text rule.
+Parameter = Union[float, int, str]
+# A file name as open() takes it.
+Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+FloatArray = npt.NDArray[np.float64]
+
+class FileError(OSError):
+    """A file that cannot be read or written, or whose contents are malformed.
+
+    The message is the calculator's and names the file (and for malformed
+    contents the line and column or field).
+    """
+
+class ResultTable:
+    """A table of 991 rows T, Ef, n, p, Eg (10 K to 1000 K), as a results file holds it."""
+
+    @property
+    def T(self) -> FloatArray:
+        """Temperatures, K (float64, 991 values)."""
+    @property
+    def Ef(self) -> FloatArray:
+        """Fermi level, eV above Ev."""
+    @property
+    def n(self) -> FloatArray:
+        """Electron density, cm^-3."""
+    @property
+    def p(self) -> FloatArray:
+        """Hole density, cm^-3."""
+    @property
+    def Eg(self) -> FloatArray:
+        """Band gap, eV."""
+    def __len__(self) -> int: ...
+    def to_dataframe(self) -> Any:
+        """The columns as a pandas.DataFrame (needs pandas, which the module does not depend on)."""
+
+class Sweep(ResultTable):
+    """A completed sweep: the table, each row's solver result and what the sweep reports beside the table."""
+
+    @property
+    def nd_plus(self) -> FloatArray:
+        """Ionized donors at each row's Fermi level, cm^-3."""
+    @property
+    def na_minus(self) -> FloatArray:
+        """Ionized acceptors at each row's Fermi level, cm^-3."""
+    @property
+    def passes(self) -> npt.NDArray[np.intc]:
+        """Bisection passes of each row."""
+    @property
+    def status(self) -> list[str]:
+        """How each row's solve ended: 'converged', 'above-Ec', 'below-Ev' or 'no-level-within-tolerance'."""
+    @property
+    def conductivity_type(self) -> str:
+        """'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'."""
+    @property
+    def parameters(self) -> dict[str, float]:
+        """The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3)."""
+    @property
+    def above_ec(self) -> list[tuple[int, int]]:
+        """Runs of temperatures (first, last) in K at which the neutral level lay above Ec."""
+    @property
+    def below_ev(self) -> list[tuple[int, int]]:
+        """Runs of temperatures (first, last) in K at which the neutral level lay below Ev."""
+    @property
+    def no_level(self) -> list[tuple[int, int]]:
+        """Runs of temperatures (first, last) in K whose root lay in the gap but met no tolerance."""
+    @property
+    def overflow_reports(self) -> int:
+        """How many exponentials overflowed (the sweep goes on with inf)."""
+    def regimes(self) -> Regimes:
+        """The regime temperatures of this sweep (see sicarriers.regimes)."""
+
+class Regimes:
+    """The temperatures (K) at which the conduction regime changes; None where the change is not in 10-1000 K."""
+
+    definitions: dict[str, str]
+    """What each of the three temperatures is, keyed by its attribute's name."""
+    @property
+    def freeze_out_end(self) -> Optional[float]:
+        """The lowest temperature at which 90 % of the majority dopant is ionized."""
+    @property
+    def intrinsic_start(self) -> Optional[float]:
+        """The lowest temperature at which sqrt(n p) reaches the net doping |Nd1 - Na1|."""
+    @property
+    def farthest_from_midgap(self) -> Optional[float]:
+        """The temperature at which |Ef - Eg/2| is largest."""
+    @property
+    def farthest_distance(self) -> Optional[float]:
+        """|Ef - Eg/2| at farthest_from_midgap, eV."""
+    @property
+    def net_doping(self) -> float:
+        """|Nd1 - Na1|, cm^-3."""
+    @property
+    def majority(self) -> str:
+        """The majority dopant: 'donors', 'acceptors' or 'none'."""
+    def report(self) -> str:
+        """The three lines `carrier-sweep regimes` prints."""
+
+class Solution:
+    """The neutral state at each temperature given to solve(): floats for a scalar T, arrays shaped like T."""
+
+    @property
+    def Ef(self) -> Any:
+        """Fermi level, eV above Ev."""
+    @property
+    def n(self) -> Any:
+        """Electron density, cm^-3."""
+    @property
+    def p(self) -> Any:
+        """Hole density, cm^-3."""
+    @property
+    def nd_plus(self) -> Any:
+        """Ionized donors, cm^-3."""
+    @property
+    def na_minus(self) -> Any:
+        """Ionized acceptors, cm^-3."""
+    @property
+    def Eg(self) -> Any:
+        """Band gap, eV."""
+    @property
+    def ln_n(self) -> Any:
+        """ln n from Ef, free of underflow."""
+    @property
+    def ln_p(self) -> Any:
+        """ln p from Ef, free of underflow."""
+    @property
+    def outside_gap(self) -> Any:
+        """The neutral level lay above Ec or below Ev."""
+
+class FitResult:
+    """A fit of the model to measured densities, as `carrier-sweep fit` reports it."""
+
+    @property
+    def values(self) -> dict[str, float]:
+        """All four parameters: the fitted ones (best so far when not converged) and the fixed ones."""
+    @property
+    def errors(self) -> dict[str, float]:
+        """Standard errors of the free parameters from the covariance matrix; NaN where there is none."""
+    @property
+    def free(self) -> tuple[str, ...]:
+        """The free parameters' names, in the order of the correlation matrix."""
+    @property
+    def start(self) -> dict[str, float]:
+        """The values the iteration began from, per free parameter."""
+    @property
+    def guessed(self) -> tuple[str, ...]:
+        """The free parameters whose start was the automatic guess."""
+    @property
+    def correlation(self) -> FloatArray:
+        """Correlations between the free parameters, in the order of free."""
+    @property
+    def chi_square(self) -> float:
+        """Sum of the squared weighted residuals."""
+    @property
+    def dof(self) -> int:
+        """Degrees of freedom: points less free parameters."""
+    @property
+    def reduced_chi_square(self) -> float:
+        """chi_square / dof (NaN without degrees of freedom)."""
+    @property
+    def p_value(self) -> float:
+        """The probability of a chi-square at least this large with dof degrees of freedom."""
+    @property
+    def converged(self) -> bool:
+        """Whether the fit converged to a well-determined minimum."""
+    @property
+    def outcome(self) -> str:
+        """'converged', 'too-few-points', 'undetermined' or 'no-convergence'."""
+    @property
+    def reason(self) -> str:
+        """Why the iteration stopped, or what makes the fit ill-posed."""
+    @property
+    def iterations(self) -> int:
+        """Iterations made."""
+    @property
+    def uncertainties_given(self) -> bool:
+        """Whether the weights came from sigma."""
+    @property
+    def T(self) -> FloatArray:
+        """The measured temperatures, K."""
+    @property
+    def measured(self) -> FloatArray:
+        """The measured densities, cm^-3."""
+    @property
+    def fitted(self) -> FloatArray:
+        """The fitted model's density at each measured T, cm^-3."""
+    @property
+    def residual(self) -> FloatArray:
+        """ln(measured / fitted) at each point."""
+    @property
+    def weighted_residual(self) -> FloatArray:
+        """The residual divided by the relative uncertainty."""
+    def report(self, source: str = "measured arrays") -> str:
+        """The text report of `carrier-sweep fit`, naming source as the measured file."""
+    def curve(self) -> ResultTable:
+        """The fitted model from 10 K to 1000 K (what `carrier-sweep fit --curve` writes)."""
+
+def sweep(ed: Parameter = 39, ea: Parameter = 45, nd: Parameter = 1e16, na: Parameter = 1e10) -> Sweep:
+    """The sweep from 10 K to 1000 K in steps of 1 K, equal to `carrier-sweep --format csv` bit for bit."""
+
+def regimes(ed: Parameter = 39, ea: Parameter = 45, nd: Parameter = 1e16, na: Parameter = 1e10) -> Regimes:
+    """The regime temperatures of the sweep with these parameters (as `carrier-sweep regimes`)."""
+
+def solve(
+    T: Union[float, npt.ArrayLike],
+    ed: Optional[Parameter] = None,
+    ea: Optional[Parameter] = None,
+    nd: Optional[Parameter] = None,
+    na: Optional[Parameter] = None,
+    *,
+    threads: Optional[int] = None,
+) -> Solution:
+    """The neutral state at T (a temperature or an array of them), solved to full double precision.
+
+    A large array is shared out over up to `threads` threads (None: every CPU the process may use)."""
+
+def fit(
+    T: npt.ArrayLike,
+    density: npt.ArrayLike,
+    sigma: Optional[npt.ArrayLike] = None,
+    carrier: str = "n",
+    free: Union[None, str, Iterable[str]] = None,
+    ed: Optional[Parameter] = None,
+    ea: Optional[Parameter] = None,
+    nd: Optional[Parameter] = None,
+    na: Optional[Parameter] = None,
+    max_iterations: int = 200,
+) -> FitResult:
+    """Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p"), as `carrier-sweep fit`."""
+
+def read_results(path: Path) -> ResultTable:
+    """Reads a results file through the calculator's reader."""
+
+def write_results(path: Path, table: ResultTable) -> None:
+    """Writes a ResultTable as a results file, as the calculator's Save does."""
+
+def read_measured(path: Path) -> tuple[FloatArray, FloatArray, Optional[FloatArray]]:
+    """Reads a measured-data file as `carrier-sweep fit` does: (T, density, sigma or None)."""

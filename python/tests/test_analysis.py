@@ -1,0 +1,176 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""solve() and fit(): the precise model the fit evaluates, fits against
+carrier-sweep fit, and fits that recover the parameters the data were made from."""
+import math
+
+import numpy as np
+import pytest
+
+import sicarriers
+from conftest import HALL_EXAMPLE, run_carrier_sweep
+
+NAMES = ["DeltaEd1", "DeltaEa1", "Nd1", "Na1"]
+
+
+def keywords(values):
+    """fit().values as solve()'s keyword arguments."""
+    return dict(zip(["ed", "ea", "nd", "na"], (values[name] for name in NAMES)))
+
+
+def synthetic(truth, carrier, noise, seed, count=25, t_min=25.0, t_max=450.0):
+    """The model's density at count temperatures even in 1/T, times exp(N(0, noise)), with sigma = noise * density."""
+    T = 1.0 / np.linspace(1.0 / t_max, 1.0 / t_min, count)
+    solution = sicarriers.solve(T, **truth)
+    log_density = solution.ln_n if carrier == "n" else solution.ln_p
+    density = np.exp(log_density + noise * np.random.default_rng(seed).standard_normal(count))
+    return T, density, noise * density
+
+
+@pytest.mark.parametrize("carrier", ["n", "p"])
+def test_solve_is_the_model_the_fit_evaluates(carrier):
+    majority, minority = 2e15, 5e13
+    truth = {"ed": 44, "ea": 45, "nd": majority if carrier == "n" else minority,
+             "na": minority if carrier == "n" else majority}
+    fit = sicarriers.fit(*synthetic(truth, carrier, 0.03, seed=3), carrier=carrier)
+    solution = sicarriers.solve(fit.T, **keywords(fit.values))
+    log_model = solution.ln_n if carrier == "n" else solution.ln_p
+    # The fit's fitted density is exp of the model's log, its residual ln(measured) - that log.
+    assert [math.exp(x) for x in log_model] == list(fit.fitted)
+    assert [math.log(m) - x for m, x in zip(fit.measured, log_model)] == list(fit.residual)
+
+
+def test_solve_is_vectorised_over_any_shape():
+    T = np.array([[12.5, 77.0, 300.0], [450.0, 999.5, 2.0]])
+    grid = sicarriers.solve(T, nd="1e17", na=3e14)
+    for name in ["Ef", "n", "p", "nd_plus", "na_minus", "Eg", "ln_n", "ln_p", "outside_gap"]:
+        array = getattr(grid, name)
+        assert array.shape == T.shape, name
+        for index in np.ndindex(T.shape):
+            scalar = getattr(sicarriers.solve(float(T[index]), nd="1e17", na=3e14), name)
+            assert isinstance(scalar, (float, bool)), name
+            assert array[index] == scalar, name
+    assert np.array_equal(sicarriers.solve([300, 400]).n, sicarriers.solve(np.array([300.0, 400.0])).n)
+    assert sicarriers.solve(np.float64(300)).n == sicarriers.solve(300).n
+    assert sicarriers.solve([]).n.shape == (0,)
+
+
+def test_solve_shares_large_arrays_out_over_threads_without_changing_a_bit():
+    T = np.geomspace(0.5, 2000.0, 20011)
+    alone = sicarriers.solve(T, nd=3e16, na=2e15, threads=1)
+    for threads in [None, 2, 3, 64]:
+        shared = sicarriers.solve(T, nd=3e16, na=2e15, threads=threads)
+        for name in ["Ef", "n", "p", "nd_plus", "na_minus", "ln_n", "ln_p", "outside_gap"]:
+            assert np.array_equal(getattr(shared, name), getattr(alone, name)), (threads, name)
+    # The first bad temperature in T's order is the one named, wherever the shares end.
+    bad = T.copy()
+    bad[[7000, 15000, 19999]] = [-1.0, np.nan, 0.0]
+    for threads in [1, 3]:
+        with pytest.raises(ValueError, match=r"^element 7000 of T \(-1 K\): "):
+            sicarriers.solve(bad, threads=threads)
+    with pytest.raises(ValueError, match="^threads: expected at least 1, not 0$"):
+        sicarriers.solve(T, threads=0)
+    with pytest.raises(TypeError, match="^threads: expected an int or None, not float$"):
+        sicarriers.solve(T, threads=2.0)
+
+
+def test_solve_tells_where_the_neutral_level_leaves_the_gap():
+    solution = sicarriers.solve([20.0, 300.0], nd=1e20)
+    assert list(solution.outside_gap) == [False, True]
+    assert solution.Ef[1] > solution.Eg[1]
+
+
+def test_fit_of_the_example_equals_the_command_lines_fit(scratch):
+    T, density, sigma = sicarriers.read_measured(HALL_EXAMPLE)
+    fit = sicarriers.fit(T, density, sigma)
+    run = run_carrier_sweep("fit", HALL_EXAMPLE, "--curve", scratch / "theirs.txt")
+    assert run.status == 0
+    assert fit.report(str(HALL_EXAMPLE)) == run.stdout.decode("utf-8")
+
+    csv = run_carrier_sweep("fit", HALL_EXAMPLE, "--format", "csv").stdout.decode("ascii").split("\n\n")
+    parameters = {row.split(",")[0]: row.split(",") for row in csv[0].splitlines()[1:]}
+    for name in NAMES:
+        assert fit.values[name] == float(parameters[name][1])
+        assert (name in fit.errors) == (parameters[name][4] == "yes")
+        if name in fit.errors:
+            assert fit.errors[name] == float(parameters[name][2])
+            assert fit.start[name] == float(parameters[name][5])
+    statistics = dict(row.split(",", 1) for row in csv[1].splitlines()[1:])
+    assert fit.chi_square == float(statistics["chi_square"])
+    assert fit.dof == int(statistics["degrees_of_freedom"])
+    assert fit.reduced_chi_square == float(statistics["reduced_chi_square"])
+    assert fit.iterations == int(statistics["iterations"])
+    assert fit.reason == statistics["reason"] and fit.converged and fit.outcome == "converged"
+    correlation = [row.split(",") for row in csv[2].splitlines()]
+    assert tuple(correlation[0][1:]) == fit.free
+    assert np.array_equal(fit.correlation, np.array([[float(x) for x in row[1:]] for row in correlation[1:]]))
+    assert fit.guessed == fit.free and fit.uncertainties_given
+
+    sicarriers.write_results(scratch / "ours.txt", fit.curve())
+    assert (scratch / "ours.txt").read_bytes() == (scratch / "theirs.txt").read_bytes()
+
+
+TRUTHS = [
+    ("n", {"ed": 44.0, "ea": 45.0, "nd": 2.3e15, "na": 4.1e13}, None),
+    ("p", {"ed": 39.0, "ea": 45.0, "nd": 8e13, "na": 3e15}, None),
+    ("n", {"ed": 44.0, "ea": 45.0, "nd": 2.3e15, "na": 4.1e13}, ["ed", "nd"]),
+]
+
+
+@pytest.mark.parametrize("carrier,truth,free", TRUTHS)
+def test_fit_recovers_the_parameters_the_data_were_made_from(carrier, truth, free):
+    # Without noise, to the fit's precision; with 3 % noise, within three standard errors.
+    exact = sicarriers.fit(*synthetic(truth, carrier, 0.0, seed=1)[:2], carrier=carrier, free=free,
+                           ea=truth["ea"], **({"na": truth["na"]} if free else {}))
+    noisy = sicarriers.fit(*synthetic(truth, carrier, 0.03, seed=7), carrier=carrier, free=free,
+                           ea=truth["ea"], **({"na": truth["na"]} if free else {}))
+    assert exact.converged and noisy.converged, (exact.reason, noisy.reason)
+    for name, key in zip(NAMES, ["ed", "ea", "nd", "na"]):
+        if name in noisy.errors:
+            assert exact.values[name] == pytest.approx(truth[key], rel=1e-6), name
+            assert abs(noisy.values[name] - truth[key]) < 3 * noisy.errors[name], name
+        else:
+            assert noisy.values[name] == truth[key], name
+    default_free = ("DeltaEd1", "Nd1", "Na1") if carrier == "n" else ("DeltaEa1", "Nd1", "Na1")
+    assert noisy.free == (default_free if free is None else ("DeltaEd1", "Nd1"))
+
+
+def chi_square_tail(x, k):
+    """Q(x | k) in closed form: a finite sum for even k, erfc and a finite sum for odd k."""
+    h = x / 2
+    if k % 2 == 0:
+        return math.exp(-h) * sum(h ** j / math.factorial(j) for j in range(k // 2))
+    return math.erfc(math.sqrt(h)) + math.exp(-h) * sum(h ** (j - 0.5) / math.gamma(j + 0.5)
+                                                         for j in range(1, (k + 1) // 2))
+
+
+def test_p_value_is_the_chi_square_tail():
+    T, density, sigma = sicarriers.read_measured(HALL_EXAMPLE)
+    dofs = set()
+    for free in (["ed", "nd"], ["ed", "nd", "na"]):
+        fit = sicarriers.fit(T, density, sigma, free=free, na="3.71e13")
+        dofs.add(fit.dof % 2)
+        assert 0.05 < fit.p_value < 0.95  # a fit as good as its 3 % noise
+        assert fit.p_value == pytest.approx(chi_square_tail(fit.chi_square, fit.dof), rel=1e-12)
+    assert dofs == {0, 1}
+    # Without a free parameter to spare there is no probability; a hopeless fit has none left.
+    assert math.isnan(sicarriers.fit(T[:2], density[:2], sigma[:2], free="ed,nd").p_value)
+    assert sicarriers.fit(T, density, sigma, free="ed", nd=1e17).p_value == 0.0
+
+
+def test_free_parameters_and_start_values():
+    T, density, sigma = sicarriers.read_measured(HALL_EXAMPLE)
+    by_text = sicarriers.fit(T, density, sigma, free="ED, nd".replace(" ", ""), nd="3e15")
+    by_list = sicarriers.fit(T, density, sigma, free=["DeltaEd1", "Nd1"], nd=3e15)
+    assert by_text.values == by_list.values and by_text.free == ("DeltaEd1", "Nd1")
+    assert by_text.start["Nd1"] == 3e15 and by_text.guessed == ("DeltaEd1",)
+    assert by_text.values["Na1"] == 1e10 and by_text.values["DeltaEa1"] == 45.0  # the defaults, held fixed
+
+
+def test_an_ill_posed_fit_returns_with_its_reason():
+    T, density, sigma = sicarriers.read_measured(HALL_EXAMPLE)
+    few = sicarriers.fit(T[:3], density[:3], sigma[:3])
+    assert not few.converged and few.outcome == "too-few-points"
+    assert few.reason == "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"
+    assert few.dof == 0 and math.isnan(few.p_value) and math.isnan(few.errors["Nd1"])
+    limited = sicarriers.fit(T, density, sigma, max_iterations=1)
+    assert limited.outcome == "no-convergence" and limited.iterations == 1

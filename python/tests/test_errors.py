@@ -1,0 +1,99 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Errors as Python exceptions carrying the program's messages."""
+import numpy as np
+import pytest
+
+import sicarriers
+from conftest import HALL_EXAMPLE, cli_error_message, run_carrier_sweep
+
+# Parameter texts the rule rejects or cannot store, each as carrier-sweep --nd gets it.
+BAD_TEXTS = ["abc", "1,5", "", " ", "1e5x", "--1", "\x01x", "１", "1e500", "1e309", "-1e400"]
+
+
+@pytest.mark.parametrize("text", BAD_TEXTS)
+def test_bad_parameter_texts_raise_the_command_lines_message(text):
+    expected = cli_error_message(run_carrier_sweep("--nd", text))
+    error_type = OverflowError if expected == "浮動小数点数のオーバーフロー" else ValueError
+    for call in (lambda: sicarriers.sweep(nd=text), lambda: sicarriers.regimes(nd=text),
+                 lambda: sicarriers.solve(300, nd=text), lambda: sicarriers.fit([10, 20], [1, 2], nd=text)):
+        with pytest.raises(error_type) as error:
+            call()
+        assert str(error.value) == expected
+
+
+def test_the_first_bad_text_in_the_sweeps_order_is_reported():
+    with pytest.raises(ValueError) as error:
+        sicarriers.sweep(ed="x1", ea="x2", nd="x3", na="x4")
+    assert str(error.value) == "'x1' は浮動小数点数ではありません"
+    with pytest.raises(ValueError, match="^'nan' は浮動小数点数ではありません$"):
+        sicarriers.sweep(ea=float("nan"))
+    with pytest.raises(ValueError, match="^'inf' は"):
+        sicarriers.solve(300, nd=np.inf)
+
+
+@pytest.mark.parametrize("value", [True, [1.0], {"a": 1}, object(), b"39", 1j])
+def test_parameters_of_other_types_raise_type_error(value):
+    with pytest.raises(TypeError, match="^ed: expected a number or a parameter text"):
+        sicarriers.sweep(ed=value)
+
+
+DOMAIN_ERRORS = [
+    (lambda: sicarriers.solve(-1.0), "the temperature must be above 0 K and finite"),
+    (lambda: sicarriers.solve([300.0, float("nan")]),
+     "element 1 of T (nan K): the temperature must be above 0 K and finite"),
+    (lambda: sicarriers.solve(300, nd=-1), "the concentrations must be finite and not negative"),
+    (lambda: sicarriers.regimes(na="-5"), "the regimes need concentrations that are not negative"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free=[]), "no free parameter to fit"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], ed=2000),
+     "the start value of DeltaEd1 must lie between 0 and 1170 meV"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free="ed", na=-1), "the fixed value of Na1 must not be negative"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], max_iterations=0), "the iteration limit must be at least 1"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free="ed,xx"),
+     "free: 'xx' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free=["nd", "Nd1"]), "free: Nd1 is named twice"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], carrier="e"), "carrier: expected 'n' or 'p', not 'e'"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2]), "T, density and sigma must have the same length (3, 2)"),
+    (lambda: sicarriers.fit([10, 20], [1, 2], [1]), "T, density and sigma must have the same length (2, 2, 1)"),
+    (lambda: sicarriers.fit([[10, 20]], [[1, 2]]), "T: expected a one-dimensional array, not 2-dimensional"),
+]
+
+
+@pytest.mark.parametrize("call,message", DOMAIN_ERRORS)
+def test_values_outside_the_domain_raise_value_error(call, message):
+    with pytest.raises(ValueError) as error:
+        call()
+    assert str(error.value) == message
+
+
+# Measured arrays are checked as lines of a measured file: point k is line k.
+MEASURED_ARRAYS = [
+    (([10, 20], [1e10, -1]), "measured arrays: line 2: field 2 (density): '-1' must be above 0"),
+    (([10, 20], [1e10, np.nan]), "measured arrays: line 2: field 2 (density): 'nan' is not a finite number"),
+    (([0.001], [1e10]), "measured arrays: line 1: field 1 (T): '0.001' is below the model's range (0.01 K)"),
+    (([5000], [1e10]),
+     "measured arrays: line 1: field 1 (T): '5000' is beyond the model's range (the band gap closes near 3000 K)"),
+    (([10], [1e10], [0]), "measured arrays: line 1: field 3 (uncertainty): '0' must be above 0"),
+    (([], []), "measured arrays: no data points"),
+]
+
+
+@pytest.mark.parametrize("arrays,message", MEASURED_ARRAYS)
+def test_measured_arrays_are_checked_as_a_measured_file_is(arrays, message):
+    with pytest.raises(ValueError) as error:
+        sicarriers.fit(*arrays)
+    assert str(error.value) == message
+
+
+def test_a_malformed_measured_file_raises_the_command_lines_message(scratch):
+    cases = {"bad.txt": "T n\n10 1e10\n20 -1\n", "mixed.txt": "10 1e10 1e8\n20 1e11\n", "empty.txt": "# nothing\n",
+             "missing.txt": None}
+    for name, text in cases.items():
+        path = scratch / name
+        if text is not None:
+            path.write_text(text)
+        with pytest.raises(sicarriers.FileError) as error:
+            sicarriers.read_measured(path)
+        assert str(error.value) == cli_error_message(run_carrier_sweep("fit", path))
+    assert sicarriers.read_measured(HALL_EXAMPLE)[2] is not None
+    (scratch / "plain.txt").write_text("10 1e10\n20 1e11\n")
+    assert sicarriers.read_measured(scratch / "plain.txt")[2] is None
