@@ -43,8 +43,8 @@ void FillPoints(const std::vector<TMeasuredPoint>& points, const TFitProblem& pr
     }
     result.Dof = std::max(0, static_cast<int>(points.size()) - static_cast<int>(result.FreeIndices.size()));
     result.ReducedChiSquare = result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
-    result.PValue = result.Dof > 0 && result.UncertaintiesGiven ? gsl_cdf_chisq_Q(result.ChiSquare, result.Dof)
-                                                                : std::numeric_limits<double>::quiet_NaN();
+    result.PValue = result.UncertaintiesGiven ? ChiSquareProbability(result.ChiSquare, result.Dof)
+                                              : std::numeric_limits<double>::quiet_NaN();
 }
 
 // Profiles at most this many times: each lower chi-square they find restarts the fit from there.
