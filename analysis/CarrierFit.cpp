@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fit's driver: checks the setup, takes the start, runs the iteration and
-// fills the report's points and statistics. The parts live beside it:
-// FitScaling (bounds and fit coordinates), GslFitProblem (the problem and the
-// iteration in GSL), FitDiagnosis (errors, correlations, ill-posedness) and
-// FitStartGuess (the automatic start).
+// The fit's driver: checks the setup, searches from every start, fills the
+// report's points and statistics and the profile intervals. The parts live
+// beside it: FitScaling (bounds and fit coordinates), GslFitProblem (the
+// problem and the iteration in GSL), FitStartGuess (the starts), FitSearch
+// (the global search and the acceptance of a minimum), FitDiagnosis (errors,
+// correlations, ill-posedness) and FitProfile (the intervals).
 #include "analysis/CarrierFit.h"
 
+#include "analysis/ChiSquareProbability.h"
 #include "analysis/FitDiagnosis.h"
+#include "analysis/FitProfile.h"
 #include "analysis/FitScaling.h"
+#include "analysis/FitSearch.h"
 #include "analysis/GslFitProblem.h"
 #include "analysis/PreciseNeutrality.h"
 
 #include <gsl/gsl_errno.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,8 +41,39 @@ void FillPoints(const std::vector<TMeasuredPoint>& points, const TFitProblem& pr
         result.ChiSquare += fp.WeightedResidual * fp.WeightedResidual;
         result.Points.push_back(fp);
     }
-    result.Dof = static_cast<int>(points.size()) - static_cast<int>(result.FreeIndices.size());
+    result.Dof = std::max(0, static_cast<int>(points.size()) - static_cast<int>(result.FreeIndices.size()));
     result.ReducedChiSquare = result.Dof > 0 ? result.ChiSquare / result.Dof : std::numeric_limits<double>::quiet_NaN();
+    result.PValue = result.UncertaintiesGiven ? ChiSquareProbability(result.ChiSquare, result.Dof)
+                                              : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Profiles at most this many times: each lower chi-square they find restarts the fit from there.
+constexpr int MaxProfileRounds = 3;
+
+void SetStart(TFitResult& result, const TFitStart& start)
+{
+    result.Start = start.Values;
+    result.StartSource = start.Source;
+}
+
+// The fit coordinates of result.Best.
+std::vector<double> BestCoordinates(const TFitProblem& problem, const TFitResult& result)
+{
+    std::vector<double> x;
+    for (const TFitParameter parameter : problem.Free())
+        x.push_back(ToFitCoordinate(parameter, ParameterValue(result.Best, parameter)));
+    return x;
+}
+
+void TakeMinimum(const std::vector<TMeasuredPoint>& points, TFitProblem& problem, const TMinimum& m, TFitResult& result)
+{
+    std::vector<double> signs;
+    result.Best = problem.ParamsAt(m.X.data(), signs);
+    result.Iterations = m.Iterations;
+    result.Outcome = m.Accepted ? TFitOutcome::Converged : TFitOutcome::NoConvergence;
+    result.Reason = m.Accepted ? "scaled gradient at working precision" : m.Reason;
+    FillPoints(points, problem, result);
+    FillStatistics(problem, result);
 }
 
 void CheckSetup(const TFitSetup& setup)
@@ -69,6 +105,27 @@ double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier)
     return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
 }
 
+bool ModelRejected(const TFitResult& result)
+{
+    return result.UncertaintiesGiven && result.PValue < ModelRejectionProbability;
+}
+
+std::vector<TFittedPoint> OutlyingPoints(const TFitResult& result)
+{
+    std::vector<TFittedPoint> outlying;
+    for (const TFittedPoint& p : result.Points)
+        if (std::fabs(p.WeightedResidual) > OutlyingWeightedResidual)
+            outlying.push_back(p);
+    return outlying;
+}
+
+int PointsOutsideCurveRange(const std::vector<TMeasuredPoint>& points)
+{
+    return static_cast<int>(std::count_if(points.begin(), points.end(), [](const TMeasuredPoint& p) {
+        return p.T < CurveFirstTemperature || p.T > CurveLastTemperature;
+    }));
+}
+
 TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup)
 {
     CheckSetup(setup);
@@ -76,20 +133,15 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
 
     TFitResult result;
     result.UncertaintiesGiven = !points.empty() && points.front().Uncertainty.has_value();
-    result.Start = GuessStartValues(points, setup);
-    for (const TFitParameter parameter : FitParameters)
-        result.Guessed[ParameterIndex(parameter)] =
-            setup.Free[ParameterIndex(parameter)] && !setup.StartGiven[ParameterIndex(parameter)];
     for (const TFitParameter parameter : FreeParametersOf(setup))
         result.FreeIndices.push_back(static_cast<int>(parameter));
-    result.Best = result.Start;
-
-    TFitSetup startSetup = setup;
-    startSetup.Values = result.Start;
-    TFitProblem problem(points, startSetup);
+    TFitProblem problem(points, setup);
+    const std::vector<TFitStart> starts = FitStarts(points, setup);
     const std::size_t n = points.size();
     const std::size_t p = result.FreeIndices.size();
     if (n <= p) {
+        SetStart(result, starts.front());
+        result.Best = result.Start;
         result.Outcome = TFitOutcome::TooFewPoints;
         result.Reason = "too few points: " + std::to_string(n) + " measured point" + (n == 1 ? "" : "s") + " for " +
                         std::to_string(p) + " free parameter" + (p == 1 ? "" : "s") + " (at least " +
@@ -99,18 +151,35 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
         result.StdError.assign(p, unknown);
         result.LogStdError.assign(p, unknown);
         result.Correlation.assign(p, std::vector<double>(p, unknown));
+        result.Interval.assign(p, TParameterInterval{});
         return result;
     }
 
-    std::vector<double> start;
-    for (const TFitParameter parameter : problem.Free())
-        start.push_back(ToFitCoordinate(parameter, ParameterValue(result.Start, parameter)));
-    const std::vector<double> x = RunLevenbergMarquardt(problem, start, setup.MaxIterations, result);
-
-    std::vector<double> signs;
-    result.Best = problem.ParamsAt(x.data(), signs);
-    FillPoints(points, problem, result);
-    FillStatistics(problem, result);
+    const TGlobalMinimum global = SearchGlobalMinimum(problem, starts, setup.MaxIterations, result.UncertaintiesGiven);
+    SetStart(result, starts[global.BestStart]);
+    result.StartsTried = global.StartsTried;
+    result.StartsAtBest = global.StartsAtBest;
+    TakeMinimum(points, problem, global.Best, result);
+    result.Interval.assign(p, TParameterInterval{});
+    for (int round = 0; round < MaxProfileRounds && result.Converged(); ++round) {
+        const double unit = result.UncertaintiesGiven ? 1.0 : result.ReducedChiSquare;
+        const TProfiles profiles = ProfileIntervals(problem, BestCoordinates(problem, result), result.ChiSquare,
+                                                    result.LogStdError, result.Correlation, unit, setup.MaxIterations);
+        if (!profiles.Lower) {
+            result.Interval = profiles.Intervals;
+            result.Profiled = true;
+            if (!profiles.Undetermined.empty()) {
+                result.Outcome = TFitOutcome::Undetermined;
+                result.Reason = profiles.Undetermined;
+            }
+            break;
+        }
+        // The profile crossed a lower valley: the search missed it, so the fit goes on from there.
+        const int iterations = result.Iterations;
+        TakeMinimum(points, problem, MinimiseFrom(problem, *profiles.Lower, setup.MaxIterations, unit), result);
+        result.Iterations += iterations;
+        result.StartsAtBest = 0;
+    }
     return result;
 }
 

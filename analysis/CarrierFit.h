@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fitting the model to a measured n(T) or p(T): weighted nonlinear least
-// squares on the logarithm of the density (GSL's Levenberg-Marquardt with
-// geodesic acceleration), concentrations on a log scale, energies in meV,
+// squares on the logarithm of the density (GSL's Levenberg-Marquardt),
+// concentrations on a log scale, energies in meV,
 // the model evaluated with the precise neutrality entry at each measured T.
+// The iteration runs from many starts and keeps the lowest chi-square; the
+// result carries the chi-square probability and profile-likelihood
+// intervals beside the covariance's standard errors.
 #pragma once
 
 #include "analysis/MeasuredData.h"
@@ -11,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,21 @@ inline constexpr double ConcentrationFloor = 1.0;
 inline constexpr double ConcentrationCeiling = 5e22;
 
 inline constexpr int DefaultMaxIterations = 200;
+
+// Below this chi-square probability, with the uncertainties given, the model
+// does not describe the data within their uncertainties.
+inline constexpr double ModelRejectionProbability = 0.001;
+// A point whose weighted residual exceeds this in size is named beside that verdict.
+inline constexpr double OutlyingWeightedResidual = 3.0;
+// The rise of chi-square (in units of the reduced chi-square without
+// uncertainties) that bounds a 68.3 % profile-likelihood interval.
+inline constexpr double IntervalChiSquareRise = 1.0;
+// A parameter is determined by the data when its profile rises by this much
+// (two standard errors) before it reaches either bound.
+inline constexpr double DeterminedChiSquareRise = 4.0;
+// The temperatures the sweep and the fitted curve cover (K).
+inline constexpr double CurveFirstTemperature = 10.0;
+inline constexpr double CurveLastTemperature = 1000.0;
 
 // True for the two ionization energies, false for the concentrations.
 bool IsEnergyParameter(TFitParameter parameter);
@@ -75,6 +94,21 @@ enum class TFitOutcome {
     NoConvergence, // iteration limit, or no progress away from a minimum
 };
 
+// Where a parameter's start value came from.
+enum class TStartSource {
+    Fixed,   // not fitted
+    Given,   // the user's start
+    Default, // the option's default value
+    Guessed, // the automatic guess
+};
+
+// A 68.3 % profile-likelihood interval (meV or cm^-3); an end that reached
+// the parameter's bound with chi-square still within the rise is empty.
+struct TParameterInterval {
+    std::optional<double> Lo;
+    std::optional<double> Hi;
+};
+
 // One measured point beside the fitted model.
 struct TFittedPoint {
     double T = 0.0;
@@ -86,16 +120,21 @@ struct TFittedPoint {
 
 // Everything a fit report shows.
 struct TFitResult {
-    TDopingParams Start;                           // the values the iteration began from
-    std::array<bool, FitParameterCount> Guessed{}; // a free parameter's start was guessed
-    TDopingParams Best;                            // fitted values (best so far when not converged)
-    std::vector<int> FreeIndices;                  // positions of the free parameters, in TFitParameter order
-    std::vector<double> StdError;                  // per free parameter, meV or cm^-3
-    std::vector<double> LogStdError;               // per free parameter: meV, or of ln(concentration)
-    std::vector<std::vector<double>> Correlation;  // between free parameters (fit scale)
+    TDopingParams Start;                                       // the start from which the best chi-square was reached
+    std::array<TStartSource, FitParameterCount> StartSource{}; // where each value of Start came from
+    TDopingParams Best;                                        // fitted values (best so far when not converged)
+    std::vector<int> FreeIndices;                 // positions of the free parameters, in TFitParameter order
+    std::vector<double> StdError;                 // per free parameter, meV or cm^-3
+    std::vector<double> LogStdError;              // per free parameter: meV, or of ln(concentration)
+    std::vector<std::vector<double>> Correlation; // between free parameters (fit scale)
+    std::vector<TParameterInterval> Interval;     // per free parameter, when Profiled
+    bool Profiled = false;                        // the profiles ran: a converged fit, or one they found undetermined
     double ChiSquare = 0.0;
-    int Dof = 0;
+    int Dof = 0; // points less free parameters, never negative
     double ReducedChiSquare = 0.0;
+    double PValue = 0.0;  // probability of a chi-square this high by chance; NaN without uncertainties or dof
+    int StartsTried = 0;  // starts the global search ran from
+    int StartsAtBest = 0; // of them, those that reached the lowest chi-square
     bool UncertaintiesGiven = false; // otherwise errors are scaled by the reduced chi-square
     int Iterations = 0;
     TFitOutcome Outcome = TFitOutcome::NoConvergence;
@@ -105,11 +144,15 @@ struct TFitResult {
     bool Converged() const { return Outcome == TFitOutcome::Converged; }
 };
 
-// The rough automatic start: net doping from the saturation plateau, the
-// majority level's depth from the slope of ln(density / T^(3/4)) against 1/T
-// in freeze-out, compensation picked from a short list by chi-square. Only
-// free parameters without a user start value change.
-TDopingParams GuessStartValues(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup);
+// True when the file gives uncertainties and the chi-square probability lies
+// below ModelRejectionProbability.
+bool ModelRejected(const TFitResult& result);
+
+// The measured points whose weighted residual exceeds OutlyingWeightedResidual in size.
+std::vector<TFittedPoint> OutlyingPoints(const TFitResult& result);
+
+// How many of points lie outside CurveFirstTemperature..CurveLastTemperature.
+int PointsOutsideCurveRange(const std::vector<TMeasuredPoint>& points);
 
 // Fits setup's free parameters to points. Throws FitSetupError for a setup
 // it cannot start from; an ill-posed fit returns with Outcome saying which.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fit's automatic start (GuessStartValues, declared in CarrierFit.h).
-#include "analysis/CarrierFit.h"
+#include "analysis/FitStartGuess.h"
+
 #include "analysis/FitScaling.h"
 #include "analysis/GslFitProblem.h"
 
@@ -22,8 +22,8 @@ constexpr double ExtrinsicFactor = 10.0;
 constexpr double GuessEnergyMin = 1.0;
 constexpr double GuessEnergyMax = 1000.0;
 constexpr double FallbackEnergyMeV = 45.0;
-// Compensation ratios (minority / net doping) tried by the automatic start.
-constexpr double CompensationRatios[] = {1e-4, 1e-3, 1e-2, 0.1, 0.3, 0.6, 1.0, 2.0};
+// Compensation ratios (minority / majority concentration) the starts cover.
+constexpr double CompensationRatios[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 0.1, 0.3, 0.6, 0.9};
 constexpr double FreeCarrierExponent = 0.75; // n ∝ T^(3/4) exp(-E/2kT) in uncompensated freeze-out
 constexpr double MeVPerEV = 1000.0;
 
@@ -73,20 +73,25 @@ std::optional<double> FreezeOutEnergyMeV(const std::vector<TMeasuredPoint>& free
     return Clamped(-2.0 * BoltzmannK * slope * MeVPerEV, GuessEnergyMin, GuessEnergyMax);
 }
 
-} // namespace
-
-TDopingParams GuessStartValues(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup)
+// The starts with the values of setup's given (honoured) free parameters
+// standing and every other free one guessed: the majority level's depth from
+// the freeze-out slope and half of it, the compensation across the ratios.
+std::vector<TFitStart> CandidateStarts(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup,
+                                       bool honourGiven)
 {
     auto guessed = [&](TFitParameter parameter) {
-        return setup.Free[ParameterIndex(parameter)] && !setup.StartGiven[ParameterIndex(parameter)];
+        return setup.Free[ParameterIndex(parameter)] && !(honourGiven && setup.StartGiven[ParameterIndex(parameter)]);
     };
-    TDopingParams start = setup.Values;
+    TFitStart base;
+    base.Values = setup.Values;
+    for (const TFitParameter parameter : FitParameters) {
+        const std::size_t i = ParameterIndex(parameter);
+        base.Source[i] = !setup.Free[i]        ? TStartSource::Fixed
+                         : !guessed(parameter) ? TStartSource::Given
+                         : setup.StartGiven[i] ? TStartSource::Given
+                                               : TStartSource::Default;
+    }
     const TCarrierRoles roles = RolesOf(setup.Carrier);
-    bool anyGuess = false;
-    for (const TFitParameter parameter : FitParameters)
-        anyGuess = anyGuess || guessed(parameter);
-    if (!anyGuess)
-        return start;
 
     // The plateau: the largest density among points well above the intrinsic density.
     std::vector<TMeasuredPoint> extrinsic;
@@ -104,52 +109,77 @@ TDopingParams GuessStartValues(const std::vector<TMeasuredPoint>& points, const 
         if (p.Density < FreezeOutFraction * net)
             freezeOut.push_back(p);
 
-    // The fixed or user-given values stand; every other free one is tried over a short list.
-    std::vector<double> energies = {ParameterValue(start, roles.majorityEnergy)};
+    std::vector<double> energies = {ParameterValue(base.Values, roles.majorityEnergy)};
     if (guessed(roles.majorityEnergy)) {
         const double slopeEnergy = FreezeOutEnergyMeV(freezeOut).value_or(FallbackEnergyMeV);
         // Uncompensated freeze-out halves the slope; compensated does not.
         energies = {slopeEnergy, slopeEnergy / 2.0};
+        base.Source[ParameterIndex(roles.majorityEnergy)] = TStartSource::Guessed;
     }
+    // The other level keeps its option's value where the data say little about it.
     for (const TFitParameter parameter : FitParameters)
         if (guessed(parameter) && IsEnergyParameter(parameter) && parameter != roles.majorityEnergy) {
             const TBounds b = FitBounds(parameter);
-            double& value = ParameterValue(start, parameter);
-            if (!(value > b.lo && value < b.hi))
+            double& value = ParameterValue(base.Values, parameter);
+            if (!(value > b.lo && value < b.hi)) {
                 value = FallbackEnergyMeV;
+                base.Source[ParameterIndex(parameter)] = TStartSource::Guessed;
+            }
         }
-    std::vector<double> minorities = {ParameterValue(start, roles.minorityConcentration)};
+    std::vector<double> minorities = {ParameterValue(base.Values, roles.minorityConcentration)};
     if (guessed(roles.minorityConcentration)) {
         minorities.clear();
         for (double ratio : CompensationRatios)
-            minorities.push_back(net * ratio);
-        const double majority = ParameterValue(start, roles.majorityConcentration);
+            minorities.push_back(net * ratio / (1.0 - ratio));
+        const double majority = ParameterValue(base.Values, roles.majorityConcentration);
         if (!guessed(roles.majorityConcentration) && majority > net)
             minorities.push_back(majority - net);
+        base.Source[ParameterIndex(roles.minorityConcentration)] = TStartSource::Guessed;
     }
+    if (guessed(roles.majorityConcentration))
+        base.Source[ParameterIndex(roles.majorityConcentration)] = TStartSource::Guessed;
 
-    const TFitProblem problem(points, setup);
-    double bestChiSquare = std::numeric_limits<double>::infinity();
-    TDopingParams best = start;
+    std::vector<TFitStart> starts;
     for (double energy : energies)
         for (double minority : minorities) {
-            TDopingParams candidate = start;
-            ParameterValue(candidate, roles.majorityEnergy) = energy;
-            ParameterValue(candidate, roles.minorityConcentration) =
+            TFitStart candidate = base;
+            ParameterValue(candidate.Values, roles.majorityEnergy) = energy;
+            ParameterValue(candidate.Values, roles.minorityConcentration) =
                 guessed(roles.minorityConcentration)
                     ? Clamped(minority, ConcentrationFloor * 10.0, ConcentrationCeiling / 10.0)
                     : minority;
             if (guessed(roles.majorityConcentration))
-                ParameterValue(candidate, roles.majorityConcentration) =
-                    Clamped(net + ParameterValue(candidate, roles.minorityConcentration), ConcentrationFloor * 10.0,
-                            ConcentrationCeiling / 10.0);
-            const double chiSquare = problem.ChiSquare(candidate);
-            if (chiSquare < bestChiSquare) {
-                bestChiSquare = chiSquare;
-                best = candidate;
+                ParameterValue(candidate.Values, roles.majorityConcentration) =
+                    Clamped(net + ParameterValue(candidate.Values, roles.minorityConcentration),
+                            ConcentrationFloor * 10.0, ConcentrationCeiling / 10.0);
+            starts.push_back(candidate);
+        }
+    return starts;
+}
+
+} // namespace
+
+std::vector<TFitStart> FitStarts(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup)
+{
+    bool anyGiven = false;
+    for (const TFitParameter parameter : FitParameters)
+        anyGiven = anyGiven || (setup.Free[ParameterIndex(parameter)] && setup.StartGiven[ParameterIndex(parameter)]);
+    std::vector<TFitStart> starts;
+    if (anyGiven) {
+        // The user's start, its other free parameters guessed around the given values.
+        const TFitProblem problem(points, setup);
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const TFitStart& candidate : CandidateStarts(points, setup, true)) {
+            const double chiSquare = problem.ChiSquare(candidate.Values);
+            if (starts.empty() || chiSquare < lowest) {
+                lowest = chiSquare;
+                starts.assign(1, candidate);
             }
         }
-    return best;
+    }
+    for (const TFitStart& candidate : CandidateStarts(points, setup, false))
+        starts.push_back(candidate);
+    return starts;
 }
 
 } // namespace sc

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -286,6 +287,11 @@ long double FermiDiracHalf(long double eta)
 
 TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model)
 {
+    return SolveGeneralNeutrality(T, model, std::numeric_limits<double>::quiet_NaN());
+}
+
+TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model, double EfHint)
+{
     CheckDomain(T, model);
     TPreciseSolution s;
     s.Band = EvaluateBandModel(T, FirstSpecies(model));
@@ -294,7 +300,8 @@ TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model)
 
     TGeneralBalance balance(s.Band, model);
     TNeutralitySearch search(balance);
-    search.Bracket();
+    if (std::isnan(EfHint) || !search.BracketFrom(EfHint))
+        search.Bracket();
     s.Ef = search.Close();
     s.Evaluations = search.Evaluations();
 

@@ -59,5 +59,8 @@ long double FermiDiracHalf(long double eta);
 // Throws ModelDomainError for a temperature, concentration, factor or depth
 // outside the domain, or a closed band gap.
 TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model);
+// The same root searched from EfHint, a level near it: fewer trial levels. A
+// NaN hint searches from the band edges.
+TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model, double EfHint);
 
 } // namespace sc

@@ -4,19 +4,26 @@
 #include "analysis/FitScaling.h"
 #include "analysis/PreciseNeutrality.h"
 
+#include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace sc {
 
 namespace {
 
-constexpr double StepTolerance = 1e-10;     // relative change of the fit coordinates
 constexpr double GradientTolerance = 1e-10; // scaled gradient
 constexpr double UnusedTolerance = 0.0;     // GSL's ftol test is not implemented
+// Singular values below this fraction of the largest (columns scaled to unit
+// length) carry no direction the data determine, nor do columns below this
+// fraction of the largest column: the step leaves them out.
+constexpr double NegligibleSingularValue = 1e-8;
 
 struct TGslWorkspaceDeleter {
     void operator()(gsl_multifit_nlinear_workspace* w) const { gsl_multifit_nlinear_free(w); }
@@ -43,9 +50,29 @@ TDopingParams TFitProblem::ParamsAt(const double* x, std::vector<double>& signs)
     return params;
 }
 
+const std::vector<TPreciseSolution>& TFitProblem::Solutions(const TDopingParams& params) const
+{
+    const bool same = solved_ && params.DeltaEd1 == solvedParams_.DeltaEd1 &&
+                      params.DeltaEa1 == solvedParams_.DeltaEa1 && params.Nd1 == solvedParams_.Nd1 &&
+                      params.Na1 == solvedParams_.Na1;
+    if (!same) {
+        solved_ = false;
+        // The last solutions, where there are any, are the levels to search from.
+        const bool hinted = solutions_.size() == points_.size();
+        solutions_.resize(points_.size());
+        for (std::size_t i = 0; i < points_.size(); ++i)
+            solutions_[i] = SolveNeutralityPrecisely(
+                points_[i].T, params, hinted ? solutions_[i].Ef : std::numeric_limits<double>::quiet_NaN());
+        solvedParams_ = params;
+        solved_ = true;
+    }
+    return solutions_;
+}
+
 double TFitProblem::ModelLog(std::size_t i, const TDopingParams& params) const
 {
-    return ModelLogDensity(points_[i].T, params, setup_.Carrier);
+    const TPreciseSolution& s = Solutions(params)[i];
+    return setup_.Carrier == TCarrier::Electrons ? s.LnN : s.LnP;
 }
 
 double TFitProblem::ChiSquare(const TDopingParams& params) const
@@ -58,11 +85,18 @@ double TFitProblem::ChiSquare(const TDopingParams& params) const
     return sum;
 }
 
+double TFitProblem::ChiSquareAt(const std::vector<double>& x) const
+{
+    std::vector<double> signs;
+    return ChiSquare(ParamsAt(x.data(), signs));
+}
+
 void TFitProblem::Evaluate(const TDopingParams& params, const std::vector<double>& signs, gsl_vector* f,
                            gsl_matrix* J) const
 {
+    const std::vector<TPreciseSolution>& solutions = Solutions(params);
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        const TPreciseSolution s = SolveNeutralityPrecisely(points_[i].T, params);
+        const TPreciseSolution& s = solutions[i];
         const double modelLog = setup_.Carrier == TCarrier::Electrons ? s.LnN : s.LnP;
         if (f)
             gsl_vector_set(f, i, Residual(i, modelLog));
@@ -114,17 +148,17 @@ int TFitProblem::Guarded(const gsl_vector* x, gsl_vector* f, gsl_matrix* J)
 TGslVector NewVector(std::size_t size) { return TGslVector(gsl_vector_alloc(size)); }
 TGslMatrix NewMatrix(std::size_t rows, std::size_t columns) { return TGslMatrix(gsl_matrix_alloc(rows, columns)); }
 
-std::vector<double> RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& start, int maxIterations,
-                                          TFitResult& result)
+TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& start, int maxIterations,
+                              double stepTolerance)
 {
     const std::size_t n = problem.PointCount();
     const std::size_t p = problem.Free().size();
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-    parameters.trs = gsl_multifit_nlinear_trs_lmaccel;
+    parameters.trs = gsl_multifit_nlinear_trs_lm;
     gsl_multifit_nlinear_fdf fdf{};
     fdf.f = &TFitProblem::ResidualCallback;
     fdf.df = &TFitProblem::JacobianCallback;
-    fdf.fvv = nullptr; // second directional derivative by finite differences
+    fdf.fvv = nullptr; // no geodesic acceleration: it costs an evaluation per step
     fdf.n = n;
     fdf.p = p;
     fdf.params = &problem;
@@ -139,45 +173,112 @@ std::vector<double> RunLevenbergMarquardt(TFitProblem& problem, const std::vecto
         throw FitSetupError("the model cannot be evaluated at the start values");
     }
 
-    result.Outcome = TFitOutcome::NoConvergence;
-    result.Reason =
+    TFitRun run;
+    run.Reason =
         "no convergence after " + std::to_string(maxIterations) + (maxIterations == 1 ? " iteration" : " iterations");
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         const int status = gsl_multifit_nlinear_iterate(workspace.get());
         problem.RethrowPending();
+        run.Iterations = iteration;
         if (status == GSL_ENOPROG) {
-            result.Iterations = iteration;
-            int info = 0;
-            // No step lowers chi-square: a minimum when the gradient has all but vanished.
-            if (gsl_multifit_nlinear_test(StepTolerance, std::sqrt(GradientTolerance), UnusedTolerance, &info,
-                                          workspace.get()) == GSL_SUCCESS) {
-                result.Outcome = TFitOutcome::Converged;
-                result.Reason = "no step lowers chi-square further: a minimum at working precision";
-            } else {
-                result.Reason = "no convergence: no step lowers chi-square away from a minimum";
-            }
+            // No step lowers chi-square: whether that is a minimum the caller decides.
+            run.Stopped = true;
             break;
         }
         if (status != GSL_SUCCESS) {
-            result.Iterations = iteration;
-            result.Reason = std::string("no convergence: ") + gsl_strerror(status);
+            run.Reason = std::string("no convergence: ") + gsl_strerror(status);
             break;
         }
-        result.Iterations = iteration;
         int info = 0;
-        if (gsl_multifit_nlinear_test(StepTolerance, GradientTolerance, UnusedTolerance, &info, workspace.get()) ==
+        if (gsl_multifit_nlinear_test(stepTolerance, GradientTolerance, UnusedTolerance, &info, workspace.get()) ==
             GSL_SUCCESS) {
-            result.Outcome = TFitOutcome::Converged;
-            result.Reason = info == 1 ? "small step" : "small gradient";
+            run.Stopped = true;
             break;
         }
     }
 
     const gsl_vector* position = gsl_multifit_nlinear_position(workspace.get());
-    std::vector<double> x(p);
+    run.X.resize(p);
     for (std::size_t k = 0; k < p; ++k)
-        x[k] = gsl_vector_get(position, k);
-    return x;
+        run.X[k] = gsl_vector_get(position, k);
+    const gsl_vector* residuals = gsl_multifit_nlinear_residual(workspace.get());
+    gsl_blas_ddot(residuals, residuals, &run.ChiSquare);
+    return run;
+}
+
+TGaussNewtonStep GaussNewtonStep(const TFitProblem& problem, const std::vector<double>& x, double margin)
+{
+    const std::size_t n = problem.PointCount();
+    const std::vector<TFitParameter>& free = problem.Free();
+    std::vector<double> signs;
+    const TDopingParams params = problem.ParamsAt(x.data(), signs);
+    TGslVector f = NewVector(n);
+    TGslMatrix J = NewMatrix(n, free.size());
+    problem.Evaluate(params, signs, f.get(), J.get());
+
+    // The parameters that may move: not on a bound, and with a say in the residuals.
+    std::vector<double> columnNorms(free.size());
+    double largestNorm = 0.0;
+    for (std::size_t k = 0; k < free.size(); ++k) {
+        gsl_vector_const_view column = gsl_matrix_const_column(J.get(), k);
+        columnNorms[k] = gsl_blas_dnrm2(&column.vector);
+        largestNorm = std::max(largestNorm, columnNorms[k]);
+    }
+    std::vector<std::size_t> moving;
+    for (std::size_t k = 0; k < free.size(); ++k) {
+        const TBounds b = FitBounds(free[k]);
+        const double value = ToFitCoordinate(free[k], ParameterValue(params, free[k]));
+        if (value - b.lo >= margin && b.hi - value >= margin && columnNorms[k] > NegligibleSingularValue * largestNorm)
+            moving.push_back(k);
+    }
+    TGaussNewtonStep result;
+    result.Step.assign(free.size(), 0.0);
+    if (moving.empty())
+        return result;
+
+    for (const std::size_t k : moving) {
+        gsl_vector_const_view column = gsl_matrix_const_column(J.get(), k);
+        double along = 0.0;
+        gsl_blas_ddot(&column.vector, f.get(), &along);
+        const double fall = along * along / (columnNorms[k] * columnNorms[k]);
+        if (fall > result.SingleParameterFall) {
+            result.SingleParameterFall = fall;
+            result.SteepestParameter = k;
+        }
+    }
+
+    // J = U S V^T with unit columns: the step is -V S^-1 U^T f, the predicted fall |U^T f|^2.
+    const std::size_t m = moving.size();
+    TGslMatrix U = NewMatrix(n, m);
+    std::vector<double> norms(m, 0.0);
+    for (std::size_t c = 0; c < m; ++c) {
+        gsl_vector_const_view column = gsl_matrix_const_column(J.get(), moving[c]);
+        norms[c] = gsl_blas_dnrm2(&column.vector);
+        for (std::size_t i = 0; i < n; ++i)
+            gsl_matrix_set(U.get(), i, c, norms[c] > 0.0 ? gsl_matrix_get(J.get(), i, moving[c]) / norms[c] : 0.0);
+    }
+    if (n < m)
+        return result;
+    TGslMatrix V = NewMatrix(m, m);
+    TGslVector S = NewVector(m);
+    TGslVector work = NewVector(m);
+    gsl_linalg_SV_decomp(U.get(), V.get(), S.get(), work.get());
+    const double largest = gsl_vector_get(S.get(), 0);
+    std::vector<double> scaled(m, 0.0);
+    for (std::size_t j = 0; j < m; ++j) {
+        const double s = gsl_vector_get(S.get(), j);
+        if (!(s > NegligibleSingularValue * largest))
+            continue;
+        gsl_vector_const_view column = gsl_matrix_const_column(U.get(), j);
+        double projection = 0.0;
+        gsl_blas_ddot(&column.vector, f.get(), &projection);
+        result.PredictedFall += projection * projection;
+        for (std::size_t c = 0; c < m; ++c)
+            scaled[c] -= gsl_matrix_get(V.get(), c, j) * projection / s;
+    }
+    for (std::size_t c = 0; c < m; ++c)
+        result.Step[moving[c]] = norms[c] > 0.0 ? scaled[c] / norms[c] : 0.0;
+    return result;
 }
 
 } // namespace sc

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit as GSL's nonlinear least squares sees it: the weighted residuals of
 // ln(density) and their analytic Jacobian behind GSL's callbacks, owners of
-// GSL's vectors and matrices, and the Levenberg-Marquardt iteration with
-// geodesic acceleration.
+// GSL's vectors and matrices, the Levenberg-Marquardt iteration, and the
+// Gauss-Newton step that tells how far a point lies from the minimum.
 #pragma once
 
 #include "analysis/CarrierFit.h"
+#include "analysis/PreciseNeutrality.h"
 
 #include <gsl/gsl_matrix.h>
 #include <gsl/gsl_vector.h>
@@ -25,6 +26,8 @@ public:
     TFitProblem(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup);
 
     std::size_t PointCount() const { return points_.size(); }
+    const std::vector<TMeasuredPoint>& Points() const { return points_; }
+    const TFitSetup& Setup() const { return setup_; }
     // The free parameters, in TFitParameter order: the order of the fit coordinates.
     const std::vector<TFitParameter>& Free() const { return free_; }
 
@@ -40,6 +43,8 @@ public:
 
     // The sum of the squared weighted residuals at params.
     double ChiSquare(const TDopingParams& params) const;
+    // The same at fit coordinates x (folded into bounds).
+    double ChiSquareAt(const std::vector<double>& x) const;
 
     // Residual vector and Jacobian (columns in fit coordinates, times the folds' slopes); either may be null.
     void Evaluate(const TDopingParams& params, const std::vector<double>& signs, gsl_vector* f, gsl_matrix* J) const;
@@ -53,6 +58,9 @@ public:
 
 private:
     int Guarded(const gsl_vector* x, gsl_vector* f, gsl_matrix* J);
+    // The precise solutions at every point for params; the last set is kept,
+    // as the iteration asks for the Jacobian where it has just evaluated.
+    const std::vector<TPreciseSolution>& Solutions(const TDopingParams& params) const;
 
     const std::vector<TMeasuredPoint>& points_;
     const TFitSetup& setup_;
@@ -60,6 +68,9 @@ private:
     std::vector<double> logMeasured_;
     std::vector<double> relativeSigma_;
     std::exception_ptr pending_;
+    mutable std::vector<TPreciseSolution> solutions_;
+    mutable TDopingParams solvedParams_;
+    mutable bool solved_ = false;
 };
 
 struct TGslVectorDeleter {
@@ -76,11 +87,36 @@ TGslVector NewVector(std::size_t size);
 // A new GSL matrix of rows × columns, not initialised.
 TGslMatrix NewMatrix(std::size_t rows, std::size_t columns);
 
+// One run of the iteration: where it ended and why.
+struct TFitRun {
+    std::vector<double> X; // fit coordinates of problem.Free(), unfolded
+    double ChiSquare = 0.0;
+    int Iterations = 0;
+    bool Stopped = false; // GSL's step or gradient test held, or no step lowered chi-square
+    std::string Reason;   // why it stopped without that
+};
+
+// Relative change of the fit coordinates at which a run has arrived.
+inline constexpr double FinalStepTolerance = 1e-10;
+
 // Iterates from start (fit coordinates of problem.Free()) for at most
-// maxIterations and returns the last position. Sets result's Outcome,
-// Reason and Iterations. Throws FitSetupError when the model cannot be
-// evaluated at start, and what the model threw during the iteration.
-std::vector<double> RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& start, int maxIterations,
-                                          TFitResult& result);
+// maxIterations or until a step changes the coordinates by less than
+// stepTolerance relative. Throws FitSetupError when the model cannot be evaluated at
+// start, and what the model threw during the iteration.
+TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& start, int maxIterations,
+                              double stepTolerance = FinalStepTolerance);
+
+// The Gauss-Newton step from x and the fall in chi-square it predicts: the
+// squared length of the residuals' projection onto the Jacobian's columns.
+// Parameters within margin of a bound (fit coordinates) stay where they are.
+struct TGaussNewtonStep {
+    std::vector<double> Step;
+    double PredictedFall = 0.0;
+    // The scaled gradient: the largest fall that moving one parameter alone
+    // predicts, (J_k . f)^2 / |J_k|^2, which ill-conditioning cannot inflate.
+    double SingleParameterFall = 0.0;
+    std::size_t SteepestParameter = 0; // the position of the parameter that predicts it
+};
+TGaussNewtonStep GaussNewtonStep(const TFitProblem& problem, const std::vector<double>& x, double margin);
 
 } // namespace sc

@@ -10,6 +10,7 @@
 #include "engine/FermiSolver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace sc {
@@ -26,6 +27,10 @@ inline constexpr long double LargestWideningInKT = 600.0L;
 inline constexpr int NewtonStepLimit = 60;
 // Halving a bracket of doubles ends long before this.
 inline constexpr int EvaluationLimit = 5000;
+// A search from a hinted level steps at least this many doubles at first,
+// and doubles its step at most this often before falling back to the band edges.
+inline constexpr long double HintStepInUlps = 4.0L;
+inline constexpr int HintWideningLimit = 40;
 // Beyond this |x|, e^x + 2 + e^-x overflows the extended range: f(1 - f) is 0.
 inline constexpr long double OccupancySlopeCutoff = 11000.0L;
 
@@ -54,7 +59,49 @@ public:
         ++evaluations_;
         if (evaluations_ > neutrality::EvaluationLimit)
             throw ModelDomainError("the neutrality search did not close its bracket");
-        return model_.Balance(Ef, d);
+        const long double balance = model_.Balance(Ef, d);
+        (balance >= 0.0L ? upper_ : lower_) = {Ef, balance};
+        return balance;
+    }
+
+    // Sets lo and hi around the root from a level near it: the Newton step
+    // from there, doubled until the balance changes sign. Returns false when
+    // the hint is of no use (the caller then brackets from the band edges).
+    bool BracketFrom(double hint)
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        const long double widest = neutrality::LargestWideningInKT * kT;
+        if (!std::isfinite(hint) || static_cast<long double>(hint) > band_.Ec + widest ||
+            static_cast<long double>(hint) < band_.Ev - widest)
+            return false;
+        TTrialDensities d;
+        const long double f = Balance(hint, d);
+        const long double slope = model_.Slope(hint, d);
+        if (f == 0.0L || !(slope > 0.0L) || !std::isfinite(static_cast<double>(slope)))
+            return false;
+        // Twice the Newton step, at least a few doubles, toward the root.
+        const long double direction = f > 0.0L ? -1.0L : 1.0L;
+        long double step = std::fmax(2.0L * std::fabs(f / slope), neutrality::HintStepInUlps *
+                                                                      std::fabs(static_cast<long double>(hint)) *
+                                                                      std::numeric_limits<double>::epsilon());
+        double from = hint;
+        for (int k = 0; k < neutrality::HintWideningLimit; ++k) {
+            const long double target = static_cast<long double>(from) + direction * step;
+            if (target > band_.Ec + widest || target < band_.Ev - widest)
+                return false;
+            const double to = StoreDouble(target);
+            if (to == from)
+                return false;
+            const long double g = Balance(to, d);
+            if ((g >= 0.0L) != (f >= 0.0L)) {
+                lo_ = direction > 0.0L ? from : to;
+                hi_ = direction > 0.0L ? to : from;
+                return true;
+            }
+            from = to;
+            step *= 2.0L;
+        }
+        return false;
     }
 
     // Sets lo and hi around the root, widening past the band edge it lies beyond.
@@ -95,9 +142,10 @@ public:
             const bool narrow = static_cast<long double>(hi_) - lo_ <= neutrality::NewtonBracketWidthInKT * kT;
             x = narrow && newtonSteps < neutrality::NewtonStepLimit ? NewtonPoint(x, f, d, newtonSteps) : Midpoint();
         }
-        // Report the bound whose balance is nearer zero.
-        const long double fLo = std::fabs(Balance(lo_, d));
-        const long double fHi = std::fabs(Balance(hi_, d));
+        // Report the bound whose balance is nearer zero (each was the last
+        // level found on its side of the root).
+        const long double fLo = std::fabs(lower_.Ef == lo_ ? lower_.Balance : Balance(lo_, d));
+        const long double fHi = std::fabs(upper_.Ef == hi_ ? upper_.Balance : Balance(hi_, d));
         return fLo < fHi ? lo_ : hi_;
     }
 
@@ -133,8 +181,16 @@ private:
         return next;
     }
 
+    // A trial level and its balance.
+    struct TTrial {
+        double Ef = std::numeric_limits<double>::quiet_NaN();
+        long double Balance = 0.0L;
+    };
+
     TModel& model_;
     const TBandState& band_;
+    TTrial lower_; // the last level evaluated below the root
+    TTrial upper_; // and above it
     double lo_ = 0.0;
     double hi_ = 0.0;
     int evaluations_ = 0;

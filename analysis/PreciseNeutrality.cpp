@@ -5,6 +5,7 @@
 #include "engine/FermiSolver.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace sc {
@@ -58,6 +59,11 @@ private:
 
 TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
 {
+    return SolveNeutralityPrecisely(T, params, std::numeric_limits<double>::quiet_NaN());
+}
+
+TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params, double EfHint)
+{
     CheckDomain(T, params);
     TPreciseSolution s;
     s.Band = EvaluateBandModel(T, params);
@@ -66,7 +72,8 @@ TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params)
 
     TSweepModelBalance model(s.Band, params);
     TNeutralitySearch search(model);
-    search.Bracket();
+    if (std::isnan(EfHint) || !search.BracketFrom(EfHint))
+        search.Bracket();
     s.Ef = search.Close();
     s.Evaluations = search.Evaluations();
 

@@ -45,6 +45,9 @@ struct TFermiSensitivity {
 // search ends when no double lies between the bounds. Throws ModelDomainError
 // for a temperature or concentration outside that domain.
 TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params);
+// The same root searched from EfHint, a level near it (a fit's last solution
+// at this T): fewer trial levels. A NaN hint searches from the band edges.
+TPreciseSolution SolveNeutralityPrecisely(double T, const TDopingParams& params, double EfHint);
 
 // Implicit derivatives of the neutral level from the balance's partial derivatives.
 TFermiSensitivity FermiLevelSensitivity(const TPreciseSolution& solution, const TDopingParams& params);

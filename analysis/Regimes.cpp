@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace sc {
 
@@ -53,7 +55,22 @@ std::optional<double> RegimeCrossing(const std::vector<TSolvedRow>& rows,
 
 double DistanceFromMidgap(double Ef, double Eg) { return std::fabs(Ef - 0.5 * Eg); }
 
+TLevelSide SideOf(const TPreciseSolution& s)
+{
+    return s.Ef > s.Band.Ec ? TLevelSide::AboveEc : s.Ef < s.Band.Ev ? TLevelSide::BelowEv : TLevelSide::InsideGap;
+}
+
 } // namespace
+
+std::string_view LevelSideWords(TLevelSide side)
+{
+    switch (side) {
+    case TLevelSide::AboveEc: return "above Ec";
+    case TLevelSide::BelowEv: return "below Ev";
+    case TLevelSide::InsideGap: break;
+    }
+    return "inside the gap";
+}
 
 std::string_view MajorityDopantWord(TMajorityDopant majority)
 {
@@ -69,10 +86,12 @@ namespace {
 
 // The regimes of rows with Nd donors and Na acceptors in all, refined with solve.
 TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double Na,
-                         const std::function<TPreciseSolution(double)>& solve)
+                         const std::function<TPreciseSolution(double, double)>& solveFrom)
 {
     if (!(Nd >= 0.0) || !(Na >= 0.0))
         throw ModelDomainError("the regimes need concentrations that are not negative");
+    // A NaN hint searches from the band edges.
+    auto solve = [&solveFrom](double T) { return solveFrom(T, std::numeric_limits<double>::quiet_NaN()); };
     TRegimes regimes;
     if (!rows.empty()) {
         regimes.FirstT = rows.front().Values.T;
@@ -106,11 +125,25 @@ TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double 
         regimes.IntrinsicStart = RegimeCrossing(rows, rowIntrinsic, preciseIntrinsic);
     }
 
-    auto rowDistance = [&](std::size_t i) { return DistanceFromMidgap(rows[i].Values.Ef, rows[i].Values.Eg); };
+    // The precise level at every row temperature: the sweep's rows hold it at a
+    // band edge where it lies beyond, which would hide the farthest point.
+    std::vector<TPreciseSolution> precise;
+    precise.reserve(rows.size());
+    for (const TSolvedRow& row : rows)
+        precise.push_back(
+            solveFrom(row.Values.T, precise.empty() ? std::numeric_limits<double>::quiet_NaN() : precise.back().Ef));
+    auto rowDistance = [&](std::size_t i) { return DistanceFromMidgap(precise[i].Ef, precise[i].Band.Eg); };
     std::size_t farthest = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rowDistance(i) > rowDistance(farthest))
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rowDistance(i) > rowDistance(farthest))
             farthest = i;
+        const TLevelSide side = SideOf(precise[i]);
+        if (side == TLevelSide::InsideGap)
+            continue;
+        if (!regimes.OutsideGap)
+            regimes.OutsideGap = TOutsideGapSpan{side, rows[i].Values.T, rows[i].Values.T};
+        regimes.OutsideGap->Last = rows[i].Values.T;
+    }
     if (farthest > 0 && farthest + 1 < rows.size()) {
         auto distance = [&](double T) {
             const TPreciseSolution s = solve(T);
@@ -138,7 +171,9 @@ TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double 
             }
         }
         regimes.FarthestFromMidgap = 0.5 * (lo + hi);
-        regimes.FarthestDistance = distance(*regimes.FarthestFromMidgap);
+        const TPreciseSolution s = solve(*regimes.FarthestFromMidgap);
+        regimes.FarthestDistance = DistanceFromMidgap(s.Ef, s.Band.Eg);
+        regimes.FarthestSide = SideOf(s);
     }
     return regimes;
 }
@@ -149,13 +184,16 @@ TRegimes FindRegimes(const TSweepOutcome& outcome)
 {
     const TDopingParams& params = outcome.Params;
     return FindRegimesWith(outcome.Rows, params.Nd1, params.Na1,
-                           [&params](double T) { return SolveNeutralityPrecisely(T, params); });
+                           [&params](double T, double hint) { return SolveNeutralityPrecisely(T, params, hint); });
 }
 
 TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model)
 {
-    return FindRegimesWith(outcome.Rows, TotalDonors(model), TotalAcceptors(model),
-                           [&model](double T) { return SolveGeneralNeutrality(T, model); });
+    TRegimes regimes =
+        FindRegimesWith(outcome.Rows, TotalDonors(model), TotalAcceptors(model),
+                        [&model](double T, double hint) { return SolveGeneralNeutrality(T, model, hint); });
+    regimes.BoltzmannStatistics = model.Statistics == TCarrierStatistics::Boltzmann;
+    return regimes;
 }
 
 } // namespace sc

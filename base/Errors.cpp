@@ -18,7 +18,24 @@ void AppendByteEscape(std::string& out, unsigned char byte)
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length of the well-formed UTF-8 sequence at the start of text, or 0.
+// C1 controls (U+0080..U+009F) and the characters that reorder text around
+// them (U+202A..U+202E, U+2066..U+2069): shown as bytes, as they could make
+// the message say something else on a terminal.
+bool IsHiddenCharacter(std::string_view sequence)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
+    if (sequence.size() == 2)
+        return byte(0) == 0xC2 && byte(1) <= 0x9F;
+    if (sequence.size() == 3 && byte(0) == 0xE2) {
+        const bool embedding = byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE;
+        const bool isolate = byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;
+        return embedding || isolate;
+    }
+    return false;
+}
+
+} // namespace
+
 std::size_t Utf8SequenceLength(std::string_view text)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -49,24 +66,6 @@ std::size_t Utf8SequenceLength(std::string_view text)
             return 0;
     return length;
 }
-
-// C1 controls (U+0080..U+009F) and the characters that reorder text around
-// them (U+202A..U+202E, U+2066..U+2069): shown as bytes, as they could make
-// the message say something else on a terminal.
-bool IsHiddenCharacter(std::string_view sequence)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    if (sequence.size() == 2)
-        return byte(0) == 0xC2 && byte(1) <= 0x9F;
-    if (sequence.size() == 3 && byte(0) == 0xE2) {
-        const bool embedding = byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE;
-        const bool isolate = byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9;
-        return embedding || isolate;
-    }
-    return false;
-}
-
-} // namespace
 
 std::string EscapedForMessage(std::string_view text)
 {

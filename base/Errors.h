@@ -4,11 +4,16 @@
 // safe to show inside a message.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace sc {
+
+// The length (2 to 4) of the well-formed multi-byte UTF-8 sequence at the
+// start of text (not empty), or 0 where none starts there (ASCII included).
+std::size_t Utf8SequenceLength(std::string_view text);
 
 // text as it may be shown in a message: printable characters and valid
 // UTF-8 stay as they are; control characters (C0, DEL, C1), the bidirectional

@@ -26,9 +26,9 @@ namespace {
 constexpr mode_t NewFileMode = 0666; // open() takes the umask off
 constexpr mode_t AnyWriteBits = 0222;
 
-[[noreturn]] void ThrowWriteError(const std::string& fileName, int error, std::string_view note = {})
+[[noreturn]] void ThrowWriteError(const std::string& fileName, int error, bool mayBeIncomplete = false)
 {
-    throw FileError(FileWriteErrorMessage(fileName, std::string(std::strerror(error)) + std::string(note)));
+    throw FileWriteError(fileName, error, mayBeIncomplete);
 }
 
 // Writes, syncs and closes fd; 0 or the errno of the step that failed.
@@ -73,7 +73,7 @@ void WriteInPlace(const std::string& fileName, TFileDescriptor& file, std::strin
     if (ftruncate(file.Get(), 0) != 0)
         ThrowWriteError(fileName, errno);
     if (const int error = WriteSyncClose(file, bytes))
-        ThrowWriteError(fileName, error, IncompleteFileNote);
+        ThrowWriteError(fileName, error, true);
 }
 
 // A name that does not exist: created as ">" creates it (through a dangling
@@ -105,6 +105,33 @@ void WriteNewFile(const std::string& fileName, std::string_view bytes)
 }
 
 } // namespace
+
+FileWriteError::FileWriteError(const std::string& fileName, int error, bool mayBeIncomplete)
+    : FileError(FileWriteErrorMessage(fileName, std::string(std::strerror(error)) +
+                                                    std::string(mayBeIncomplete ? IncompleteFileNote : ""))),
+      fileName_(fileName), error_(error), mayBeIncomplete_(mayBeIncomplete)
+{
+}
+
+int WriteRefusal(const std::string& fileName)
+{
+    if (fileName.empty())
+        return ENOENT;
+    struct stat status;
+    if (stat(fileName.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return S_ISDIR(status.st_mode) ? EISDIR : 0;
+        if ((status.st_mode & AnyWriteBits) == 0)
+            return EACCES;
+        return access(fileName.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT)
+        return errno;
+    // A new file: its folder must let it be created.
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
 
 std::string FileWriteErrorMessage(const std::string& fileName, std::string_view reason)
 {

@@ -7,6 +7,8 @@
 // opened descriptor.
 #pragma once
 
+#include "base/Errors.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,26 @@ std::string FileWriteErrorMessage(const std::string& fileName, std::string_view 
 
 // What a failed in-place write adds to its reason: the old contents are gone.
 inline constexpr std::string_view IncompleteFileNote = " (ファイルは不完全かもしれません)";
+
+// A failed write: what() is FileWriteErrorMessage's; the parts stay at hand
+// for a front end that words the message in its own language.
+class FileWriteError : public FileError {
+public:
+    FileWriteError(const std::string& fileName, int error, bool mayBeIncomplete);
+    const std::string& FileName() const { return fileName_; }
+    int Error() const { return error_; }                      // the errno of the step that failed
+    bool MayBeIncomplete() const { return mayBeIncomplete_; } // written in place and failed part-way
+
+private:
+    std::string fileName_;
+    int error_;
+    bool mayBeIncomplete_;
+};
+
+// 0 when WriteFileSafely may open or create fileName, or the errno with which
+// it would refuse before writing anything (no permission, a missing folder,
+// a file nobody may write). Opens nothing: a pipe or device is not checked.
+int WriteRefusal(const std::string& fileName);
 
 // Makes fileName hold exactly bytes.
 // - fileName is opened for writing as given (links followed by the system,
@@ -33,7 +55,7 @@ inline constexpr std::string_view IncompleteFileNote = " (ファイルは不完�
 // - A pipe, terminal, socket or device is written through the descriptor,
 //   never truncated or renamed over.
 // SIGINT and SIGTERM during the save remove the temporary or newly created
-// file before the signal takes its course. Throws FileError.
+// file before the signal takes its course. Throws FileWriteError.
 void WriteFileSafely(const std::string& fileName, std::string_view bytes);
 
 } // namespace sc

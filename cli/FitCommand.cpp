@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
 
 namespace sc {
 
@@ -22,7 +26,8 @@ TFitSetup SetupFromCommand(const TCommandLine& command)
     // Converted in the sweep's order, so the first bad text is the one reported.
     for (int i = 0; i < FitParameterCount; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        ParameterValue(setup.Values, i) = ConvertOptionText(command.Texts.*ParameterOptions[index].Text);
+        ParameterValue(setup.Values, i) =
+            ConvertOptionText(ParameterOptions[index].Name, command.Texts.*ParameterOptions[index].Text);
         setup.StartGiven[index] = setup.Free[index] && command.TextGiven[index];
     }
     setup.MaxIterations = command.MaxIterations;
@@ -32,13 +37,17 @@ TFitSetup SetupFromCommand(const TCommandLine& command)
 std::string Name(int index) { return std::string(FitParameterNames[static_cast<std::size_t>(index)]); }
 std::string Unit(int index) { return std::string(FitParameterUnits[static_cast<std::size_t>(index)]); }
 
+std::string Counted(int count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string StatusText(const TFitResult& r)
 {
+    const std::string iterations = Counted(r.Iterations, "iteration", "iterations");
     if (r.Converged())
-        return "converged (" + r.Reason + ") after " + std::to_string(r.Iterations) +
-               (r.Iterations == 1 ? " iteration" : " iterations");
-    return "NOT CONVERGED: " + r.Reason + "; best values so far after " + std::to_string(r.Iterations) +
-           (r.Iterations == 1 ? " iteration" : " iterations");
+        return "converged (" + r.Reason + ") after " + iterations;
+    return "NOT CONVERGED: " + r.Reason + "; best values so far after " + iterations;
 }
 
 std::string StartSource(const TFitResult& r, const TFitSetup& setup, int index)
@@ -46,7 +55,13 @@ std::string StartSource(const TFitResult& r, const TFitSetup& setup, int index)
     if (!setup.Free[static_cast<std::size_t>(index)])
         return "fixed";
     const auto i = static_cast<std::size_t>(index);
-    return r.Guessed[i] ? "automatic guess" : "from " + std::string(ParameterOptions[i].Name);
+    switch (r.StartSource[i]) {
+    case TStartSource::Given: return "from " + std::string(ParameterOptions[i].Name);
+    case TStartSource::Default: return "default";
+    case TStartSource::Fixed: return "fixed";
+    case TStartSource::Guessed: break;
+    }
+    return "automatic guess";
 }
 
 std::string CarrierWord(const TFitSetup& setup) { return setup.Carrier == TCarrier::Electrons ? "n" : "p"; }
@@ -55,6 +70,31 @@ std::string CarrierWord(const TFitSetup& setup) { return setup.Carrier == TCarri
 std::string Shown(const char* format, double value)
 {
     return std::isfinite(value) ? FormatDouble(format, value) : std::string("n/a");
+}
+
+// The sentences the report adds below its statistics: the verdict on the
+// model and a note on the temperature range, each without a final line feed.
+std::vector<std::string> Notes(const TFitResult& r, const std::vector<TMeasuredPoint>& points)
+{
+    std::vector<std::string> notes;
+    if (ModelRejected(r)) {
+        std::string warning = "Warning: the model does not describe the data within their uncertainties (p = " +
+                              FormatDouble("%.3g", r.PValue) + " < " + FormatDouble("%g", ModelRejectionProbability) +
+                              ")";
+        const std::vector<TFittedPoint> outlying = OutlyingPoints(r);
+        if (!outlying.empty()) {
+            warning += "; points with |weighted residual| > " + FormatDouble("%g", OutlyingWeightedResidual) + ":";
+            for (std::size_t i = 0; i < outlying.size(); ++i)
+                warning += std::string(i ? ", " : " ") + "T = " + FormatDouble("%g", outlying[i].T) + " K (" +
+                           FormatDouble("%+.3g", outlying[i].WeightedResidual) + ")";
+        }
+        notes.push_back(warning);
+    }
+    if (const int outside = PointsOutsideCurveRange(points))
+        notes.push_back("Note: " + Counted(outside, "measured point lies", "measured points lie") + " outside " +
+                        FormatDouble("%g", CurveFirstTemperature) + "–" + FormatDouble("%g K", CurveLastTemperature) +
+                        ", which the sweep and --curve cover; the fit uses them all");
+    return notes;
 }
 
 std::string Padded(std::string text, std::size_t width)
@@ -68,6 +108,16 @@ double RelativeError(const TFitResult& r, std::size_t k)
 {
     const double value = ParameterValue(r.Best, r.FreeIndices[k]);
     return r.StdError[k] / std::fabs(value);
+}
+
+// An interval as the text report shows it: "[lo, hi]", "bound" for an end
+// at the parameter's bound, "n/a" where the profiles did not run.
+std::string IntervalText(const TFitResult& r, std::size_t k)
+{
+    if (!r.Profiled)
+        return "n/a";
+    auto end = [](const std::optional<double>& v) { return v ? FormatDouble("%.6g", *v) : std::string("bound"); };
+    return "[" + end(r.Interval[k].Lo) + ", " + end(r.Interval[k].Hi) + "]";
 }
 
 // The text with the blanks that padding leaves at line ends removed.
@@ -90,12 +140,23 @@ std::string WithoutTrailingBlanks(const std::string& text)
     return result;
 }
 
-std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::string& file)
+std::string ProbabilityText(const TFitResult& r)
+{
+    if (std::isfinite(r.PValue))
+        return "p = " + FormatDouble("%.3g", r.PValue) + " (the probability of a chi^2 this high by chance)";
+    return r.UncertaintiesGiven ? "p = n/a" : "p = n/a (no uncertainties given)";
+}
+
+std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::string& file,
+                       const std::vector<std::string>& notes)
 {
     std::string t =
         "Fit of " + CarrierWord(setup) + "(T) to " + file + ": " + std::to_string(r.Points.size()) + " points, " +
         (r.UncertaintiesGiven ? "weights from the uncertainties" : "no uncertainties (equal weights)") + "\n";
     t += "Status: " + StatusText(r) + "\n";
+    if (r.StartsTried > 0)
+        t += "Starts: " + std::to_string(r.StartsAtBest) + " of " + std::to_string(r.StartsTried) +
+             " reached the lowest chi^2\n";
     t += "Start:";
     for (int index : r.FreeIndices)
         t += " " + Name(index) + " = " + FormatDouble("%.6g", ParameterValue(r.Start, index)) + " " + Unit(index) +
@@ -114,14 +175,18 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
         t += " none\n";
     t += "chi^2 = " + FormatDouble("%.6g", r.ChiSquare) + ", " + std::to_string(r.Dof) +
          " degrees of freedom, chi^2/dof = " + Shown("%.6g", r.ReducedChiSquare) + "; standard errors " +
-         (r.UncertaintiesGiven ? "from the uncertainties" : "scaled by the reduced chi-square") + "\n\n";
+         (r.UncertaintiesGiven ? "from the uncertainties" : "scaled by the reduced chi-square") + "\n";
+    t += ProbabilityText(r) + "\n";
+    for (const std::string& note : notes)
+        t += note + "\n";
 
-    t += Padded("parameter", 10) + Padded("value", 14) + Padded("std. error", 12) + Padded("relative", 10) + "unit\n";
+    t += "\n" + Padded("parameter", 10) + Padded("value", 14) + Padded("std. error", 12) + Padded("relative", 10) +
+         Padded("68.3 % interval", 28) + "unit\n";
     for (std::size_t k = 0; k < r.FreeIndices.size(); ++k) {
         const int index = r.FreeIndices[k];
         t += Padded(Name(index), 10) + Padded(FormatDouble("%.6g", ParameterValue(r.Best, index)), 14) +
              Padded(Shown("%.2g", r.StdError[k]), 12) + Padded(Shown("%.2g %%", 100.0 * RelativeError(r, k)), 10) +
-             Unit(index) + "\n";
+             Padded(IntervalText(r, k), 28) + Unit(index) + "\n";
     }
     t += "\ncorrelation\n" + Padded("", 10);
     for (int index : r.FreeIndices)
@@ -142,28 +207,41 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
     return WithoutTrailingBlanks(t);
 }
 
-std::string Csv(double value) { return FormatDouble("%.17g", value); }
-
-std::string CsvReport(const TFitResult& r, const TFitSetup& setup)
+// The position of parameter index among the free ones, or nothing for a fixed one.
+std::optional<std::size_t> FreePosition(const TFitResult& r, int index)
 {
-    std::string t = "parameter,value,std_error,unit,free,start,start_source\n";
+    const auto k = std::find(r.FreeIndices.begin(), r.FreeIndices.end(), index);
+    if (k == r.FreeIndices.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(k - r.FreeIndices.begin());
+}
+
+std::string CsvReport(const TFitResult& r, const TFitSetup& setup, const std::vector<std::string>& notes)
+{
+    auto csv = [](const std::optional<double>& v) { return v ? MachineNumber(*v) : std::string(); };
+    std::string t = "parameter,value,std_error,unit,free,start,start_source,interval_low,interval_high\n";
     for (int i = 0; i < FitParameterCount; ++i) {
-        const auto k = std::find(r.FreeIndices.begin(), r.FreeIndices.end(), i);
-        const bool free = k != r.FreeIndices.end();
-        const double value = free ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i);
-        t += Name(i) + "," + Csv(value) + "," +
-             (free ? Csv(r.StdError[static_cast<std::size_t>(k - r.FreeIndices.begin())]) : std::string()) + "," +
-             Unit(i) + "," + (free ? "yes" : "no") + "," + (free ? Csv(ParameterValue(r.Start, i)) : std::string()) +
-             "," + StartSource(r, setup, i) + "\n";
+        const std::optional<std::size_t> k = FreePosition(r, i);
+        const double value = k ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i);
+        t += Name(i) + "," + MachineNumber(value) + "," + (k ? MachineNumber(r.StdError[*k]) : std::string()) + "," +
+             Unit(i) + "," + (k ? "yes" : "no") + "," +
+             (k ? MachineNumber(ParameterValue(r.Start, i)) : std::string()) + "," + StartSource(r, setup, i) + "," +
+             (k && r.Profiled ? csv(r.Interval[*k].Lo) : std::string()) + "," +
+             (k && r.Profiled ? csv(r.Interval[*k].Hi) : std::string()) + "\n";
     }
     t += "\nstatistic,value\n";
     t += std::string("converged,") + (r.Converged() ? "yes" : "no") + "\n";
-    t += "reason," + r.Reason + "\n";
+    t += "reason," + CsvField(r.Reason) + "\n";
     t += "iterations," + std::to_string(r.Iterations) + "\n";
-    t += "chi_square," + Csv(r.ChiSquare) + "\n";
+    t += "starts_tried," + std::to_string(r.StartsTried) + "\n";
+    t += "starts_at_best," + std::to_string(r.StartsAtBest) + "\n";
+    t += "chi_square," + MachineNumber(r.ChiSquare) + "\n";
     t += "degrees_of_freedom," + std::to_string(r.Dof) + "\n";
-    t += "reduced_chi_square," + Csv(r.ReducedChiSquare) + "\n";
+    t += "reduced_chi_square," + MachineNumber(r.ReducedChiSquare) + "\n";
+    t += "p_value," + MachineNumber(r.PValue) + "\n";
     t += std::string("errors_scaled_by_reduced_chi_square,") + (r.UncertaintiesGiven ? "no" : "yes") + "\n";
+    for (const std::string& note : notes)
+        t += "note," + CsvField(note) + "\n";
     t += "\ncorrelation";
     for (int index : r.FreeIndices)
         t += "," + Name(index);
@@ -171,37 +249,45 @@ std::string CsvReport(const TFitResult& r, const TFitSetup& setup)
     for (std::size_t a = 0; a < r.FreeIndices.size(); ++a) {
         t += Name(r.FreeIndices[a]);
         for (std::size_t b = 0; b < r.FreeIndices.size(); ++b)
-            t += "," + Csv(r.Correlation[a][b]);
+            t += "," + MachineNumber(r.Correlation[a][b]);
         t += "\n";
     }
     t += "\nT,measured,fitted,residual,weighted_residual\n";
     for (const TFittedPoint& p : r.Points)
-        t += Csv(p.T) + "," + Csv(p.Measured) + "," + Csv(p.Fitted) + "," + Csv(p.Residual) + "," +
-             Csv(p.WeightedResidual) + "\n";
+        t += MachineNumber(p.T) + "," + MachineNumber(p.Measured) + "," + MachineNumber(p.Fitted) + "," +
+             MachineNumber(p.Residual) + "," + MachineNumber(p.WeightedResidual) + "\n";
     return t;
 }
 
-std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::string& file)
+std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::string& file,
+                       const std::vector<std::string>& notes)
 {
+    auto json = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
     std::string t =
         "{\n  \"measured_file\": " + JsonString(file) + ",\n  \"carrier\": " + JsonString(CarrierWord(setup)) + ",\n";
     t += std::string("  \"converged\": ") + (r.Converged() ? "true" : "false") + ",\n";
     t += "  \"reason\": " + JsonString(r.Reason) + ",\n";
     t += "  \"iterations\": " + std::to_string(r.Iterations) + ",\n";
+    t += "  \"starts\": {\"tried\": " + std::to_string(r.StartsTried) +
+         ", \"at_best\": " + std::to_string(r.StartsAtBest) + "},\n";
     t += "  \"chi_square\": " + JsonNumber(r.ChiSquare) + ",\n";
     t += "  \"degrees_of_freedom\": " + std::to_string(r.Dof) + ",\n";
     t += "  \"reduced_chi_square\": " + JsonNumber(r.ReducedChiSquare) + ",\n";
+    t += "  \"p_value\": " + JsonNumber(r.PValue) + ",\n";
     t += std::string("  \"errors_scaled_by_reduced_chi_square\": ") + (r.UncertaintiesGiven ? "false" : "true") + ",\n";
-    t += "  \"parameters\": [\n";
+    t += "  \"notes\": [";
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        t += (i ? ", " : "") + JsonString(notes[i]);
+    t += "],\n  \"parameters\": [\n";
     for (int i = 0; i < FitParameterCount; ++i) {
-        const auto k = std::find(r.FreeIndices.begin(), r.FreeIndices.end(), i);
-        const bool free = k != r.FreeIndices.end();
+        const std::optional<std::size_t> k = FreePosition(r, i);
         t += "    {\"name\": " + JsonString(Name(i)) + ", \"unit\": " + JsonString(Unit(i)) +
-             ", \"free\": " + (free ? "true" : "false") +
-             ", \"value\": " + JsonNumber(free ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i)) +
-             ", \"std_error\": " +
-             (free ? JsonNumber(r.StdError[static_cast<std::size_t>(k - r.FreeIndices.begin())]) : "null") +
-             ", \"start\": " + (free ? JsonNumber(ParameterValue(r.Start, i)) : "null") +
+             ", \"free\": " + (k ? "true" : "false") +
+             ", \"value\": " + JsonNumber(k ? ParameterValue(r.Best, i) : ParameterValue(setup.Values, i)) +
+             ", \"std_error\": " + (k ? JsonNumber(r.StdError[*k]) : "null") + ", \"interval\": " +
+             (k && r.Profiled ? "[" + json(r.Interval[*k].Lo) + ", " + json(r.Interval[*k].Hi) + "]"
+                              : std::string("null")) +
+             ", \"start\": " + (k ? JsonNumber(ParameterValue(r.Start, i)) : "null") +
              ", \"start_source\": " + JsonString(StartSource(r, setup, i)) + "}" +
              (i + 1 < FitParameterCount ? ",\n" : "\n");
     }
@@ -226,31 +312,54 @@ std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::s
     return t + "  ]\n}\n";
 }
 
+// True when the two targets are one file (or both standard output).
+bool SameTarget(const std::optional<std::string>& output, const std::string& curve)
+{
+    const bool outputIsStandard = !output || IsStandardOutput(*output);
+    if (outputIsStandard || IsStandardOutput(curve))
+        return outputIsStandard && IsStandardOutput(curve);
+    if (*output == curve)
+        return true;
+    struct stat a;
+    struct stat b;
+    return stat(output->c_str(), &a) == 0 && stat(curve.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
 } // namespace
 
-std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::string& measuredFile,
-                            TReportFormat format)
+std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::vector<TMeasuredPoint>& points,
+                            const std::string& measuredFile, TReportFormat format)
 {
+    const std::vector<std::string> notes = Notes(result, points);
     switch (format) {
-    case TReportFormat::Csv: return CsvReport(result, setup);
-    case TReportFormat::Json: return JsonReport(result, setup, measuredFile);
+    case TReportFormat::Csv: return CsvReport(result, setup, notes);
+    case TReportFormat::Json: return JsonReport(result, setup, measuredFile, notes);
     case TReportFormat::Text: break;
     }
-    return TextReport(result, setup, measuredFile);
+    return TextReport(result, setup, measuredFile, notes);
 }
 
 int RunFitCommand(const TCommandLine& command)
 {
+    if (command.CurveFile && SameTarget(command.OutputFile, *command.CurveFile))
+        throw UsageError("-o and --curve name the same file: " + *command.CurveFile);
     const TFitSetup setup = SetupFromCommand(command);
     const std::vector<TMeasuredPoint> points = LoadMeasuredFile(command.MeasuredFile);
     const TFitResult result = FitCarrierDensity(points, setup);
-    // Everything is computed before anything is written.
-    const std::string report = FormatFitReport(result, setup, command.MeasuredFile, command.ReportFormat);
-    const std::optional<TResultTable> curve =
-        command.CurveFile ? std::optional<TResultTable>(FittedCurveTable(result.Best)) : std::nullopt;
-    WriteReport(command.OutputFile, report);
+    // Both outputs are complete in memory and both targets are checked
+    // before either is written; the curve goes first, so that a curve that
+    // cannot be written leaves the report's file as it was.
+    const std::string report = FormatFitReport(result, setup, points, command.MeasuredFile, command.ReportFormat);
+    const std::optional<std::string> curve =
+        command.CurveFile ? std::optional<std::string>(FormatResultsText(FittedCurveTable(result.Best))) : std::nullopt;
     if (curve)
-        SaveResultsFile(*command.CurveFile, *curve);
+        CheckWritable(*command.CurveFile);
+    if (command.OutputFile)
+        CheckWritable(*command.OutputFile);
+    if (curve)
+        WriteReport(command.CurveFile, *curve);
+    WriteReport(command.OutputFile, report);
     if (result.Converged())
         return 0;
     std::fputs((std::string(ProgramName) + ": fit not converged: " + result.Reason + "\n").c_str(), stderr);

@@ -1,26 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // carrier-sweep fit: reads measured densities, fits the model's parameters
-// and reports them with their standard errors, correlations and residuals;
-// optionally writes the fitted curve as a results file.
+// and reports them with their standard errors, profile intervals,
+// correlations, the chi-square probability and residuals; optionally writes
+// the fitted curve as a results file.
 #pragma once
 
 #include "analysis/CarrierFit.h"
 #include "cli/AnalysisText.h"
 
 #include <string>
+#include <vector>
 
 namespace sc {
 
 // Exit status of a fit that is ill-posed or did not converge (its report is still written).
 inline constexpr int ExitFitNotConverged = 2;
 
-// The report of a fit of measuredFile's points in the chosen format.
-std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::string& measuredFile,
-                            TReportFormat format);
+// The report of a fit of points, read from measuredFile, in the chosen format.
+std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::vector<TMeasuredPoint>& points,
+                            const std::string& measuredFile, TReportFormat format);
 
 // Runs "carrier-sweep fit" as command (parsed, not a help request) says;
 // returns 0, or ExitFitNotConverged after writing the report of an ill-posed
-// fit. Throws UserVisibleError (exit status 1, nothing written).
+// fit. Throws UsageError when -o and --curve name one file, and
+// UserVisibleError (exit status 1); the report's file is left as it was.
 int RunFitCommand(const TCommandLine& command);
 
 } // namespace sc

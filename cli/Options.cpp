@@ -100,43 +100,72 @@ its absolute standard uncertainty, separated by commas, tabs or blanks; '#'
 starts a comment and one header line may precede the data. Then fits the free
 parameters by weighted nonlinear least squares on ln(density) (relative
 residuals; weights from the uncertainties when the file gives them) with
-Levenberg-Marquardt and geodesic acceleration (GSL). Energies are fitted in
-meV between 0 and 1170 meV, concentrations on a log scale between 1 cm^-3 and
-5e22 cm^-3. The model is the sweep's, evaluated at each measured temperature
-with charge neutrality solved to full double precision.
+Levenberg-Marquardt (GSL). Energies are fitted in meV between 0 and 1170 meV,
+concentrations on a log scale between 1 cm^-3 and 5e22 cm^-3. The model is
+the sweep's, evaluated at each measured temperature with charge neutrality
+solved to full double precision; points outside 10-1000 K are fitted too, and
+the report notes them.
 )";
 
 constexpr std::string_view FitFooter = R"(Parameters (--free, comma-separated):
   ed = DeltaEd1 (meV), ea = DeltaEa1 (meV), nd = Nd1, na = Na1 (cm^-3).
   Default: ed,nd,na for --carrier n and ea,na,nd for --carrier p. The others
-  stay at --ed, --ea, --nd, --na (defaults 39, 45, 1e16, 1e10). A free
-  parameter starts from its option when given, otherwise from an automatic
-  guess: the net doping from the saturation plateau, the majority level's
-  depth from the slope of ln(density / T^(3/4)) against 1/T in freeze-out,
-  and the compensation that fits best among a few ratios. The report says
-  which start each parameter had.
+  stay at --ed, --ea, --nd, --na (defaults 39, 45, 1e16, 1e10).
+
+Search:
+  The iteration runs from many starts: the automatic guesses (the net doping
+  from the saturation plateau, the majority level's depth and half of it
+  from the slope of ln(density / T^(3/4)) against 1/T in freeze-out, times
+  compensation ratios from 1e-6 to 0.9), and the start the options give when
+  any free parameter's option is given. The lowest chi-square is kept, the
+  iteration restarted from it until chi-square stops falling, and the result
+  accepted only where the scaled gradient is at working precision. The
+  report gives how many starts reached the lowest chi-square (fewer than all:
+  the others ended in other valleys), and the start that first reached it,
+  each value marked "from --xx", "default" (the option's default value) or
+  "automatic guess".
 
 Report (standard output or -o; --format text, csv or json):
   the fitted values with standard errors from the covariance matrix (scaled
   by the reduced chi-square when the file gives no uncertainties; for
-  concentrations first-order from the error of ln N), the correlation
-  matrix, chi-square and chi-square per degree of freedom, the iterations
-  and why the iteration stopped, and per point T, measured, fitted, the
-  residual ln(measured/fitted) and the residual divided by the relative
-  uncertainty. csv holds blocks separated by empty lines, each with its own
-  header line.
+  concentrations first-order from the error of ln N), the 68.3 % intervals,
+  the correlation matrix, chi-square, chi-square per degree of freedom and
+  its probability p, the iterations and why the iteration stopped, and per
+  point T, measured, fitted, the residual ln(measured/fitted) and the
+  residual divided by the relative uncertainty. csv holds blocks separated
+  by empty lines, each with its own header line. csv and json give numbers
+  in the shortest form that reads back as the same double; json is always
+  valid UTF-8 (a byte of a file name that is not UTF-8 appears as \xNN).
 
-Ill-posed fits:
-  Too few points (no more than free parameters), parameters the data cannot
-  determine or separate (a correlation near 1, a standard error above the
-  value, a value on its bound), and no convergence: the report is written
-  with the best values so far marked NOT CONVERGED, the reason goes to
-  standard error, and the exit status is 2.
+p (json "p_value"):
+  The probability that chi-square comes out this high by chance if the
+  model is right and the uncertainties are true; given only when the file
+  gives uncertainties. Below 0.001 the text report warns that the model does
+  not describe the data within their uncertainties and lists the points
+  whose weighted residual exceeds 3 in size; the fit itself stands (exit 0).
+
+68.3 % interval (json "interval": [low, high]):
+  Profile likelihood: the values either side of the fit at which chi-square,
+  minimised again over the other free parameters, has risen by 1 (by the
+  reduced chi-square without uncertainties). It is asymmetric where the
+  profile is, as for concentrations; where the profile is parabolic it is
+  the value plus and minus one standard error. An end that reaches the
+  parameter's bound first is "bound" (null in json).
+
+Not determined:
+  A parameter whose profile does not rise by two standard errors' worth
+  (chi-square by 4) before its bound, or at the bound itself, is not
+  determined by the data: the report names it and is marked NOT CONVERGED,
+  exit 2, as are too few points (no more than free parameters), parameters
+  the data cannot separate (a correlation near 1, a standard error above
+  the value) and no convergence; the reason goes to standard error.
 
 --curve FILE:
   The fitted model from 10 K to 1000 K in steps of 1 K as a results file
   (T, Ef, n, p, Eg), which the window's Open shows beside the measured run;
-  of the best values so far when the fit did not converge.
+  of the best values so far when the fit did not converge. Report and curve
+  are both computed first and written only when both files can be; the
+  same file for -o and --curve is a usage error.
 
 Example:
   carrier-sweep fit docs/examples/hall-n-type.txt --curve fitted.txt
@@ -151,8 +180,8 @@ Exit status:
 constexpr std::string_view RegimesDescription = R"(The temperatures at which the conduction regime changes.
 
 Runs the sweep for the four parameters (10 K to 1000 K in steps of 1 K), finds
-each change on the sweep's rows and refines it between rows with the same
-model solved to full double precision at non-integer temperatures.
+each change at the sweep's temperatures with the same model solved to full
+double precision, and refines it between them.
 )";
 
 constexpr std::string_view RegimesFooter = R"(Regimes:
@@ -163,12 +192,17 @@ constexpr std::string_view RegimesFooter = R"(Regimes:
                              density sqrt(n p) reaches the net doping
                              |Nd1 - Na1|
   farthest from mid-gap      the temperature of the largest distance
-                             |Ef - Eg/2| of the Fermi level from mid-gap
+                             |Ef - Eg/2| of the Fermi level from mid-gap,
+                             with "Ef above Ec" or "Ef below Ev" where the
+                             level lies beyond a band edge there
   A change that does not happen between 10 K and 1000 K (already past at
   10 K, not reached by 1000 K, or a largest distance at either end) is
   reported as "none in 10–1000 K"; with Nd1 = Na1 there is no majority
   dopant and the first two are none. With further species (--donor,
   --acceptor) the majority dopant and the net doping count all of them.
+  Where the level lies above Ec or below Ev (Boltzmann statistics do not
+  hold there) one more line gives the temperatures. csv and json give
+  numbers in the shortest form that reads back as the same double.
 
 Example:
   carrier-sweep regimes --nd 1e16 --na 1e13
@@ -255,8 +289,10 @@ std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
     const TOptionSpec reportFormat =
         Option(TOptionField::Format, "--format", "FORMAT", "Output format: text, csv or json (default \"text\")",
                {std::string(TextFormatName), std::string(CsvFormatName), std::string(JsonFormatName)});
-    TOptionSpec maxIterations = Option(TOptionField::MaxIterations, "--max-iterations", "N",
-                                       "Iteration limit (default " + std::to_string(DefaultMaxIterations) + ")");
+    TOptionSpec maxIterations =
+        Option(TOptionField::MaxIterations, "--max-iterations", "N",
+               "Iteration limit of each start's run and of the minimisation from the best (default " +
+                   std::to_string(DefaultMaxIterations) + ")");
     maxIterations.Range = std::pair{1, MaxIterationsLimit};
 
     std::array<std::vector<TOptionSpec>, Commands.size()> table;

@@ -16,7 +16,17 @@ std::string TemperatureText(const std::optional<double>& T, const TRegimes& r)
     return "none in " + FormatDouble("%g", r.FirstT) + "–" + FormatDouble("%g", r.LastT) + " K";
 }
 
-std::string CsvTemperature(const std::optional<double>& T) { return T ? FormatDouble("%.17g", *T) : std::string(); }
+std::string CsvTemperature(const std::optional<double>& T) { return T ? MachineNumber(*T) : std::string(); }
+
+// The side of the gap as a CSV word ("above-Ec").
+std::string SideWord(TLevelSide side)
+{
+    std::string word(LevelSideWords(side));
+    for (char& c : word)
+        if (c == ' ')
+            c = '-';
+    return word;
+}
 
 } // namespace
 
@@ -31,7 +41,14 @@ std::string FormatRegimesText(const TRegimes& r)
             " cm^-3): " + TemperatureText(r.IntrinsicStart, r) + "\n";
     text += "farthest from mid-gap (|Ef - Eg/2|" +
             (r.FarthestFromMidgap ? " = " + FormatDouble("%.6g", r.FarthestDistance) + " eV" : std::string()) +
+            (r.FarthestFromMidgap && r.FarthestSide != TLevelSide::InsideGap
+                 ? ", Ef " + std::string(LevelSideWords(r.FarthestSide))
+                 : std::string()) +
             "): " + TemperatureText(r.FarthestFromMidgap, r) + "\n";
+    if (r.OutsideGap)
+        text += "Fermi level " + std::string(LevelSideWords(r.OutsideGap->Side)) +
+                (r.BoltzmannStatistics ? " (Boltzmann statistics do not hold there)" : "") + ": " +
+                FormatDouble("%.0f", r.OutsideGap->First) + "–" + FormatDouble("%.0f K", r.OutsideGap->Last) + "\n";
     return text;
 }
 
@@ -42,11 +59,13 @@ std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, 
     case TReportFormat::Csv:
         return "regime,T,quantity,value\n"
                "end-of-freeze-out," +
-               CsvTemperature(r.FreezeOutEnd) + ",ionized-fraction," + FormatDouble("%.17g", FreezeOutEndFraction) +
-               "\n" + "start-of-intrinsic-range," + CsvTemperature(r.IntrinsicStart) + ",net-doping," +
-               FormatDouble("%.17g", r.NetDoping) + "\n" + "farthest-from-midgap," +
-               CsvTemperature(r.FarthestFromMidgap) + ",distance-eV," +
-               (r.FarthestFromMidgap ? FormatDouble("%.17g", r.FarthestDistance) : std::string()) + "\n";
+               CsvTemperature(r.FreezeOutEnd) + ",ionized-fraction," + MachineNumber(FreezeOutEndFraction) + "\n" +
+               "start-of-intrinsic-range," + CsvTemperature(r.IntrinsicStart) + ",net-doping," +
+               MachineNumber(r.NetDoping) + "\n" + "farthest-from-midgap," + CsvTemperature(r.FarthestFromMidgap) +
+               ",distance-eV," + (r.FarthestFromMidgap ? MachineNumber(r.FarthestDistance) : std::string()) + "\n" +
+               (r.OutsideGap ? "level-" + SideWord(r.OutsideGap->Side) + "," + MachineNumber(r.OutsideGap->First) +
+                                   ",until-K," + MachineNumber(r.OutsideGap->Last) + "\n"
+                             : std::string());
     case TReportFormat::Json: break;
     }
     auto optionalNumber = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
@@ -58,11 +77,21 @@ std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, 
            "  \"end_of_freeze_out_K\": " + optionalNumber(r.FreezeOutEnd) + ",\n" +
            "  \"start_of_intrinsic_range_K\": " + optionalNumber(r.IntrinsicStart) + ",\n" +
            "  \"farthest_from_midgap_K\": " + optionalNumber(r.FarthestFromMidgap) + ",\n" +
-           "  \"farthest_distance_eV\": " + (r.FarthestFromMidgap ? JsonNumber(r.FarthestDistance) : "null") + "\n}\n";
+           "  \"farthest_distance_eV\": " + (r.FarthestFromMidgap ? JsonNumber(r.FarthestDistance) : "null") + ",\n" +
+           "  \"farthest_level\": " +
+           (r.FarthestFromMidgap ? JsonString(LevelSideWords(r.FarthestSide)) : std::string("null")) + ",\n" +
+           "  \"level_outside_gap\": " +
+           (r.OutsideGap ? "{\"side\": " + JsonString(LevelSideWords(r.OutsideGap->Side)) + ", \"from_K\": " +
+                               JsonNumber(r.OutsideGap->First) + ", \"to_K\": " + JsonNumber(r.OutsideGap->Last) + "}"
+                         : std::string("null")) +
+           "\n}\n";
 }
 
 int RunRegimesCommand(const TCommandLine& command)
 {
+    // Each text is checked first, in the sweep's order, so that a bad one is named in English.
+    for (const TParameterOption& option : ParameterOptions)
+        ConvertOptionText(option.Name, command.Texts.*option.Text);
     if (!IsSweepChoice(command.Model)) {
         const TDopingParams params = ConvertParameterTexts(command.Texts, ".");
         const TSweepOutcome outcome = RunGeneralSweep(params, command.Model);

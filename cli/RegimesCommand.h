@@ -10,7 +10,8 @@
 
 namespace sc {
 
-// The three regime lines of the text report, each ending in a line feed.
+// The regime lines of the text report, each ending in a line feed: the
+// three regimes, and where the Fermi level leaves the gap when it does.
 std::string FormatRegimesText(const TRegimes& regimes);
 
 // The report in the chosen format for these parameters.

@@ -293,6 +293,7 @@ std::vector<TMeasuredPoint> MeasuredPointsOf(py::handle T, py::handle density, p
 // A fit with its setup, as the report needs both.
 struct TPyFit {
     TFitSetup Setup;
+    std::vector<TMeasuredPoint> Points;
     TFitResult Result;
 
     std::string Name(std::size_t k) const
@@ -380,7 +381,8 @@ void DefineAnalysis(py::module_& m)
             [](const TPyFit& f) {
                 py::list names;
                 for (std::size_t k = 0; k < f.Result.FreeIndices.size(); ++k)
-                    if (f.Result.Guessed[static_cast<std::size_t>(f.Result.FreeIndices[k])])
+                    if (f.Result.StartSource[static_cast<std::size_t>(f.Result.FreeIndices[k])] ==
+                        TStartSource::Guessed)
                         names.append(f.Name(k));
                 return py::tuple(names);
             },
@@ -438,7 +440,8 @@ void DefineAnalysis(py::module_& m)
         .def(
             "report",
             [](const TPyFit& f, py::object source) {
-                return StrOf(FormatFitReport(f.Result, f.Setup, TextOf(source, "source"), TReportFormat::Text));
+                return StrOf(
+                    FormatFitReport(f.Result, f.Setup, f.Points, TextOf(source, "source"), TReportFormat::Text));
             },
             "The text report of `carrier-sweep fit`, naming source as the measured file.",
             py::arg("source") = ArraysSource)
@@ -479,10 +482,10 @@ void DefineAnalysis(py::module_& m)
             for (std::size_t i = 0; i < FitParameterCount; ++i)
                 setup.StartGiven[i] = setup.Free[i] && !given[i].is_none();
             setup.MaxIterations = maxIterations;
-            const std::vector<TMeasuredPoint> points = MeasuredPointsOf(T, density, sigma);
+            fit->Points = MeasuredPointsOf(T, density, sigma);
             {
                 py::gil_scoped_release release;
-                fit->Result = FitCarrierDensity(points, setup);
+                fit->Result = FitCarrierDensity(fit->Points, setup);
             }
             return fit;
         },

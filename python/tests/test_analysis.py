@@ -173,4 +173,4 @@ def test_an_ill_posed_fit_returns_with_its_reason():
     assert few.reason == "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"
     assert few.dof == 0 and math.isnan(few.p_value) and math.isnan(few.errors["Nd1"])
     limited = sicarriers.fit(T, density, sigma, max_iterations=1)
-    assert limited.outcome == "no-convergence" and limited.iterations == 1
+    assert limited.outcome == "no-convergence" and "the iteration limit of 1 was reached" in limited.reason

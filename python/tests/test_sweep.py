@@ -123,7 +123,7 @@ def test_regimes_that_do_not_happen_are_none():
     regimes = sicarriers.regimes(nd=1e16, na=1e16)
     assert regimes.majority == "none"
     assert regimes.freeze_out_end is None and regimes.intrinsic_start is None
-    assert run.stdout.decode("ascii").splitlines()[1] == "end-of-freeze-out,,ionized-fraction,0.90000000000000002"
+    assert run.stdout.decode("ascii").splitlines()[1] == "end-of-freeze-out,,ionized-fraction,0.9"
 
 
 def test_to_dataframe_holds_the_columns():

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -142,9 +143,10 @@ TEST_P(IllPosedFit, SaysWhichAndKeepsTheBestValues)
         EXPECT_EQ(r.Reason.substr(0, reason.size()), reason) << r.Reason;
     else
         EXPECT_EQ(r.Reason, reason);
-    // The best values so far are reported with their points.
+    // The best values so far are reported with their points, and never a negative dof.
     EXPECT_EQ(r.Points.size(), c.points.size());
     EXPECT_TRUE(std::isfinite(r.ChiSquare));
+    EXPECT_EQ(r.Dof, std::max(0, static_cast<int>(c.points.size()) - 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,12 +157,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    200,
                                    TFitOutcome::TooFewPoints,
                                    "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
+                      IllPosedCase{"FewerPointsThanParameters",
+                                   ShallowDonorPoints(20, 400, 2),
+                                   {true, false, true, true},
+                                   200,
+                                   TFitOutcome::TooFewPoints,
+                                   "too few points: 2 measured points for 3 free parameters (at least 4 are needed)"},
                       IllPosedCase{"OneTemperatureOnly",
                                    std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
                                    {true, false, true, true},
                                    200,
                                    TFitOutcome::Undetermined,
-                                   "the data cannot separate DeltaEd1 and Nd1 (correlation "},
+                                   "the data do not determine Na1: the fitted density does not depend on it"},
                       IllPosedCase{"MinorityLevelOfAnNTypeSample",
                                    ShallowDonorPoints(20, 400, 20),
                                    {true, true, true, false},
@@ -173,12 +181,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    200,
                                    TFitOutcome::Undetermined,
                                    "the data do not determine Na1: the fitted density does not depend on it"},
-                      IllPosedCase{"IterationLimit",
-                                   ShallowDonorPoints(20, 400, 20),
-                                   {true, false, true, true},
-                                   1,
-                                   TFitOutcome::NoConvergence,
-                                   "no convergence after 1 iteration"}),
+                      IllPosedCase{
+                          "IterationLimit",
+                          ShallowDonorPoints(20, 400, 20),
+                          {true, false, true, true},
+                          1,
+                          TFitOutcome::NoConvergence,
+                          "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1"}),
     [](const ::testing::TestParamInfo<IllPosedCase>& info) { return std::string(info.param.name); });
 
 TEST(FitSetupErrors, StartsThatCannotBeUsed)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// carrier-sweep fit and regimes as users run them: the reports, the curve
-// file, exit statuses, and a sweep whose output stays the same with --regimes.
+// carrier-sweep fit and regimes as users run them: the reports (the verdict
+// on the model, the intervals, the notes, machine-readable numbers and
+// names), the curve file, what is written when something cannot be, exit
+// statuses and messages, and a sweep whose output stays the same with
+// --regimes.
 #include "analysis/PreciseNeutrality.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,16 +63,40 @@ std::map<std::string, std::vector<std::string>> ParameterRows(const std::string&
     return rows;
 }
 
-// Measured points as a lab file: a comment, a header, T,n with 17 digits.
+// Measured points as a lab file: a comment, a header, T,n[,sigma] with 17 digits.
 std::string MeasuredText(const std::vector<TMeasuredPoint>& points)
 {
     std::string text = "# synthetic\nT,n\n";
-    char line[96];
+    char line[128];
     for (const TMeasuredPoint& p : points) {
-        std::snprintf(line, sizeof line, "%.17g,%.17g\n", p.T, p.Density);
+        if (p.Uncertainty)
+            std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", p.T, p.Density, *p.Uncertainty);
+        else
+            std::snprintf(line, sizeof line, "%.17g,%.17g\n", p.T, p.Density);
         text += line;
     }
     return text;
+}
+
+// The number after "key": in a JSON text (NaN for null or a missing key).
+double JsonValue(const std::string& json, const std::string& key)
+{
+    const std::size_t at = json.find("\"" + key + "\": ");
+    if (at == std::string::npos)
+        return std::nan("");
+    const char* start = json.c_str() + at + key.size() + 4;
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    return end == start ? std::nan("") : value;
+}
+
+// The value of a statistic row of a csv fit report.
+std::string CsvStatistic(const std::string& csv, const std::string& name)
+{
+    for (const std::string& line : Lines(csv))
+        if (line.starts_with(name + ","))
+            return line.substr(name.size() + 1);
+    return "(missing)";
 }
 
 class AnalysisProgram : public ::testing::Test {
@@ -169,7 +197,9 @@ TEST_F(AnalysisProgram, BadOptionsExitWithStatusOne)
         {{"fit", measured, "--free", "ed,xx"},
          "carrier-sweep: --free: 'xx' is not one of ed, ea, nd, na\n"
          "carrier-sweep: run 'carrier-sweep fit --help' for the options\n"},
-        {{"fit", measured, "--ed", "4 5"}, "carrier-sweep: '4 5' は浮動小数点数ではありません\n"},
+        {{"fit", measured, "--ed", "4 5"}, "carrier-sweep: --ed: '4 5' is not a number\n"},
+        {{"fit", measured, "--na", "1e999"}, "carrier-sweep: --na: '1e999' is beyond the range of a double\n"},
+        {{"regimes", "--nd", "abc"}, "carrier-sweep: --nd: 'abc' is not a number\n"},
         {{"fit", measured, "--free", "ed", "--ed", "0"},
          "carrier-sweep: the start value of DeltaEd1 must lie between 0 and 1170 meV\n"},
         {{"fit", scratch.File("absent.txt")},
@@ -216,6 +246,191 @@ TEST_F(AnalysisProgram, RegimesAfterASweepLeaveItsOutputAsItWas)
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(run.out == fixture) << "standard output differs from the fixture";
     EXPECT_EQ(run.err, "conductivity type: n-type\n" + FormatRegimesText(FindRegimes(outcome)));
+}
+
+// Points from the reference model with 1 % uncertainties, the 13th made three times too large when outlying.
+std::vector<TMeasuredPoint> WeightedPoints(bool outlying)
+{
+    auto points = sc::testing::SyntheticPoints({45, 45, 1e16, 1e14}, TCarrier::Electrons, 20, 500, 25, 0.01, 4, true);
+    if (outlying)
+        points[12].Density *= 3.0;
+    return points;
+}
+
+TEST_F(AnalysisProgram, EveryFormatGivesTheProbabilityTheIntervalsAndTheVerdict)
+{
+    for (const bool outlying : {false, true}) {
+        SCOPED_TRACE(outlying ? "a gross outlier" : "clean data");
+        const std::vector<TMeasuredPoint> points = WeightedPoints(outlying);
+        const std::string measured = scratch.File("weighted.csv");
+        WriteFileBytes(measured, MeasuredText(points));
+        const TProgramRun text = Run({"fit", measured});
+        const TProgramRun csv = Run({"fit", measured, "--format", "csv"});
+        const TProgramRun json = Run({"fit", measured, "--format", "json"});
+        for (const TProgramRun* run : {&text, &csv, &json})
+            ASSERT_EQ(run->exitStatus, 0) << run->err;
+
+        const double p = JsonValue(json.out, "p_value");
+        EXPECT_EQ(std::strtod(CsvStatistic(csv.out, "p_value").c_str(), nullptr), p);
+        EXPECT_NE(text.out.find("\np = "), std::string::npos) << text.out;
+        const std::string warning = "Warning: the model does not describe the data within their uncertainties";
+        const std::string outlier = "T = " + FormatDouble("%g", points[12].T) + " K";
+        if (outlying) {
+            EXPECT_LT(p, ModelRejectionProbability);
+            EXPECT_NE(text.out.find(warning), std::string::npos) << text.out;
+            EXPECT_NE(text.out.find(outlier), std::string::npos) << text.out;
+            EXPECT_NE(json.out.find("\"notes\": [\"" + warning), std::string::npos) << json.out;
+            EXPECT_NE(CsvStatistic(csv.out, "note").find(warning), std::string::npos) << csv.out;
+        } else {
+            EXPECT_GT(p, ModelRejectionProbability);
+            EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
+            EXPECT_NE(json.out.find("\"notes\": []"), std::string::npos) << json.out;
+        }
+
+        // Each free parameter's interval holds its value, in csv and json alike.
+        const auto rows = ParameterRows(csv.out);
+        for (const char* name : {"DeltaEd1", "Nd1", "Na1"}) {
+            SCOPED_TRACE(name);
+            const std::vector<std::string>& row = rows.at(name);
+            const double value = std::strtod(row.at(1).c_str(), nullptr);
+            const double lo = std::strtod(row.at(7).c_str(), nullptr);
+            const double hi = std::strtod(row.at(8).c_str(), nullptr);
+            EXPECT_LT(lo, value);
+            EXPECT_GT(hi, value);
+            const std::string interval = "\"interval\": [" + row.at(7) + ", " + row.at(8) + "]";
+            EXPECT_NE(json.out.find(interval), std::string::npos) << interval;
+            const std::string shown = "[" + FormatDouble("%.6g", lo) + ", " + FormatDouble("%.6g", hi) + "]";
+            EXPECT_NE(text.out.find(shown), std::string::npos) << shown;
+        }
+        EXPECT_EQ(rows.at("DeltaEa1").at(7), "");
+        EXPECT_NE(json.out.find("\"free\": false, \"value\": 45, \"std_error\": null, \"interval\": null"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(AnalysisProgram, AParameterTheDataDoNotDetermineIsNamedAndExitsTwo)
+{
+    const std::string measured = scratch.File("weighted.csv");
+    WriteFileBytes(measured, MeasuredText(WeightedPoints(false)));
+    const TProgramRun run = Run({"fit", measured, "--free", "ed,ea,nd,na", "--format", "json"});
+    EXPECT_EQ(run.exitStatus, ExitFitNotConverged);
+    EXPECT_TRUE(run.err.starts_with("carrier-sweep: fit not converged: ")) << run.err;
+    EXPECT_NE(run.err.find("DeltaEa1"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"name\": \"DeltaEa1\", \"unit\": \"meV\", \"free\": true"), std::string::npos);
+    EXPECT_NE(run.out.find("\"start\": 45, \"start_source\": \"default\""), std::string::npos) << run.out;
+}
+
+TEST_F(AnalysisProgram, FewerPointsThanParametersLeaveNoNegativeDegreesOfFreedom)
+{
+    const std::string measured = scratch.File("two.txt");
+    WriteFileBytes(measured, "100 1e15 1e13\n200 1.1e15 1e13\n");
+    const TProgramRun run = Run({"fit", measured, "--format", "json"});
+    EXPECT_EQ(run.exitStatus, ExitFitNotConverged);
+    EXPECT_NE(run.out.find("\"degrees_of_freedom\": 0,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"p_value\": null,"), std::string::npos) << run.out;
+}
+
+// Numbers for machines read back exactly in their shortest form; a file name
+// that is not UTF-8 still gives valid JSON; points outside the sweep's range
+// are fitted and noted.
+TEST_F(AnalysisProgram, MachineReadableReportsAndTheSweepsRange)
+{
+    std::string data = "T,n\n";
+    for (const double T : {5.25, 8.5, 23.69, 40.0, 77.0, 150.0, 300.0, 600.0, 1200.0}) {
+        const double n = std::exp(
+            static_cast<double>(sc::testing::ReferenceLogDensity(T, {45, 45, 1e16, 1e13}, TCarrier::Electrons)));
+        data += FormatDouble("%.2f", T) + "," + FormatDouble("%.17g", n) + "\n";
+    }
+    const std::string measured = scratch.File("run\xFF.txt");
+    WriteFileBytes(measured, data);
+
+    const TProgramRun json = Run({"fit", measured, "--format", "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.err;
+    EXPECT_EQ(json.out.find('\xFF'), std::string::npos) << "a byte that is not UTF-8 left as it was";
+    EXPECT_NE(json.out.find("run\\\\xFF.txt\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("{\"T\": 23.69, "), std::string::npos);
+    const std::string note = "Note: 3 measured points lie outside 10–1000 K, which the sweep and --curve cover";
+    EXPECT_NE(json.out.find(note), std::string::npos) << json.out;
+
+    const TProgramRun csv = Run({"fit", measured, "--format", "csv"});
+    EXPECT_NE(csv.out.find("\n23.69,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\n1200,"), std::string::npos) << csv.out;
+    const TProgramRun text = Run({"fit", measured});
+    EXPECT_NE(text.out.find("\n" + note), std::string::npos) << text.out;
+
+    const TProgramRun regimes = Run({"regimes", "--format", "csv"});
+    EXPECT_NE(regimes.out.find("end-of-freeze-out,"), std::string::npos);
+    EXPECT_EQ(regimes.out.find("000000"), std::string::npos) << regimes.out;
+}
+
+// What is on disk after -o and --curve, for cases in which one of them cannot be written.
+TEST_F(AnalysisProgram, ReportAndCurveAreWrittenOnlyWhenBothCanBe)
+{
+    const std::string measured = NoiselessFile();
+    const std::string report = scratch.File("report.txt");
+    const std::string curve = scratch.File("curve.txt");
+    const std::string missing = scratch.File("no-such-folder") + "/file.txt";
+    const std::string help = "carrier-sweep: run 'carrier-sweep fit --help' for the options\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {"CurveCannotBeWritten",
+         {"fit", measured, "-o", report, "--curve", missing},
+         "carrier-sweep: cannot write " + missing + ": No such file or directory\n"},
+        {"ReportCannotBeWritten",
+         {"fit", measured, "-o", missing, "--curve", curve},
+         "carrier-sweep: cannot write " + missing + ": No such file or directory\n"},
+        {"SameFile",
+         {"fit", measured, "-o", report, "--curve", report},
+         "carrier-sweep: -o and --curve name the same file: " + report + "\n" + help},
+        {"CurveOnStandardOutput",
+         {"fit", measured, "--curve", "-"},
+         "carrier-sweep: -o and --curve name the same file: -\n" + help},
+        {"RegimesReportCannotBeWritten",
+         {"regimes", "-o", missing},
+         "carrier-sweep: cannot write " + missing + ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(report, "the last report\n");
+        std::filesystem::remove(curve);
+        const TProgramRun run = Run(c.args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadFileBytes(report), "the last report\n");
+        EXPECT_FALSE(std::filesystem::exists(curve));
+    }
+}
+
+// Where the level lies above Ec the sweep's rows hold Ef at Ec; the farthest
+// point comes from the model itself, and the report says where the level
+// lies, over the temperatures the sweep's own report gives.
+TEST_F(AnalysisProgram, RegimesSayWhereTheLevelLeavesTheGap)
+{
+    const TSweepOutcome sweep = QuietSweep({"39", "45", "1e20", "1e10"}).outcome;
+    const TRegimes expected = FindRegimes(sweep);
+    ASSERT_TRUE(expected.FarthestFromMidgap && expected.OutsideGap);
+    EXPECT_GT(*expected.FarthestFromMidgap, 150.0);
+    EXPECT_LT(*expected.FarthestFromMidgap, 210.0);
+
+    const TProgramRun text = Run({"regimes", "--nd", "1e20"});
+    EXPECT_EQ(text.out, FormatRegimesText(expected));
+    EXPECT_NE(text.out.find(", Ef above Ec): "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Fermi level above Ec (Boltzmann statistics do not hold there): " +
+                            FormatTemperatureRanges(sweep.AboveEc) + "\n"),
+              std::string::npos)
+        << text.out;
+    const TProgramRun json = Run({"regimes", "--nd", "1e20", "--format", "json"});
+    EXPECT_NE(json.out.find("\"farthest_level\": \"above Ec\""), std::string::npos) << json.out;
+    EXPECT_EQ(JsonValue(json.out, "from_K"), expected.OutsideGap->First);
+    EXPECT_EQ(JsonValue(json.out, "to_K"), expected.OutsideGap->Last);
+    const TProgramRun csv = Run({"regimes", "--nd", "1e20", "--format", "csv"});
+    EXPECT_NE(csv.out.find("\nlevel-above-Ec," + FormatDouble("%g", expected.OutsideGap->First) + ",until-K,"),
+              std::string::npos)
+        << csv.out;
 }
 
 TEST_F(AnalysisProgram, HelpDefinesTheRegimesAndShowsExamples)

@@ -231,6 +231,17 @@ TEST_F(ModelOptionsProgram, RegimesFollowTheModelOptions)
                               "10–100 K"),
               std::string::npos)
         << narrow.out;
+
+    // A level above Ec breaks Boltzmann statistics only: under Fermi-Dirac
+    // statistics the span is given without that warning.
+    const std::string span = "Fermi level above Ec";
+    const std::string warning = "Boltzmann statistics do not hold there";
+    for (const auto& [statistics, warned] : {std::pair{"boltzmann", true}, std::pair{"fermi-dirac", false}}) {
+        const TProgramRun heavy = Run({"regimes", "--nd", "1e20", "--statistics", statistics});
+        ASSERT_EQ(heavy.exitStatus, 0) << heavy.err;
+        EXPECT_NE(heavy.out.find(span), std::string::npos) << heavy.out;
+        EXPECT_EQ(heavy.out.find(warning) != std::string::npos, warned) << statistics << "\n" << heavy.out;
+    }
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Synthetic measurements for the fit tests: the model's density at chosen
-// temperatures, optionally with log-normal noise from a fixed seed.
+// temperatures, optionally with log-normal noise from a fixed seed. The
+// densities come from the model written out once more from its formulas,
+// apart from the code it checks: the band gap, the densities of states,
+// Boltzmann free carriers and Fermi-Dirac occupancy of one donor and one
+// acceptor level, with the constants copied as numbers, and charge
+// neutrality found by bisection in long double until the bracket cannot
+// shrink.
 #pragma once
 
 #include "analysis/CarrierFit.h"
@@ -10,6 +16,36 @@
 #include <vector>
 
 namespace sc::testing {
+
+// ln of the electron (or hole) density of the neutral crystal at T kelvin.
+inline long double ReferenceLogDensity(long double T, const TDopingParams& params, TCarrier carrier)
+{
+    const long double kT = 8.617e-5L * T;                            // eV
+    const long double Eg = 1.17L - 0.000473L * T * T / (T + 636.0L); // eV, Varshni
+    const long double Ec = Eg;                                       // energies above Ev = 0
+    const long double Ed = Ec - params.DeltaEd1 / 1000.0L;
+    const long double Ea = params.DeltaEa1 / 1000.0L;
+    const long double T32 = std::pow(T, 1.5L);
+    const long double lnNc = std::log(4.83e15L * std::pow(0.33L, 1.5L) * T32);
+    const long double lnNv = std::log(4.83e15L * std::pow(0.55L, 1.5L) * T32);
+    // n + Na- - p - Nd+ rises with Ef: bisect it to the last representable level.
+    auto balance = [&](long double Ef) {
+        const long double n = std::exp(lnNc + (Ef - Ec) / kT);
+        const long double p = std::exp(lnNv - Ef / kT);
+        const long double donors = params.Nd1 / (1.0L + std::exp((Ef - Ed) / kT));
+        const long double acceptors = params.Na1 / (1.0L + std::exp((Ea - Ef) / kT));
+        return (n - p) + (acceptors - donors);
+    };
+    long double lo = -1.0L, hi = Eg + 1.0L;
+    for (;;) {
+        const long double mid = 0.5L * (lo + hi);
+        if (mid <= lo || mid >= hi)
+            break;
+        (balance(mid) >= 0.0L ? hi : lo) = mid;
+    }
+    const long double Ef = 0.5L * (lo + hi);
+    return carrier == TCarrier::Electrons ? lnNc + (Ef - Ec) / kT : lnNv - Ef / kT;
+}
 
 // n (or p) at count temperatures spaced evenly in 1/T between tMin and tMax,
 // each multiplied by exp(N(0, relativeNoise)); with uncertainty, each point
@@ -25,7 +61,8 @@ inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, T
         const double inverse = 1.0 / tMax + (1.0 / tMin - 1.0 / tMax) * i / (count - 1);
         TMeasuredPoint p;
         p.T = 1.0 / inverse;
-        p.Density = std::exp(ModelLogDensity(p.T, truth, carrier) + relativeNoise * noise(generator));
+        p.Density =
+            static_cast<double>(std::exp(ReferenceLogDensity(p.T, truth, carrier) + relativeNoise * noise(generator)));
         if (withUncertainty)
             p.Uncertainty = relativeNoise * p.Density;
         p.Line = i + 1;

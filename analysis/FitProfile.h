@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Profile-likelihood intervals: for each free parameter the values either
+// side of the fit at which chi-square, minimised again over the other free
+// parameters, has risen by IntervalChiSquareRise units; a side on which it
+// stays below that up to the parameter's bound has no end. A parameter whose
+// profile stays below DeterminedChiSquareRise up to a bound is not
+// determined by the data.
+#pragma once
+
+#include "analysis/GslFitProblem.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sc {
+
+// The intervals of one fit, or a lower chi-square the profiles came across.
+struct TProfiles {
+    std::vector<TParameterInterval> Intervals; // per free parameter
+    std::string Undetermined;                  // why the data do not determine a parameter, or empty
+    std::optional<std::vector<double>> Lower;  // fit coordinates of a lower chi-square than the fit's
+};
+
+// The profiles around the minimum x (fit coordinates of problem.Free()) with
+// chi-square chiSquare. logStdError and correlation (the covariance's, fit
+// scale) place the first trial points and the warm starts; unit is the
+// chi-square of one standard error (1 with uncertainties, the reduced
+// chi-square without). Stops at the first lower chi-square found.
+TProfiles ProfileIntervals(const TFitProblem& problem, const std::vector<double>& x, double chiSquare,
+                           const std::vector<double>& logStdError, const std::vector<std::vector<double>>& correlation,
+                           double unit, int maxIterations);
+
+} // namespace sc
