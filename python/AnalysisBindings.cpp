@@ -359,6 +359,21 @@ void DefineAnalysis(py::module_& m)
             "reduced chi-square without uncertainties; of a concentration first-order from the "
             "error of ln N); NaN where there is none.")
         .def_property_readonly(
+            "intervals",
+            [](const TPyFit& f) {
+                py::dict dict;
+                if (!f.Result.Profiled)
+                    return dict;
+                auto end = [](const std::optional<double>& x) { return x ? py::object(py::float_(*x)) : py::none(); };
+                for (std::size_t k = 0; k < f.Result.FreeIndices.size(); ++k)
+                    dict[py::str(f.Name(k))] =
+                        py::make_tuple(end(f.Result.Interval[k].Lo), end(f.Result.Interval[k].Hi));
+                return dict;
+            },
+            "Profile-likelihood 68.3 % intervals (lo, hi) of the free parameters, where chi-square rises by 1 "
+            "with the other free parameters fitted again; an end is None where the profile stays lower up to "
+            "the parameter's bound. Empty when the profiles did not run (a fit that stopped short of a minimum).")
+        .def_property_readonly(
             "free",
             [](const TPyFit& f) {
                 py::list names;

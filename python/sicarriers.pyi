@@ -153,6 +153,9 @@ class FitResult:
     def errors(self) -> dict[str, float]:
         """Standard errors of the free parameters from the covariance matrix; NaN where there is none."""
     @property
+    def intervals(self) -> dict[str, tuple[float | None, float | None]]:
+        """Profile-likelihood 68.3 % intervals (lo, hi) of the free parameters; None for an end at a bound; empty when the profiles did not run."""
+    @property
     def free(self) -> tuple[str, ...]:
         """The free parameters' names, in the order of the correlation matrix."""
     @property

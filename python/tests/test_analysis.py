@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """solve() and fit(): the precise model the fit evaluates, fits against
 carrier-sweep fit, and fits that recover the parameters the data were made from."""
+import json
 import math
 
 import numpy as np
@@ -94,6 +95,15 @@ def test_fit_of_the_example_equals_the_command_lines_fit(scratch):
         if name in fit.errors:
             assert fit.errors[name] == float(parameters[name][2])
             assert fit.start[name] == float(parameters[name][5])
+
+    report = json.loads(run_carrier_sweep("fit", HALL_EXAMPLE, "--format", "json").stdout)
+    for parameter in report["parameters"]:
+        if parameter["free"]:
+            assert list(fit.intervals[parameter["name"]]) == parameter["interval"]
+            lo, hi = fit.intervals[parameter["name"]]
+            assert lo < fit.values[parameter["name"]] < hi
+        else:
+            assert parameter["name"] not in fit.intervals
     statistics = dict(row.split(",", 1) for row in csv[1].splitlines()[1:])
     assert fit.chi_square == float(statistics["chi_square"])
     assert fit.dof == int(statistics["degrees_of_freedom"])
