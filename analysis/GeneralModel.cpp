@@ -67,7 +67,7 @@ const TSeriesWeights& MinusHalfWeights()
 
 double GslResult(int (*function)(double, gsl_sf_result*), long double eta)
 {
-    static const gsl_error_handler_t* previous = gsl_set_error_handler_off();
+    static gsl_error_handler_t* const previous = gsl_set_error_handler_off();
     static_cast<void>(previous);
     gsl_sf_result result;
     if (function(static_cast<double>(eta), &result) != GSL_SUCCESS)

@@ -129,12 +129,14 @@ void ReportBoltzmannDeviation(const TGeneralModel& model, const TSweepOutcome& o
 void ReportGeneralOutsideGap(const TGeneralModel& model, const TSweepOutcome& outcome)
 {
     const std::string note = model.Statistics == TCarrierStatistics::Boltzmann ? std::string(BoltzmannNote) : "";
-    for (const auto& [status, side] : {std::pair{TSolverStatus::AboveConductionBand, "above Ec"},
-                                       std::pair{TSolverStatus::BelowValenceBand, "below Ev"}}) {
+    // A plain pair, not a structured binding: clang 14 cannot capture those in a lambda.
+    for (const auto& sideOf : {std::pair{TSolverStatus::AboveConductionBand, "above Ec"},
+                               std::pair{TSolverStatus::BelowValenceBand, "below Ev"}}) {
+        const TSolverStatus status = sideOf.first;
         const std::string ranges =
             RowRangesText(outcome.Rows, [&](std::size_t i) { return outcome.Rows[i].Solution.Status == status; });
         if (!ranges.empty())
-            PrintDiagnostic(std::string("the neutral level lay ") + side + " " + ranges + note);
+            PrintDiagnostic(std::string("the neutral level lay ") + sideOf.second + " " + ranges + note);
     }
 }
 
