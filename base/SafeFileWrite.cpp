@@ -12,7 +12,6 @@
 #include "base/ReplacementCopy.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -28,7 +27,7 @@ constexpr mode_t AnyWriteBits = 0222;
 
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error, std::string_view note = {})
 {
-    throw FileError(FileWriteErrorMessage(fileName, std::string(std::strerror(error)) + std::string(note)));
+    throw FileError(FileWriteErrorSubject(fileName), error, std::string(note));
 }
 
 // Writes, syncs and closes fd; 0 or the errno of the step that failed.
@@ -106,9 +105,14 @@ void WriteNewFile(const std::string& fileName, std::string_view bytes)
 
 } // namespace
 
+std::string FileWriteErrorSubject(const std::string& fileName)
+{
+    return "ファイル '" + EscapedForMessage(fileName) + "' を書き込めません";
+}
+
 std::string FileWriteErrorMessage(const std::string& fileName, std::string_view reason)
 {
-    std::string message = "ファイル '" + EscapedForMessage(fileName) + "' を書き込めません: ";
+    std::string message = FileWriteErrorSubject(fileName) + ": ";
     message += reason;
     return message;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev libgsl-dev libacl1-dev time
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libqcustomplot-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation)
 
 # ensure_packages PKG...: apt-get installs those not installed yet.
