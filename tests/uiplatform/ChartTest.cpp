@@ -515,6 +515,7 @@ void ChartTest::linearPicture_data()
     QTest::newRow("steps below the picture") << 2.5e-5 << 5e-6 << "2.5e-5";
     QTest::newRow("beyond 15 digits") << 1.5e20 << 5e18 << "1.5e+20";
     QTest::newRow("tick apart only in 4th digit") << 1.2345e20 << 5e16 << "1.2345e+20";
+    QTest::newRow("zeros kept beyond two decimals") << 40.5 << 2e-9 << "4.0500000000e+1";
 }
 
 void ChartTest::linearPicture()

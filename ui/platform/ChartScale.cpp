@@ -131,6 +131,11 @@ double NarrowestSpan(const QCPRange& range, bool logarithmic)
     return std::max(ZoomRelativeSpan * std::max(std::fabs(range.lower), std::fabs(range.upper)), ZoomAbsoluteSpan);
 }
 
+// The decimals a scientific label keeps however many of them are zeros: all
+// of them once a step needs more than two, so that neighbours read alike
+// ("4.050000000e+1", "4.050000002e+1"); else as few as one.
+int KeptDecimals(int decimals) { return decimals > 2 ? decimals : 1; }
+
 // Whether a linear axis can hold y at all.
 bool OnLinearAxis(double y) { return std::isfinite(y) && std::fabs(y) <= LinearValueLimit; }
 
@@ -191,8 +196,8 @@ QString LinearAxisLabel(double value, double step, const QLocale& locale)
     if (value == 0)
         return QStringLiteral("0");
     if (std::fabs(step) < std::pow(10.0, -LinearPictureDecimals) || std::fabs(value) >= LinearPictureLimit) {
-        const int decimals = DecimalsForStep(std::fabs(value), std::fabs(step));
-        return ScientificLabel(value, locale, 1, std::max(decimals, 2));
+        const int decimals = std::max(DecimalsForStep(std::fabs(value), std::fabs(step)), 2);
+        return ScientificLabel(value, locale, KeptDecimals(decimals), decimals);
     }
     if (std::round(value * 1000) == 0)
         return QStringLiteral("0"); // never "-0"
@@ -512,7 +517,8 @@ void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, i
     if (!done) {
         // A narrow range: round linear steps, as many as keep apart.
         double step = LabelStep(lower, upper, maxLabels_);
-        while (!labelled(StepTicks(lower, upper, step), 1, std::max(2, DecimalsForStep(upper, step))))
+        const auto decimals = [&] { return std::max(2, DecimalsForStep(upper, step)); };
+        while (!labelled(StepTicks(lower, upper, step), KeptDecimals(decimals()), decimals()))
             step = NextNiceStep(step);
         minor = HalfwayTicks(ticks, step, lower, upper);
     }

@@ -40,7 +40,8 @@ QString ScientificLabel(double value, const QLocale& locale, int minDecimals = 1
 
 // The "#,##0.###" picture ("1,000", "0.5", "-0.25"); where the picture cannot
 // tell ticks step apart (step below 0.001) or a value reaches 1e15, the
-// scientific picture with as many decimals as the step needs.
+// scientific picture with as many decimals as the step needs (trailing zeros
+// kept once it needs more than two).
 QString LinearAxisLabel(double value, double step, const QLocale& locale);
 
 // A round step (1, 2 or 5 times a power of ten) giving at most maxSteps steps
