@@ -71,8 +71,10 @@ drag() { # x1 y1 x2 y2 [button]
 }
 pause() { sleep "${1:-0.15}"; }
 
-# Inside every chart's plot area (client coordinates).
+# Inside every chart's plot area, and the middles of the chart pages' tabs
+# (client coordinates).
 plot_x1=420 plot_y1=110 plot_x2=690 plot_y2=370
+tab_x=(303 398 490 585)
 
 other_window() { # a shown window of the program besides the main one (a menu, a dialog)
   xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true
@@ -166,9 +168,9 @@ keys_and_pans() { # the focused chart's keys, then middle and Ctrl+drag pans
 
 exercise_page() { # page number 0..3, round name
   local page=$1 round=$2
-  # The first tab is at the page control's left end; arrows walk the tabs.
-  click_at 270 12
-  for _ in $(seq "$page"); do xdotool key Right; done
+  # A click on the page's tab (the tab bar takes no focus from a click, so
+  # its arrows would go to whatever has the focus).
+  click_at "${tab_x[$page]}" 12
   pause 0.3
   alive "page $page ($round): showing"
 
