@@ -294,8 +294,11 @@ void TChart::hideEvent(QHideEvent* event)
 void TChart::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (plot_)
-        plot_->setGeometry(contentsRect());
+    if (!plot_)
+        return;
+    plot_->setGeometry(contentsRect());
+    // The plot chose its labels for its former size: once more for this one.
+    Redraw();
 }
 
 void TChart::changeEvent(QEvent* event)

@@ -289,9 +289,6 @@ private:
     // marks of the last position (ChartReadout.cpp).
     void CreateReadout();
     void RemoveReadoutMarks();
-    // How much of the runs' drawn lines (pixels of length) lies inside a
-    // rectangle of plot pixels.
-    double LinePixelsIn(const QRectF& pixels) const;
     // The image file dialog and writer unless the application gives its own,
     // and the menu's commands enabled for what the chart holds (ChartExport.cpp).
     void UseOwnImageFiles();

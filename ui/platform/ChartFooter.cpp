@@ -27,9 +27,10 @@ constexpr int IconWidth = 22;
 constexpr int IconTextGap = 4;
 constexpr int ColumnGap = 14;
 constexpr int RowGap = 1;
-// The legend takes at most this many rows, of columns at least this wide
-// once names must be elided.
+// The legend takes at most this many rows, and no more than this share of
+// the chart's height, of columns at least this wide once names must be elided.
 constexpr int MaxLegendRows = 3;
+constexpr int MaxLegendHeightShare = 4;
 constexpr int MinColumnWidth = 110;
 const QColor LegendBorderColor(165, 165, 165);
 const QColor NoteColor(110, 110, 110);
@@ -99,13 +100,16 @@ TChartFooter::TArrangement TChartFooter::Arrange(int left, int top, int width) c
                 widths = w;
             }
         }
+        const int maxRows = std::clamp((mParentPlot->viewport().height() / MaxLegendHeightShare - 2 * BoxPadding) /
+                                           (lineHeight + RowGap),
+                                       1, MaxLegendRows);
         int shown = n;
-        if (columns == 0 || CeilDiv(n, columns) > MaxLegendRows) {
+        if (columns == 0 || CeilDiv(n, columns) > maxRows) {
             // ... else equal columns of elided names, the last cell telling
             // how many runs had no room.
             const int maxColumns = std::max(1, (inner + ColumnGap) / (MinColumnWidth + ColumnGap));
-            columns = std::clamp(CeilDiv(n, MaxLegendRows), 1, maxColumns);
-            const int rows = std::min(CeilDiv(n, columns), MaxLegendRows);
+            columns = std::clamp(CeilDiv(n, maxRows), 1, maxColumns);
+            const int rows = std::min(CeilDiv(n, columns), maxRows);
             if (rows * columns < n)
                 shown = rows * columns - 1;
             widths = QVector<int>(columns, (inner - (columns - 1) * ColumnGap) / columns);

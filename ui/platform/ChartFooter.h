@@ -2,9 +2,9 @@
 // The row under a result chart's plot area (private to the chart): the
 // legend of its runs and the note of what the plot leaves out. Both lie
 // outside the plot area, so they hide no data; the legend takes as many
-// columns as the width allows, elides long names in the middle and ends
-// with "ほか N 本" when not every run has room, so it stays inside the chart
-// at any run count.
+// columns as the width allows and at most three rows (fewer on a low
+// chart), elides long names in the middle and ends with "ほか N 本" when not
+// every run has room, so it stays inside the chart at any run count.
 #pragma once
 
 #include <QFont>

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sc {
 
@@ -67,6 +68,9 @@ std::optional<QPointF> NearestInView(const QVector<QPointF>& points, double x, c
     return after;
 }
 
+// The runs' drawn lines in plot pixels, each in x order.
+using TPixelLines = QVector<QVector<QPointF>>;
+
 // The length of the segment from a to b inside rectangle r (Liang and
 // Barsky's clipping); a lone point inside counts as one pixel.
 double LengthInside(const QPointF& a, const QPointF& b, const QRectF& r)
@@ -92,6 +96,49 @@ double LengthInside(const QPointF& a, const QPointF& b, const QRectF& r)
     return leave > enter ? (leave - enter) * std::hypot(dx, dy) : 0;
 }
 
+// The lines of points (each in x order) in plot pixels, from the last point
+// before the bottom axis' range to the first after it.
+TPixelLines PixelLines(const QCustomPlot* plot, const QVector<QVector<QPointF>>& points)
+{
+    const QCPRange view = plot->xAxis->range();
+    const auto byX = [](const QPointF& p, double v) { return p.x() < v; };
+    TPixelLines lines;
+    for (const QVector<QPointF>& run : points) {
+        QVector<QPointF> line;
+        auto it = std::lower_bound(run.begin(), run.end(), view.lower, byX);
+        if (it != run.begin())
+            --it;
+        for (; it != run.end(); ++it) {
+            line.append(QPointF(plot->xAxis->coordToPixel(it->x()), plot->yAxis->coordToPixel(it->y())));
+            if (it->x() > view.upper)
+                break;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+// How much of lines (pixels of length) lies inside box; counting stops once
+// more than enough is found.
+double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough)
+{
+    const auto byX = [](const QPointF& p, double v) { return p.x() < v; };
+    double length = 0;
+    for (const QVector<QPointF>& line : lines) {
+        auto it = std::lower_bound(line.begin(), line.end(), box.left(), byX);
+        if (it != line.begin())
+            --it;
+        for (auto previous = it; it != line.end(); previous = it++) {
+            length += LengthInside(*previous, *it, box);
+            if (it->x() > box.right())
+                break;
+        }
+        if (length > enough)
+            break;
+    }
+    return length;
+}
+
 } // namespace
 
 void TChart::CreateReadout()
@@ -104,30 +151,6 @@ void TChart::CreateReadout()
                                            " padding: 2px 4px; color: black; }"));
     readout_->setAttribute(Qt::WA_TransparentForMouseEvents);
     readout_->hide();
-}
-
-double TChart::LinePixelsIn(const QRectF& pixels) const
-{
-    const QCPAxis* bottom = Plot()->xAxis;
-    const QCPAxis* left = Plot()->yAxis;
-    const double from = bottom->pixelToCoord(pixels.left()), to = bottom->pixelToCoord(pixels.right());
-    double length = 0;
-    for (const QVector<QPointF>& points : shownPoints_) {
-        // From the last point before the rectangle to the first after it.
-        auto it = std::lower_bound(points.begin(), points.end(), std::min(from, to),
-                                   [](const QPointF& p, double v) { return p.x() < v; });
-        if (it != points.begin())
-            --it;
-        std::optional<QPointF> previous;
-        for (; it != points.end(); ++it) {
-            const QPointF at(bottom->coordToPixel(it->x()), left->coordToPixel(it->y()));
-            length += LengthInside(previous.value_or(at), at, pixels);
-            previous = at;
-            if (it->x() > std::max(from, to))
-                break;
-        }
-    }
-    return length;
 }
 
 void TChart::ShowReadout(const QPointF& at)
@@ -181,28 +204,24 @@ void TChart::ShowReadout(const QPointF& at)
     };
     const QRect inner = area->rect().adjusted(ReadoutInset, ReadoutInset, -ReadoutInset, -ReadoutInset);
     const QFontMetrics metrics(readout_->font());
-    // The readout's lines for the first listed runs (all of them, or the
-    // rest counted in a last line).
-    const auto compose = [&](qsizetype listed, QStringList& html, QStringList& plain) {
-        html.clear();
-        plain.clear();
-        if (ShownRunCount() == 1) {
-            const QPointF p = found.first().point;
-            const QString value =
-                QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(p.y(), separator));
-            html << place(p.x()).toHtmlEscaped() << value.toHtmlEscaped();
-            plain << place(p.x()) << value;
-            return;
-        }
-        // The header's place: the listed point nearest the pointer; a run
-        // whose point lies elsewhere says its own T.
+    // Every line the readout may show, as rich and as plain text: the place,
+    // then one line per run.
+    QStringList richLines, plainLines;
+    if (ShownRunCount() == 1) {
+        const QPointF p = found.first().point;
+        const QString value =
+            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(p.y(), separator));
+        richLines << place(p.x()).toHtmlEscaped() << value.toHtmlEscaped();
+        plainLines << place(p.x()) << value;
+    } else {
+        // The header's place: the point nearest the pointer; a run whose
+        // point lies elsewhere says its own T.
         const auto nearest = std::min_element(found.begin(), found.end(), [&](const TFound& a, const TFound& b) {
             return std::fabs(a.point.x() - x) < std::fabs(b.point.x() - x);
         });
-        html << place(nearest->point.x()).toHtmlEscaped();
-        plain << place(nearest->point.x());
-        for (qsizetype i = 0; i < listed; ++i) {
-            const TFound& f = found[i];
+        richLines << place(nearest->point.x()).toHtmlEscaped();
+        plainLines << place(nearest->point.x());
+        for (const TFound& f : found) {
             QString value = FormatGridNumber(f.point.y(), separator);
             if (f.point.x() != nearest->point.x())
                 value += QStringLiteral("  (T = %1 K)").arg(FormatGridNumber(1000.0 / f.point.x(), separator));
@@ -213,12 +232,21 @@ void TChart::ShowReadout(const QPointF& at)
             QString name = Plot()->graph(f.run)->name();
             if (metrics.horizontalAdvance(name) > room)
                 name = metrics.elidedText(name, Qt::ElideMiddle, room);
-            html << QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2: %3")
-                        .arg(Plot()->graph(f.run)->pen().color().name(), name.toHtmlEscaped(), value.toHtmlEscaped());
-            plain << name + QStringLiteral(": ") + value;
+            richLines << QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2: %3")
+                             .arg(Plot()->graph(f.run)->pen().color().name(), name.toHtmlEscaped(),
+                                  value.toHtmlEscaped());
+            plainLines << name + QStringLiteral(": ") + value;
         }
-        if (listed < found.size()) {
-            const QString more = QStringLiteral("ほか %1 本").arg(found.size() - listed);
+    }
+    // The readout's lines with the first listed runs (all of them, or the
+    // rest counted in a last line).
+    const qsizetype header = richLines.size() - (ShownRunCount() == 1 ? 0 : found.size());
+    const auto compose = [&](qsizetype listed, QStringList& html, QStringList& plain) {
+        const qsizetype kept = ShownRunCount() == 1 ? richLines.size() : header + listed;
+        html = richLines.mid(0, kept);
+        plain = plainLines.mid(0, kept);
+        if (kept < richLines.size()) {
+            const QString more = QStringLiteral("ほか %1 本").arg(richLines.size() - kept);
             html << more;
             plain << more;
         }
@@ -231,13 +259,20 @@ void TChart::ShowReadout(const QPointF& at)
                (size.height() < std::max(above, below) || size.width() < std::max(before, after));
     };
     QStringList html, plain;
-    // As many runs as leave the pointer free.
-    for (qsizetype listed = found.size();; --listed) {
+    const auto fits = [&](qsizetype listed) {
         compose(listed, html, plain);
         readout_->setText(html.join(QStringLiteral("<br>")));
         readout_->adjustSize();
-        if (clearOfPointer(readout_->size()) || listed == 0)
-            break;
+        return clearOfPointer(readout_->size());
+    };
+    // As many runs as leave the pointer free (fewer lines never take more room).
+    if (!fits(found.size())) {
+        qsizetype fitting = 0, tooMany = found.size();
+        while (tooMany - fitting > 1) {
+            const qsizetype middle = (fitting + tooMany) / 2;
+            (fits(middle) ? fitting : tooMany) = middle;
+        }
+        fits(fitting);
     }
     readout_->setProperty("plainText", plain.join(u'\n'));
     readout_->resize(std::min(readout_->width(), inner.width()), std::min(readout_->height(), inner.height()));
@@ -255,6 +290,7 @@ void TChart::ShowReadout(const QPointF& at)
         places << QPoint(x, inner.top()) << QPoint(x, inner.top() + spareY) << QPoint(inner.left(), y)
                << QPoint(inner.left() + spareX, y);
     }
+    const TPixelLines lines = PixelLines(Plot(), shownPoints_);
     QRect best;
     double bestCost = 0;
     for (const QPoint& place : places) {
@@ -269,7 +305,10 @@ void TChart::ShowReadout(const QPointF& at)
         for (const QPointF& mark : marks)
             if (QRectF(box).adjusted(-MarkRadius, -MarkRadius, MarkRadius, MarkRadius).contains(mark))
                 cost += MarkCost;
-        cost += LinePixelsIn(QRectF(box));
+        if (!best.isNull() && cost >= bestCost)
+            continue;
+        cost +=
+            LineLengthIn(lines, QRectF(box), best.isNull() ? std::numeric_limits<double>::infinity() : bestCost - cost);
         if (best.isNull() || cost < bestCost) {
             best = box;
             bestCost = cost;
