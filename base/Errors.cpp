@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Errors.h"
 
+#include <cstring>
+
 namespace sc {
 
 namespace {
@@ -97,6 +99,14 @@ std::string EscapedForMessage(std::string_view text)
         i += length;
     }
     return out;
+}
+
+FileError::FileError(const std::string& message) : UserVisibleError(message) {}
+
+FileError::FileError(std::string subject, int errorNumber, std::string note)
+    : UserVisibleError(subject + ": " + std::strerror(errorNumber) + note), subject_(std::move(subject)),
+      note_(std::move(note)), errorNumber_(errorNumber)
+{
 }
 
 } // namespace sc

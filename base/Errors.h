@@ -30,7 +30,23 @@ public:
 // A file that cannot be written or read; the message names the file.
 class FileError : public UserVisibleError {
 public:
-    using UserVisibleError::UserVisibleError;
+    // A failure worded whole by its maker (no system error number).
+    explicit FileError(const std::string& message);
+    // A failure the system reported with errno errorNumber: the message is
+    // subject + ": " + the system's text for errorNumber + note, and each
+    // part stays known so that a caller may word the reason its own way.
+    FileError(std::string subject, int errorNumber, std::string note = {});
+    // The system's error number behind the failure; 0 for a worded one.
+    int ErrorNumber() const noexcept { return errorNumber_; }
+    // What could not be done ("ファイル 'x' を書き込めません"); "" for a worded one.
+    const std::string& Subject() const noexcept { return subject_; }
+    // What follows the system's reason ("" when nothing does).
+    const std::string& Note() const noexcept { return note_; }
+
+private:
+    std::string subject_;
+    std::string note_;
+    int errorNumber_ = 0;
 };
 
 } // namespace sc

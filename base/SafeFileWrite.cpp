@@ -12,7 +12,6 @@
 #include "base/ReplacementCopy.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -107,8 +106,7 @@ void WriteNewFile(const std::string& fileName, std::string_view bytes)
 } // namespace
 
 FileWriteError::FileWriteError(const std::string& fileName, int error, bool mayBeIncomplete)
-    : FileError(FileWriteErrorMessage(fileName, std::string(std::strerror(error)) +
-                                                    std::string(mayBeIncomplete ? IncompleteFileNote : ""))),
+    : FileError(FileWriteErrorSubject(fileName), error, std::string(mayBeIncomplete ? IncompleteFileNote : "")),
       fileName_(fileName), error_(error), mayBeIncomplete_(mayBeIncomplete)
 {
 }
@@ -133,9 +131,14 @@ int WriteRefusal(const std::string& fileName)
     return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
+std::string FileWriteErrorSubject(const std::string& fileName)
+{
+    return "ファイル '" + EscapedForMessage(fileName) + "' を書き込めません";
+}
+
 std::string FileWriteErrorMessage(const std::string& fileName, std::string_view reason)
 {
-    std::string message = "ファイル '" + EscapedForMessage(fileName) + "' を書き込めません: ";
+    std::string message = FileWriteErrorSubject(fileName) + ": ";
     message += reason;
     return message;
 }

@@ -14,8 +14,11 @@
 
 namespace sc {
 
-// "ファイル '<fileName>' を書き込めません: <reason>", the message of a failed
-// write (the name escaped for the message).
+// "ファイル '<fileName>' を書き込めません", what a failed write could not do
+// (the name escaped for the message).
+std::string FileWriteErrorSubject(const std::string& fileName);
+
+// "<FileWriteErrorSubject(fileName)>: <reason>", the message of a failed write.
 std::string FileWriteErrorMessage(const std::string& fileName, std::string_view reason);
 
 // What a failed in-place write adds to its reason: the old contents are gone.

@@ -9,7 +9,6 @@
 #include "base/NumberText.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace sc {
 
@@ -33,10 +32,13 @@ struct TTextPosition {
     std::size_t column;
 };
 
-std::string FilePrefix(const std::string& fileName)
+// What a failed read could not do.
+std::string FileSubject(const std::string& fileName)
 {
-    return "ファイル '" + EscapedForMessage(fileName) + "' を読み込めません: ";
+    return "ファイル '" + EscapedForMessage(fileName) + "' を読み込めません";
 }
+
+std::string FilePrefix(const std::string& fileName) { return FileSubject(fileName) + ": "; }
 
 std::string WhereText(TFieldPosition where)
 {
@@ -192,15 +194,14 @@ std::string ReadFileBytes(const std::string& fileName)
     } catch (const FileReadError& e) {
         switch (e.Failure()) {
         case TFileReadFailure::Open:
-            throw FileError("ファイル '" + EscapedForMessage(fileName) +
-                            "' を開けません: " + std::strerror(e.ErrorNumber()));
+            throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません", e.ErrorNumber());
         case TFileReadFailure::TooLarge:
             throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
                             std::to_string(MaxResultsFileSize) + " バイト)");
         case TFileReadFailure::Read:
         case TFileReadFailure::Folder: break;
         }
-        throw FileError(FilePrefix(fileName) + std::strerror(e.ErrorNumber()));
+        throw FileError(FileSubject(fileName), e.ErrorNumber());
     }
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 PROJECT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libbenchmark-dev libcli11-dev libgsl-dev libacl1-dev time
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n libqcustomplot-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation)
 

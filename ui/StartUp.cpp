@@ -14,12 +14,18 @@ namespace sc {
 
 namespace {
 
-// Qt's own dialog texts (file dialogs, message box buttons) in the user's language.
+// Qt's own dialog texts (file dialogs, message box buttons) in Japanese, the
+// window's one language, whatever the user's locale. Without Qt's translation
+// files (the package depends on them) those texts stay English.
 void InstallQtTranslations(QApplication& app, QTranslator& translator)
 {
-    if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&translator);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         folder)) {
+        qWarning("Qt's Japanese translations (qtbase_ja.qm) are not installed in %s", qPrintable(folder));
+        return;
+    }
+    app.installTranslator(&translator);
 }
 
 } // namespace

@@ -13,8 +13,8 @@ class TAboutBox;
 
 namespace sc {
 
-// Font substitutes, Qt's own dialog texts in the user's language, the
-// window font and the application icon.
+// Font substitutes, Qt's own dialog texts in Japanese whatever the locale,
+// the window font and the application icon.
 void PrepareApplication(QApplication& app, QTranslator& qtTranslator);
 
 // The application's two windows: the main window (Form1) and the about box

@@ -2,7 +2,6 @@
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 
-#include "base/SafeFileWrite.h"
 #include "engine/Errors.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
@@ -307,12 +306,6 @@ void TForm1::CreatePages(QWidget* client)
         auto* chart = new sc::TChart(chartPages[i].settings, sheet);
         chart->setObjectName(QString::fromLatin1(chartPages[i].chartName));
         chart->setGeometry(pageContent);
-        chart->setFocusPolicy(Qt::NoFocus);
-        // Pictures are saved as results files are: the system decides
-        // whether the name may be written, and a failure leaves no part.
-        chart->WriteImageFile = [](const QString& fileName, const QByteArray& bytes) {
-            sc::WriteFileSafely(sc::LocalFileName(fileName), std::string_view(bytes.constData(), size_t(bytes.size())));
-        };
         *sheets[i] = sheet;
         *charts[i] = chart;
     }
@@ -449,10 +442,10 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
     BeginNextRunOnCharts();
-    Series1().AddPoint(x, values.Ef);
-    Series2().AddPoint(x, values.n);
-    Series3().AddPoint(x, values.p);
-    Series4().AddPoint(x, values.Eg);
+    Series1().AddPoint(x, values.Ef, values.T);
+    Series2().AddPoint(x, values.n, values.T);
+    Series3().AddPoint(x, values.p, values.T);
+    Series4().AddPoint(x, values.Eg, values.T);
 }
 
 void TForm1::BeginNextRunOnCharts()

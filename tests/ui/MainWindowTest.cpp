@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven by events: start state, START, DEFAULT, CLEAR, the
-// file commands, errors and boxes, access keys and the layout's fit.
+// file commands, errors and boxes in Japanese, access keys, the charts'
+// legends and keys, and the layout's fit.
 #include "resultsfile/ResultsFile.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/platform/AppPlatform.h"
@@ -9,7 +10,9 @@
 #include "ui/platform/StringGrid.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,9 +89,11 @@ private slots:
     void clearThenSaveWritesLastRun();
     void twoOpensAccumulatePoints();
     void eachRunIsACurveNamedInTheLegend();
+    void threeRunsLegendHidesNoCurveAndColoursMatch();
     void saveOpenRoundTrip();
     void failuresLeaveWindowUsable_data();
     void failuresLeaveWindowUsable();
+    void fileErrorsNameTheReasonInJapanese();
     void loadedRowWithBadTemperature_data();
     void loadedRowWithBadTemperature();
     void overflowBoxesForLargeDonorEnergy();
@@ -95,6 +101,7 @@ private slots:
     void accessKeys_data();
     void accessKeys();
     void fileDialogSettings();
+    void chartKeysLeaveTheTabBarItsOwn();
 };
 
 void TMainWindowTest::startState()
@@ -386,6 +393,77 @@ void TMainWindowTest::eachRunIsACurveNamedInTheLegend()
     QVERIFY(!form.Chart2->IsLegendShown());
 }
 
+void TMainWindowTest::threeRunsLegendHidesNoCurveAndColoursMatch()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    QString path;
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+    // Two saved runs with other donor densities, opened after a default START.
+    const QStringList files = {dir.filePath("Nd1-1e17.txt"), dir.filePath("Nd1-1e15.txt")};
+    for (const QString& file : files) {
+        TypeText(form.Edit3, QFileInfo(file).completeBaseName().mid(4));
+        ClickStart(form);
+        path = file;
+        form.SaveAs1->trigger();
+    }
+    form.Button3->click();
+    ClickStart(form);
+    for (const QString& file : files) {
+        path = file;
+        form.N1->trigger();
+    }
+    const QWidget* sheets[] = {form.TabSheet1, form.TabSheet2, form.TabSheet3, form.TabSheet4};
+    const sc::TChart* charts[] = {form.Chart1, form.Chart2, form.Chart3, form.Chart4};
+    for (int i = 0; i < 4; ++i) {
+        const sc::TChart& chart = *charts[i];
+        form.PageControl1->setCurrentWidget(const_cast<QWidget*>(sheets[i]));
+        QTRY_VERIFY(!chart.IsDirty());
+        QCOMPARE(chart.ShownRunCount(), 3);
+        QCOMPARE(chart.LegendTexts(), chart.LegendNames()); // every name whole
+        const QRect legend = chart.LegendRect();
+        const QRect area = chart.PlotArea();
+        QVERIFY2(chart.Plot()->rect().contains(legend), qPrintable(chart.objectName()));
+        QVERIFY2(!legend.intersects(area), qPrintable(chart.objectName()));
+        // In the picture the runs' hues (antialiased lines blend them with
+        // white) lie only inside the plot area and in the legend's line
+        // samples: no line runs under the legend.
+        const QImage picture = chart.Plot()->toPixmap().toImage();
+        const auto lineHue = [&](QRgb pixel) {
+            const QColor color(pixel);
+            if (color.hsvSaturationF() < 0.3)
+                return false; // white, black, the grey of grid and text
+            for (int r = 0; r < 3; ++r) {
+                const int apart = std::abs(color.hsvHue() - chart.LineColor(r).hsvHue());
+                if (std::min(apart, 360 - apart) <= 12)
+                    return true;
+            }
+            return false;
+        };
+        int inArea = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (!lineHue(picture.pixel(x, y)))
+                    continue;
+                QVERIFY2(area.contains(x, y) || legend.contains(x, y),
+                         qPrintable(QStringLiteral("%1 at %2,%3").arg(chart.objectName()).arg(x).arg(y)));
+                inArea += area.contains(x, y) ? 1 : 0;
+            }
+        QVERIFY2(inArea > 100, qPrintable(QStringLiteral("%1 %2").arg(chart.objectName()).arg(inArea)));
+        // One run, one colour on every chart (the first keeps each chart's own).
+        for (int r = 1; r < 3; ++r)
+            QCOMPARE(chart.LineColor(r), form.Chart1->LineColor(r));
+    }
+    QCOMPARE(form.Chart1->LineColor(0), QColor(255, 0, 0));
+    QCOMPARE(form.Chart2->LineColor(0), QColor(0, 128, 255));
+    // The same file once more is a run of its own under a name of its own.
+    form.N1->trigger();
+    for (sc::TFastLineSeries* series : AllSeries(form))
+        QCOMPARE(series->RunLabel(3), QStringLiteral("Nd1-1e15.txt (2)"));
+}
+
 void TMainWindowTest::saveOpenRoundTrip()
 {
     TWindowFixture fixture;
@@ -456,6 +534,34 @@ void TMainWindowTest::failuresLeaveWindowUsable()
     QVERIFY(reader.boxes.empty());
     QCOMPARE(form.Series3().Count(), Rows);
     QCOMPARE(form.StringGrid1->Cell(0, 291), QString("300"));
+}
+
+void TMainWindowTest::fileErrorsNameTheReasonInJapanese()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing/data.txt");
+    const QString readOnly = dir.filePath("locked.txt");
+    sc::uitest::WriteFileBytes(readOnly, "x");
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    QString path;
+    form.AskSaveFileName = [&] { return std::optional<QString>(path); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(path); };
+    ClickStart(form);
+    TModalBoxReader reader;
+    path = missing;
+    form.SaveAs1->trigger();
+    form.N1->trigger();
+    path = readOnly;
+    form.SaveAs1->trigger();
+    QCOMPARE(int(reader.boxes.size()), 3);
+    QCOMPARE(reader.boxes[0].text,
+             QStringLiteral("ファイル '%1' を書き込めません: ファイルまたはフォルダが見つかりません.").arg(missing));
+    QCOMPARE(reader.boxes[1].text,
+             QStringLiteral("ファイル '%1' を開けません: ファイルまたはフォルダが見つかりません.").arg(missing));
+    QCOMPARE(reader.boxes[2].text,
+             QStringLiteral("ファイル '%1' を書き込めません: アクセスが許可されていません.").arg(readOnly));
 }
 
 void TMainWindowTest::loadedRowWithBadTemperature_data()
@@ -627,6 +733,39 @@ void TMainWindowTest::fileDialogSettings()
     }
     QCOMPARE(form.SaveDialog1.acceptMode, QFileDialog::AcceptSave);
     QCOMPARE(form.OpenDialog1.acceptMode, QFileDialog::AcceptOpen);
+    // Qt's own words in Japanese whatever the locale (the tests run under C).
+    const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(&form, form.SaveDialog1);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+}
+
+void TMainWindowTest::chartKeysLeaveTheTabBarItsOwn()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    ClickStart(form);
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QTRY_VERIFY(!form.Chart2->IsDirty());
+    const QCPRange full = form.Chart2->BottomRange();
+    // A click on the plot gives the chart the keys.
+    QWidget* plot = form.Chart2->Plot();
+    QTest::mouseClick(plot, Qt::LeftButton, {}, form.Chart2->PlotArea().center());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Chart2));
+    QTest::keyClick(form.Chart2, Qt::Key_Plus);
+    const QCPRange zoomed = form.Chart2->BottomRange();
+    QVERIFY(zoomed.size() < full.size());
+    QTest::keyClick(form.Chart2, Qt::Key_Right);
+    QVERIFY(form.Chart2->BottomRange().lower > zoomed.lower);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+    // The tab bar's arrows walk the pages and leave the chart as it is.
+    const QCPRange panned = form.Chart2->BottomRange();
+    QWidget* tabBar = form.PageControl1->tabBar();
+    tabBar->setFocus();
+    QTest::keyClick(tabBar, Qt::Key_Right);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet3);
+    QCOMPARE(form.Chart2->BottomRange(), panned);
 }
 
 int RunMainWindowTests(int argc, char* argv[])

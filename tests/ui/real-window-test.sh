@@ -3,9 +3,11 @@
 # The real window on a real X server (Xvfb), driven with xdotool as a user
 # would: on every chart page, empty, after START and with a second run, drag
 # zooms, zooms cut short at once by a right click or a double click, a second
-# zoom while one runs, wheel turns, hovering and the context menu (full view,
-# copy picture, copy points, save a picture through the file dialog). The
-# program must stay alive throughout and end normally from its menu.
+# zoom while one runs, wheel turns, hovering, middle and Ctrl+drag pans, the
+# keys of a focused chart (+, -, arrows, Home, Esc, Shift+F10, Menu) and the
+# context menu (disabled on an empty chart; else full view, copy picture,
+# copy points, save a picture through the file dialog and the size dialog).
+# The program must stay alive throughout and end normally from its menu.
 # Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE
 # Exit 77 (skipped) when xvfb-run or xdotool is missing.
 set -euo pipefail
@@ -60,17 +62,19 @@ xdotool windowfocus "$wid" 2>/dev/null || true
 
 at() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
 click_at() { at "$1" "$2"; xdotool click "${3:-1}"; }
-drag() { # x1 y1 x2 y2
+drag() { # x1 y1 x2 y2 [button]
   at "$1" "$2"
-  xdotool mousedown 1
+  xdotool mousedown "${5:-1}"
   at $((($1 + $3) / 2)) $((($2 + $4) / 2))
   at "$3" "$4"
-  xdotool mouseup 1
+  xdotool mouseup "${5:-1}"
 }
 pause() { sleep "${1:-0.15}"; }
 
-# Inside every chart's plot area (client coordinates).
+# Inside every chart's plot area, and the middles of the chart pages' tabs
+# (client coordinates).
 plot_x1=420 plot_y1=110 plot_x2=690 plot_y2=370
+tab_x=(303 398 490 585)
 
 other_window() { # a shown window of the program besides the main one (a menu, a dialog)
   xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -v "^$wid\$" | head -n1 || true
@@ -98,21 +102,37 @@ menu_command() { # access key of a chart's context-menu item
   pause 0.2
 }
 
+wait_dialog() { # a shown window besides the main one and except $1
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog="$(xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null |
+      grep -v -e "^$wid\$" -e "^${1:-none}\$" | head -n1 || true)"
+    [[ -n "$dialog" ]] && break
+    sleep 0.1
+  done
+  echo "$dialog"
+}
+
 save_picture() { # file name typed into the dialog
   open_chart_menu
   xdotool key s
   pause 0.2
-  local dialog=""
-  for _ in $(seq 100); do
-    dialog="$(other_window)"
-    [[ -n "$dialog" && "$dialog" != "$menu_id" ]] && break
-    dialog=""
-    sleep 0.1
-  done
+  local dialog
+  dialog="$(wait_dialog "$menu_id")"
   [[ -n "$dialog" ]] || fail "no file dialog for $1"
   xdotool windowfocus "$dialog" 2>/dev/null || true
   pause 1 # the dialog fills its list before it takes typing
   xdotool type --delay 5 "$1"
+  xdotool key Return
+  # Then the picture's size: the proposal (the shown size at 300 dpi) taken.
+  local sizes=""
+  for _ in $(seq 50); do
+    sizes="$(wait_dialog "$dialog")"
+    [[ -n "$sizes" ]] && break
+  done
+  [[ -n "$sizes" ]] || fail "no size dialog for $1"
+  xdotool windowfocus "$sizes" 2>/dev/null || true
+  pause 0.3
   xdotool key Return
   for _ in $(seq 200); do
     [[ -s "$1" ]] && break
@@ -121,11 +141,36 @@ save_picture() { # file name typed into the dialog
   xdotool windowfocus "$wid" 2>/dev/null || true
 }
 
+png_width() { od -An -tu1 -j16 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+
+keys_and_pans() { # the focused chart's keys, then middle and Ctrl+drag pans
+  click_at 560 240 # a click gives the chart the keys
+  for key in plus plus equal Right Right Up Down Left minus plus Home Escape plus; do
+    xdotool key "$key"
+    pause 0.05
+  done
+  drag 560 240 620 200 2
+  xdotool keydown ctrl
+  drag 560 240 500 280
+  xdotool keyup ctrl
+  pause 0.4
+  xdotool key shift+F10
+  pause 0.3
+  [[ -n "$(other_window)" ]] || fail "Shift+F10 opened no chart menu"
+  xdotool key Escape
+  pause 0.2
+  xdotool key Menu
+  pause 0.3
+  xdotool key Escape
+  xdotool key Home
+  pause 0.4
+}
+
 exercise_page() { # page number 0..3, round name
   local page=$1 round=$2
-  # The first tab is at the page control's left end; arrows walk the tabs.
-  click_at 270 12
-  for _ in $(seq "$page"); do xdotool key Right; done
+  # A click on the page's tab (the tab bar takes no focus from a click, so
+  # its arrows would go to whatever has the focus).
+  click_at "${tab_x[$page]}" 12
   pause 0.3
   alive "page $page ($round): showing"
 
@@ -150,12 +195,27 @@ exercise_page() { # page number 0..3, round name
   done
   alive "page $page ($round): wheel and hover"
 
+  keys_and_pans
+  alive "page $page ($round): keys and pans"
+
+  if [[ $round == empty ]]; then
+    # Nothing to act on: the menu opens with its commands disabled.
+    open_chart_menu
+    xdotool key f
+    pause 0.2
+    [[ -n "$(other_window)" ]] || fail "page $page ($round): a disabled command closed the menu"
+    xdotool key Escape
+    pause 0.2
+    alive "page $page ($round): context menu"
+    return
+  fi
   menu_command f
   menu_command c
   menu_command p
   local picture="$work/page$page-$round.png"
   save_picture "$picture"
   [[ "$(head -c 8 "$picture" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "page $page ($round): no PNG saved"
+  (($(png_width "$picture") > 1000)) || fail "page $page ($round): the PNG is not at 300 dpi"
   alive "page $page ($round): context menu"
 }
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Application services: the error box's text rule, RunGuarded as the one
-// catch, critical boxes, executable names, font substitutes and the faces
-// the layout's fonts ask for.
+// Application services: the error box's text rule and its words for file
+// errors, RunGuarded as the one catch, critical boxes, executable names, font
+// substitutes and the faces the layout's fonts ask for.
 #include "ui/platform/AppPlatform.h"
 
+#include "base/Errors.h"
 #include "tests/common/ModalBoxReader.h"
 
 #include <QFontInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 using sc::testing::TModalBoxReader;
@@ -34,6 +37,8 @@ private slots:
     void guardedHandlerErrorIsShownAndStops_data();
     void guardedHandlerErrorIsShownAndStops();
     void guardedHandlerWithoutErrorShowsNothing();
+    void fileErrorsSayTheReasonInJapanese_data();
+    void fileErrorsSayTheReasonInJapanese();
     void criticalBoxIsApplicationModal();
     void substitutesTheLayoutFonts_data();
     void substitutesTheLayoutFonts();
@@ -95,6 +100,8 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops_data()
     QTest::newRow("derived error, UTF-8 message") << 0 << "'1e1x' は浮動小数点数ではありません.";
     QTest::newRow("standard exception") << 1 << "bad thing!";
     QTest::newRow("not a std::exception") << 2 << "Unknown error.";
+    QTest::newRow("file error from the system")
+        << 3 << "ファイル 'x.txt' を書き込めません: 読み取り専用の場所には書き込めません.";
 }
 
 void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
@@ -107,6 +114,7 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
         switch (kind) {
         case 0: throw TDerivedError("'1e1x' は浮動小数点数ではありません");
         case 1: throw std::runtime_error("bad thing!");
+        case 3: throw sc::FileError("ファイル 'x.txt' を書き込めません", EROFS);
         default: throw 42;
         }
         reachedAfterThrow = true;
@@ -130,6 +138,39 @@ void AppPlatformTest::guardedHandlerWithoutErrorShowsNothing()
     QTest::qWait(3 * TModalBoxReader::PollMs);
     QCOMPARE(runs, 1);
     QVERIFY(reader.boxes.empty());
+}
+
+void AppPlatformTest::fileErrorsSayTheReasonInJapanese_data()
+{
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("shown");
+    const QString subject = QStringLiteral("ファイル '/a/b.txt' を書き込めません");
+    QTest::newRow("no such file") << ENOENT << "" << subject + ": ファイルまたはフォルダが見つかりません";
+    QTest::newRow("access") << EACCES << "" << subject + ": アクセスが許可されていません";
+    QTest::newRow("not permitted") << EPERM << "" << subject + ": アクセスが許可されていません";
+    QTest::newRow("read-only") << EROFS << "" << subject + ": 読み取り専用の場所には書き込めません";
+    QTest::newRow("no space, with the note")
+        << ENOSPC << " (ファイルは不完全かもしれません)"
+        << subject + ": ディスクに空きがありません (ファイルは不完全かもしれません)";
+    QTest::newRow("a folder") << EISDIR << "" << subject + ": その名前はフォルダです";
+    QTest::newRow("anything else") << EIO << "" << subject + " (" + QString::fromLocal8Bit(std::strerror(EIO)) + ")";
+    QTest::newRow("worded, no system reason") << 0 << "" << subject + ": 名前がありません";
+}
+
+void AppPlatformTest::fileErrorsSayTheReasonInJapanese()
+{
+    QFETCH(int, errorNumber);
+    QFETCH(QString, note);
+    QFETCH(QString, shown);
+    const std::string subject = "ファイル '/a/b.txt' を書き込めません";
+    const sc::FileError error = errorNumber == 0 ? sc::FileError(subject + ": 名前がありません")
+                                                 : sc::FileError(subject, errorNumber, note.toStdString());
+    QCOMPARE(sc::FileErrorText(error), shown);
+    // The message itself (the command line's) keeps the system's words.
+    if (errorNumber != 0)
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QString::fromStdString(subject + ": " + std::strerror(errorNumber)) + note);
 }
 
 void AppPlatformTest::criticalBoxIsApplicationModal()

@@ -3,7 +3,8 @@
 // values from +-1e-300 to +-1.7e308 (levels, near-levels, zeros, negatives,
 // infinities) go through the fit and a full render; each must finish (a hang
 // watchdog, not a speed check), keep every point the axis can hold in view,
-// carry at most 20 labelled ticks per axis and say what it left out.
+// carry at most 20 labelled ticks per axis and say what it left out (zero and
+// below on a log axis too).
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ChartScale.h"
@@ -159,11 +160,10 @@ void ChartPropertyTest::randomTablesFitAndDraw()
             QVERIFY2(inView == int(holdable.size()), qPrintable(context));
         else
             QVERIFY2(inView >= 1, qPrintable(context));
-        const int notPositive =
-            logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
-        const int leftOut = int(values.size()) - inView - notPositive;
-        QVERIFY2(chart.NoteText().isEmpty() == (leftOut == 0), qPrintable(context + u' ' + chart.NoteText()));
-        withNote += leftOut > 0 ? 1 : 0;
+        // Zero and below on a log axis are told in the same note.
+        const int notShown = int(values.size()) - inView;
+        QVERIFY2(chart.NoteText().isEmpty() == (notShown == 0), qPrintable(context + u' ' + chart.NoteText()));
+        withNote += notShown > 0 ? 1 : 0;
     }
     std::printf("%s: %d tables in %lld ms, slowest %lld ms, %d with points left out\n", logarithmic ? "log" : "linear",
                 tables, static_cast<long long>(total.elapsed()), static_cast<long long>(slowest), withNote);

@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The result chart: the series' point order and runs, one line and legend
-// entry per run, redraws tied to visibility, the clamped full view, the
-// label pictures as the axes draw them (in three locales), the log ticks,
-// the mouse's zoom, reset and wheel, the hover readout and the context
-// menu's pictures and points.
+// The result chart: the series' point order, runs and their names, one line
+// and legend entry per run in the same colours on every chart, the legend
+// and note beside the plot area, redraws tied to visibility, the clamped
+// full view, the label pictures as the axes draw them (in three locales),
+// the log ticks, the mouse's zoom, pan, reset and wheel, the keys, the hover
+// readout and the context menu's pictures (at the size asked) and points.
 #include "ui/platform/Chart.h"
 
+#include "base/Errors.h"
 #include "tests/common/ModalBoxReader.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ChartScale.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <limits>
@@ -112,6 +120,39 @@ void Wheel(QWidget* widget, QPoint at, int delta)
     QApplication::sendEvent(widget, &event);
 }
 
+// The pixel boxes of an axis' labels as last drawn (its ticks' places, its
+// label font's widths and height).
+QList<QRectF> LabelBoxes(const QCPAxis* axis)
+{
+    const QFontMetricsF metrics(axis->tickLabelFont());
+    const QVector<double> ticks = axis->tickVector();
+    const QVector<QString> labels = axis->tickVectorLabels();
+    QList<QRectF> boxes;
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        const double at = axis->coordToPixel(ticks[i]);
+        const double width = metrics.horizontalAdvance(labels[i]);
+        boxes << (axis->orientation() == Qt::Horizontal
+                      ? QRectF(at - width / 2, 0, width, metrics.height())
+                      : QRectF(0, at - metrics.height() / 2, width, metrics.height()));
+    }
+    return boxes;
+}
+
+// Whether no two of boxes overlap, and no two texts are equal.
+bool LabelsKeepApart(const QCPAxis* axis)
+{
+    const QList<QRectF> boxes = LabelBoxes(axis);
+    for (qsizetype i = 1; i < boxes.size(); ++i)
+        if (boxes[i].intersects(boxes[i - 1]))
+            return false;
+    const QVector<QString> labels = axis->tickVectorLabels();
+    return QSet<QString>(labels.begin(), labels.end()).size() == labels.size();
+}
+
+// A name far too long for any legend column.
+const QString LongName = QStringLiteral("measurement-of-sample-A17-annealed-at-450C-for-two-hours-then-quenched"
+                                        "-in-water-run-3.txt");
+
 bool SameRange(const QCPRange& a, const QCPRange& b)
 {
     return std::fabs(a.lower - b.lower) <= 1e-12 * std::fabs(b.size()) &&
@@ -126,8 +167,11 @@ private slots:
     void initTestCase() { sc::RegisterFontSubstitutes(); }
     void newPointGoesAfterEveryPointWithXNotAbove();
     void twoRunsKeepBothInXOrderWithTheirRuns();
+    void aNameTakenIsNumbered();
     void eachRunIsALineAndTheLegendComesWithTheSecond();
-    void laterRunsTakeDistinctColours();
+    void laterRunsTakeDistinctColoursTheSameOnEveryChart();
+    void legendStaysInTheChartBesideThePlot_data();
+    void legendStaysInTheChartBesideThePlot();
     void hiddenChartDoesNotRedrawAndCatchesUpWhenShown();
     void neverShownChartBuildsNoPlotUntilShown();
     void changesAreDrawnOnceWhenEventsRun();
@@ -146,9 +190,14 @@ private slots:
     void otherButtonStopsARunningZoomAtOnce();
     void wheelZoomsAboutThePointerUpToTheFullView();
     void zoomStopsAtTheNarrowestDrawableRange();
+    void logAxisKeepsThreeLabelsAtEveryZoom();
+    void middleOrCtrlDragPans();
+    void keysZoomPanAndOpenTheMenu();
     void hoverReadsTheNearestPointOfEachRun();
+    void readoutStaysInsideAndReadsOnlyWhatIsInView();
     void contextMenuCopiesPointsAndPictures();
     void savedPicturesAreWholeFilesOfTheirFormat();
+    void sizeDialogGivesThePictureItsSizeAndResolution();
     void failedSaveShowsTheErrorBoxAndWritesNothing();
 };
 
@@ -197,6 +246,24 @@ void ChartTest::twoRunsKeepBothInXOrderWithTheirRuns()
     QCOMPARE(series.RunCount(), 0);
 }
 
+void ChartTest::aNameTakenIsNumbered()
+{
+    sc::TFastLineSeries series;
+    const QStringList labels = {"x.txt", "x.txt", "y.txt", "x.txt", "x.txt (2)", "", ""};
+    for (const QString& label : labels) {
+        series.BeginRun(label);
+        series.AddPoint(1, 1);
+    }
+    // A renamed empty run is numbered against the others too.
+    series.BeginRun(QStringLiteral("z.txt"));
+    series.BeginRun(QStringLiteral("y.txt"));
+    QCOMPARE(series.RunCount(), int(labels.size()) + 1);
+    QStringList names;
+    for (int r = 0; r < series.RunCount(); ++r)
+        names << series.RunLabel(r);
+    QCOMPARE(names, (QStringList{"x.txt", "x.txt (2)", "y.txt", "x.txt (3)", "x.txt (2) (2)", "", "", "y.txt (2)"}));
+}
+
 void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
 {
     TShownChart shown(LogSettings());
@@ -221,6 +288,7 @@ void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
             QVERIFY(line[i].x() < line[i + 1].x() && line[i].y() > line[i + 1].y());
     }
     QCOMPARE(chart.LegendNames(), (QStringList{"START ⊿Ed1=45 ⊿Ea1=45 Nd1=1e16 Na1=1e15", "sweep.txt"}));
+    QCOMPARE(chart.LegendTexts(), chart.LegendNames()); // room for both whole
 
     // A run with nothing the log axis can show is not a shown run.
     chart.Series().Clear();
@@ -239,12 +307,15 @@ void ChartTest::eachRunIsALineAndTheLegendComesWithTheSecond()
     QVERIFY(!chart.IsLegendShown());
 }
 
-void ChartTest::laterRunsTakeDistinctColours()
+void ChartTest::laterRunsTakeDistinctColoursTheSameOnEveryChart()
 {
-    for (const QColor& first : {QColor(255, 0, 0), QColor(0, 128, 255), QColor(255, 0, 255), QColor(255, 128, 0)}) {
+    const QColor firsts[] = {QColor(255, 0, 0), QColor(0, 128, 255), QColor(255, 0, 255), QColor(255, 128, 0)};
+    for (const QColor& first : firsts) {
         QCOMPARE(sc::RunColor(first, 0), first);
         QList<QColor> seen{first};
-        for (int r = 1; r <= 6; ++r) {
+        for (int r = 1; r <= 8; ++r) {
+            // A run is one colour on every chart, whatever colour each chart's first run has.
+            QCOMPARE(sc::RunColor(first, r), sc::RunColor(firsts[0], r));
             const QColor c = sc::RunColor(first, r);
             for (const QColor& earlier : seen) {
                 const double d =
@@ -345,8 +416,11 @@ void ChartTest::logChartLeavesGapsForNonPositiveValues()
     QCOMPARE(line.size() - DrawnValues(chart, 0).size(), 10); // gaps in the line
     const QCPRange left = chart.LeftRange();
     QVERIFY(left.lower <= std::pow(10.0, 0.19) && left.upper >= 1e10);
-    // Not shown because the axis cannot hold them, not worth a note.
-    QCOMPARE(chart.NoteText(), QString());
+    // The note counts them, under the plot area where it hides no line.
+    QCOMPARE(chart.NoteText(), QStringLiteral("対数軸に描けない 0 以下の 10 点は表示していません"));
+    QVERIFY(!chart.NoteRect().isEmpty());
+    QVERIFY(!chart.NoteRect().intersects(chart.PlotArea()));
+    QVERIFY(chart.Plot()->rect().contains(chart.NoteRect()));
 }
 
 void ChartTest::fullViewKeepsEveryShowablePoint_data()
@@ -391,9 +465,14 @@ void ChartTest::fullViewKeepsEveryShowablePoint()
     const int nonPositive =
         logarithmic ? int(std::count_if(values.begin(), values.end(), [](double v) { return v <= 0; })) : 0;
     QCOMPARE(int(drawn.size()), int(values.size()) - leftOut - nonPositive);
-    QCOMPARE(chart.NoteText().isEmpty(), leftOut == 0);
+    // One note counts both what the axis cannot hold and, on a log axis, zero and below.
+    QCOMPARE(chart.NoteText().isEmpty(), leftOut + nonPositive == 0);
     if (leftOut > 0)
-        QCOMPARE(chart.NoteText(), QStringLiteral("軸の範囲に収まらない %1 点は表示していません").arg(leftOut));
+        QVERIFY2(chart.NoteText().contains(QStringLiteral("軸の範囲に収まらない %1 点").arg(leftOut)),
+                 qPrintable(chart.NoteText()));
+    if (nonPositive > 0)
+        QVERIFY2(chart.NoteText().contains(QStringLiteral("0 以下の %1 点").arg(nonPositive)),
+                 qPrintable(chart.NoteText()));
     const QStringList labels = chart.LeftLabels();
     QVERIFY2(labels.size() >= 2 && labels.size() <= 20, qPrintable(labels.join(u'|')));
 }
@@ -436,6 +515,7 @@ void ChartTest::linearPicture_data()
     QTest::newRow("steps below the picture") << 2.5e-5 << 5e-6 << "2.5e-5";
     QTest::newRow("beyond 15 digits") << 1.5e20 << 5e18 << "1.5e+20";
     QTest::newRow("tick apart only in 4th digit") << 1.2345e20 << 5e16 << "1.2345e+20";
+    QTest::newRow("zeros kept beyond two decimals") << 40.5 << 2e-9 << "4.0500000000e+1";
 }
 
 void ChartTest::linearPicture()
@@ -501,18 +581,28 @@ void ChartTest::logTicksStepByRoundDecadesWithMinorTicks_data()
     QTest::newRow("300 decades by 50") << 1e-300 << 1e0 << QStringList{"1.0e-300", "1.0e-250", "1.0e-200", "1.0e-150",
                                                                        "1.0e-100", "1.0e-50",  "1.0e+0"}
                                        << 54;
-    QTest::newRow("one decade: 1-2-5") << 1e15 << 1e16 << QStringList{"1.0e+15", "2.0e+15", "5.0e+15", "1.0e+16"} << 0;
-    QTest::newRow("within a decade: 1..9")
+    QTest::newRow("one decade: 1-2-5, minor 3 4 6..9")
+        << 1e15 << 1e16 << QStringList{"1.0e+15", "2.0e+15", "5.0e+15", "1.0e+16"} << 6;
+    QTest::newRow("two decades: 1-2-5") << 2e15 << 5e17 << QStringList{"2.0e+15", "5.0e+15", "1.0e+16", "2.0e+16",
+                                                                       "5.0e+16", "1.0e+17", "2.0e+17", "5.0e+17"}
+                                        << 14;
+    QTest::newRow("1e16..3e16: 1-2-5 gives two, 1..9 three")
+        << 1e16 << 3e16 << QStringList{"1.0e+16", "2.0e+16", "3.0e+16"} << 2;
+    QTest::newRow("within a decade: 1..9, minor halfway")
         << 2.1e15 << 9.5e15 << QStringList{"3.0e+15", "4.0e+15", "5.0e+15", "6.0e+15", "7.0e+15", "8.0e+15", "9.0e+15"}
-        << 0;
+        << 8;
+    QTest::newRow("1.1e16..2.9e16: linear steps")
+        << 1.1e16 << 2.9e16 << QStringList{"1.2e+16", "1.4e+16", "1.6e+16", "1.8e+16", "2.0e+16",
+                                           "2.2e+16", "2.4e+16", "2.6e+16", "2.8e+16"}
+        << 10;
     QTest::newRow("narrow: linear steps")
         << 3.11e15 << 3.19e15 << QStringList{"3.11e+15", "3.12e+15", "3.13e+15", "3.14e+15", "3.15e+15",
                                              "3.16e+15", "3.17e+15", "3.18e+15", "3.19e+15"}
-        << 0;
+        << 8;
     QTest::newRow("very narrow: more digits")
         << 3.14115e15 << 3.1419e15 << QStringList{"3.1412e+15", "3.1413e+15", "3.1414e+15", "3.1415e+15",
                                                   "3.1416e+15", "3.1417e+15", "3.1418e+15", "3.1419e+15"}
-        << 0;
+        << 8;
 }
 
 void ChartTest::logTicksStepByRoundDecadesWithMinorTicks()
@@ -636,11 +726,182 @@ void ChartTest::zoomStopsAtTheNarrowestDrawableRange()
     AddRun(shown.chart.Series(), [](int T) { return double(T); });
     shown.Draw();
     for (int i = 0; i < 200; ++i)
-        Wheel(Surface(shown.chart), PlotPoint(shown.chart, 0.5, 0.5), 120);
+        Wheel(Surface(shown.chart), PlotPoint(shown.chart, 0.3, 0.5), 120);
     QCoreApplication::processEvents(); // the wheel's redraw waits for the events
     const QStringList labels = shown.chart.BottomLabels();
     QVERIFY(labels.size() >= 2 && labels.size() <= 20);
-    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()); // still apart
+    // Neither equal nor overlapping: the zoom stopped where they keep apart.
+    QVERIFY2(LabelsKeepApart(shown.chart.Plot()->xAxis), qPrintable(labels.join(u' ')));
+    const QCPRange stopped = shown.chart.BottomRange();
+    QVERIFY(stopped.size() >= 0.99e-9 * std::fabs(stopped.upper));
+    Wheel(Surface(shown.chart), PlotPoint(shown.chart, 0.3, 0.5), 120);
+    QCOMPARE(shown.chart.BottomRange(), stopped); // another notch changes nothing
+}
+
+void ChartTest::logAxisKeepsThreeLabelsAtEveryZoom()
+{
+    // Ranges from a tenth of a decade to two decades, the ticker alone.
+    sc::TLogTicker ticker(sc::MaxLogLabels);
+    for (int k = 1; k <= 40; ++k) {
+        const QCPRange range(1.3e16, 1.3e16 * std::pow(10.0, k / 20.0));
+        QVector<double> ticks, minor;
+        QVector<QString> texts;
+        ticker.generate(range, QLocale::c(), u'g', 6, ticks, &minor, &texts);
+        QVERIFY2(texts.size() >= 3 && texts.size() <= sc::MaxLogLabels, qPrintable(texts.join(u' ')));
+        QCOMPARE(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+        QVERIFY2(!minor.isEmpty(), qPrintable(QString::number(k)));
+    }
+    // On a chart under one decade, wheel step by wheel step.
+    TShownChart shown(LogSettings());
+    AddRun(shown.chart.Series(), [](int T) { return 1e16 * (1 + T / 1000.0); });
+    shown.Draw();
+    for (int i = 0; i < 100; ++i) {
+        Wheel(Surface(shown.chart), PlotPoint(shown.chart, 0.3, 0.7), 120);
+        QCoreApplication::processEvents(); // the wheel's redraw waits for the events
+        const QStringList labels = shown.chart.LeftLabels();
+        QVERIFY2(labels.size() >= 3, qPrintable(QString::number(i) + u' ' + labels.join(u' ')));
+        QVERIFY2(LabelsKeepApart(shown.chart.Plot()->yAxis), qPrintable(labels.join(u' ')));
+        QVERIFY2(LabelsKeepApart(shown.chart.Plot()->xAxis), qPrintable(shown.chart.BottomLabels().join(u' ')));
+    }
+}
+
+void ChartTest::middleOrCtrlDragPans()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    AddRun(chart.Series(), [](int T) { return double(T); });
+    shown.Draw();
+    QWidget* surface = Surface(chart);
+    for (int i = 0; i < 4; ++i)
+        chart.ZoomAtPixel(PlotPoint(chart, 0.5, 0.5), 1);
+    const QPoint from = PlotPoint(chart, 0.5, 0.5);
+    const double perPixel = chart.BottomRange().size() / chart.PlotArea().width();
+    struct TPan {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const TPan& pan : {TPan{Qt::MiddleButton, {}}, TPan{Qt::LeftButton, Qt::ControlModifier}}) {
+        const QCPRange bottom = chart.BottomRange(), left = chart.LeftRange();
+        QTest::mousePress(surface, pan.button, pan.modifiers, from);
+        QTest::mouseMove(surface, from + QPoint(30, 0));
+        QTest::mouseMove(surface, from + QPoint(40, -20));
+        QTest::mouseRelease(surface, pan.button, pan.modifiers, from + QPoint(40, -20));
+        // The picture followed the pointer: what lay 40 px left is under it now.
+        QVERIFY(!chart.IsZooming());
+        QVERIFY(std::fabs(chart.BottomRange().lower - (bottom.lower - 40 * perPixel)) < 1e-9 * bottom.size());
+        QVERIFY(std::fabs(chart.BottomRange().size() - bottom.size()) < 1e-9 * bottom.size());
+        QVERIFY(chart.LeftRange().lower < left.lower);
+    }
+    // Never beyond the full view.
+    QTest::mousePress(surface, Qt::MiddleButton, {}, from);
+    QTest::mouseMove(surface, from + QPoint(5000, -5000));
+    QTest::mouseRelease(surface, Qt::MiddleButton, {}, from + QPoint(5000, -5000));
+    QCOMPARE(chart.BottomRange().lower, chart.FullBottomRange().lower);
+    QCOMPARE(chart.LeftRange().lower, chart.FullLeftRange().lower);
+}
+
+void ChartTest::keysZoomPanAndOpenTheMenu()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    AddRun(chart.Series(), [](int T) { return double(T); });
+    shown.Draw();
+    QCOMPARE(chart.focusPolicy(), Qt::StrongFocus);
+    const QCPRange full = chart.BottomRange();
+    const auto centre = [](const QCPRange& r) { return (r.lower + r.upper) / 2; };
+    QTest::keyClick(&chart, Qt::Key_Plus);
+    QVERIFY(std::fabs(chart.BottomRange().size() - 0.8 * full.size()) < 1e-9);
+    QVERIFY(std::fabs(centre(chart.BottomRange()) - centre(full)) < 0.2);
+    QTest::keyClick(&chart, Qt::Key_Minus);
+    QVERIFY(SameRange(chart.BottomRange(), full));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&chart, Qt::Key_Equal); // + without Shift
+    const QCPRange zoomed = chart.BottomRange(), zoomedLeft = chart.LeftRange();
+    // The arrows move the view a tenth of its span.
+    QTest::keyClick(&chart, Qt::Key_Right);
+    QVERIFY(std::fabs(chart.BottomRange().lower - (zoomed.lower + 0.1 * zoomed.size())) < 1e-9 * zoomed.size());
+    QTest::keyClick(&chart, Qt::Key_Left);
+    QVERIFY(SameRange(chart.BottomRange(), zoomed));
+    QTest::keyClick(&chart, Qt::Key_Up);
+    QVERIFY(chart.LeftRange().lower > zoomedLeft.lower);
+    QTest::keyClick(&chart, Qt::Key_Down);
+    QVERIFY(SameRange(chart.LeftRange(), zoomedLeft));
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(&chart, Qt::Key_Right);
+    QCOMPARE(chart.BottomRange().upper, full.upper); // stops at the full view's end
+    QVERIFY(std::fabs(chart.BottomRange().size() - zoomed.size()) < 1e-9 * zoomed.size());
+    for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Escape}) {
+        QTest::keyClick(&chart, Qt::Key_Plus);
+        QTest::keyClick(&chart, key);
+        QTRY_VERIFY(!chart.IsZooming());
+        QVERIFY(SameRange(chart.BottomRange(), full));
+    }
+    // Shift+F10 and the Menu key open the chart's menu.
+    struct TMenuKey {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const TMenuKey& menuKey : {TMenuKey{Qt::Key_F10, Qt::ShiftModifier}, TMenuKey{Qt::Key_Menu, {}}}) {
+        QTest::keyClick(&chart, menuKey.key, menuKey.modifiers);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(chart.ContextMenu()));
+        chart.ContextMenu()->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+}
+
+void ChartTest::legendStaysInTheChartBesideThePlot_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("longNames");
+    QTest::newRow("two runs") << 2 << false;
+    QTest::newRow("a name of 90 characters") << 2 << true;
+    QTest::newRow("eight long names") << 8 << true;
+    QTest::newRow("thirty runs") << 30 << false;
+}
+
+void ChartTest::legendStaysInTheChartBesideThePlot()
+{
+    QFETCH(int, runs);
+    QFETCH(bool, longNames);
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    for (int r = 0; r < runs; ++r) {
+        chart.Series().BeginRun(longNames ? QStringLiteral("%1-%2").arg(r).arg(LongName)
+                                          : QStringLiteral("run-%1.txt").arg(r));
+        AddRun(chart.Series(), [](int T) { return 1e10 * T; });
+    }
+    shown.Draw();
+    QVERIFY(chart.IsLegendShown());
+    const QRect legend = chart.LegendRect();
+    QVERIFY(chart.Plot()->rect().contains(legend));
+    QVERIFY(!legend.intersects(chart.PlotArea()));
+    QVERIFY(chart.PlotArea().height() > chart.Plot()->height() / 2);
+
+    // Each run whole, elided in the middle, or counted in a last line.
+    const QStringList names = chart.LegendNames(), texts = chart.LegendTexts();
+    QCOMPARE(names.size(), runs);
+    qsizetype listed = texts.size();
+    if (texts.last().startsWith(QStringLiteral("ほか "))) {
+        listed = texts.size() - 1;
+        QCOMPARE(texts.last(), QStringLiteral("ほか %1 本").arg(runs - listed));
+    }
+    QVERIFY(listed >= std::min(runs, 8));
+    for (qsizetype i = 0; i < listed; ++i) {
+        if (texts[i] == names[i])
+            continue;
+        QVERIFY2(longNames, qPrintable(texts[i]));
+        const qsizetype dots = texts[i].indexOf(u'…');
+        QVERIFY2(dots > 0, qPrintable(texts[i]));
+        QVERIFY(names[i].startsWith(texts[i].left(dots)) && names[i].endsWith(texts[i].mid(dots + 1)));
+    }
+    // The first entry's whole name as its tooltip, also as Qt shows it.
+    const QPoint first = legend.topLeft() + QPoint(30, 8);
+    QCOMPARE(chart.LegendToolTip(first), names[0]);
+    QCOMPARE(chart.LegendToolTip(PlotPoint(chart, 0.5, 0.5)), QString());
+    QHelpEvent help(QEvent::ToolTip, first, Surface(chart)->mapToGlobal(first));
+    QApplication::sendEvent(Surface(chart), &help);
+    QTRY_COMPARE(QToolTip::text(), names[0]);
+    QToolTip::hideText();
 }
 
 void ChartTest::hoverReadsTheNearestPointOfEachRun()
@@ -660,42 +921,104 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     AddRun(chart.Series(), [](int T) { return 2.5e16 * T; });
     shown.Draw();
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.4).y()));
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("START\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000\n"
-                                                 "b.txt\nT = 20 K,  1000/T = 50\np(T) [cm^-3] = 5E17"));
-    QVERIFY(!chart.IsLegendShown()); // the readout names the runs meanwhile
+    // The place once, then one line per run.
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\nSTART: 200000000000\nb.txt: 5E17"));
+    QVERIFY(chart.IsLegendShown()); // beside the plot, the legend stays
     // Hidden while dragging and outside the plot area.
     QTest::mousePress(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.3, 0.3));
     QTest::mouseMove(surface, PlotPoint(chart, 0.5, 0.5));
     QCOMPARE(chart.ReadoutText(), QString());
     QTest::mouseRelease(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
     QTRY_VERIFY(!chart.IsZooming());
+    // Hidden while the view moves to the full view; back at the pointer once it has landed.
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.5, 0.5));
+    QVERIFY(chart.IsZooming());
+    QCOMPARE(chart.ReadoutText(), QString());
+    QTRY_VERIFY(!chart.IsZooming());
+    QVERIFY(!chart.ReadoutText().isEmpty());
     Hover(surface, QPoint(2, 2));
     QCOMPARE(chart.ReadoutText(), QString());
-    QVERIFY(chart.IsLegendShown());
+}
+
+void ChartTest::readoutStaysInsideAndReadsOnlyWhatIsInView()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    QWidget* surface = Surface(chart);
+    // Ten long-named runs: one line each, inside the plot area, never under the pointer.
+    for (int r = 0; r < 10; ++r) {
+        chart.Series().BeginRun(QStringLiteral("%1-%2").arg(r).arg(LongName));
+        for (int T = FirstT; T <= LastT; ++T)
+            chart.Series().AddPoint(1000.0 / T, 0.1 * r + T * 1e-3);
+    }
+    shown.Draw();
+    for (const QPointF& f :
+         {QPointF(0.05, 0.05), QPointF(0.95, 0.05), QPointF(0.5, 0.5), QPointF(0.05, 0.95), QPointF(0.95, 0.95)}) {
+        const QPoint at = PlotPoint(chart, f.x(), f.y());
+        Hover(surface, at);
+        const QRect box = chart.ReadoutRect();
+        QVERIFY2(chart.PlotArea().contains(box), qPrintable(QStringLiteral("%1 %2").arg(f.x()).arg(f.y())));
+        QVERIFY(!box.contains(at));
+        // The place, then a line per run, or as many as leave the pointer
+        // free and the count of the rest.
+        const QStringList lines = chart.ReadoutText().split(u'\n');
+        if (lines.size() < 11)
+            QCOMPARE(lines.last(), QStringLiteral("ほか %1 本").arg(10 - (lines.size() - 2)));
+        QVERIFY2(lines.size() >= 5, qPrintable(lines.join(u'|')));
+        QVERIFY(lines[1].contains(u'…')); // the long names elided
+    }
+
+    // Points at 1000/T = 10, 20 ... 100; in view only 30, on one run only.
+    chart.Series().Clear();
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+        chart.Series().BeginRun(name);
+        for (int x = 10; x <= 100; x += 10)
+            chart.Series().AddPoint(x, (name == u"a" ? 0 : 0.5) + x / 100.0);
+    }
+    shown.Draw();
+    chart.ZoomTo(QCPRange(24, 36), QCPRange(0.25, 0.35));
+    QTRY_VERIFY(!chart.IsZooming());
+    // Nearer 20, which lies outside the view, than 30.
+    const QPoint at(int(std::lround(BottomPixelOf(chart, 25))), PlotPoint(chart, 0, 0.5).y());
+    Hover(surface, at);
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 33.3333333333333 K,  1000/T = 30\na: 0.3"));
+    // A wheel step zooms, and the readout comes back without the pointer moving.
+    Wheel(surface, at, -120);
+    QVERIFY(chart.BottomRange().size() > 12);
+    QVERIFY(!chart.ReadoutText().isEmpty());
 }
 
 void ChartTest::contextMenuCopiesPointsAndPictures()
 {
     TShownChart shown(LinearSettings());
     sc::TChart& chart = shown.chart;
-    chart.Series().BeginRun(QStringLiteral("START"));
-    chart.Series().AddPoint(1000.0 / 300, 0.1 + 0.2);
-    chart.Series().AddPoint(1000.0 / 10, -1e-300);
-    chart.Series().BeginRun(QStringLiteral("b.txt"));
-    chart.Series().AddPoint(1000.0 / 3, 1.0 / 3);
-    shown.Draw();
     QMenu* menu = chart.ContextMenu();
     QStringList names;
     for (QAction* action : menu->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             names << action->objectName();
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName())); // nothing to act on yet
+        }
     QCOMPARE(names, (QStringList{"FullView", "CopyImage", "SaveImage", "CopyPoints"}));
 
+    chart.Series().BeginRun(QStringLiteral("START"));
+    chart.Series().AddPoint(1000.0 / 300, 0.1 + 0.2, 300);
+    chart.Series().AddPoint(1000.0 / 10, -1e-300, 10);
+    // A name with a tab, a line break and a quote stays in its column.
+    chart.Series().BeginRun(QStringLiteral("b\t\"x\"\n.txt"));
+    chart.Series().AddPoint(1000.0 / 3, 1.0 / 3); // no temperature given: 1000/x
+    chart.Series().AddPoint(1000.0 / 0.1, 2, 0.1);
+    shown.Draw();
+    for (QAction* action : chart.ContextMenu()->actions())
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+
     menu->findChild<QAction*>(QStringLiteral("CopyPoints"))->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
-                                                               "START\t300\t3.3333333333333335\t0.30000000000000004\n"
-                                                               "START\t10\t100\t-1e-300\n"
-                                                               "b.txt\t3\t333.3333333333333\t0.3333333333333333\n"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("run\tT [K]\t1000/T\tEf(T) [eV]\n"
+                            "\"START\"\t300\t3.3333333333333335\t0.30000000000000004\n"
+                            "\"START\"\t10\t100\t-1e-300\n"
+                            "\"b\t\"\"x\"\"\n.txt\"\t3\t333.3333333333333\t0.3333333333333333\n"
+                            "\"b\t\"\"x\"\"\n.txt\"\t0.1\t10000\t2\n"));
     menu->findChild<QAction*>(QStringLiteral("CopyImage"))->trigger();
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), chart.contentsRect().size());
@@ -711,12 +1034,17 @@ void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
     const QString png = folder.filePath(QStringLiteral("n.png"));
     const QString svg = folder.filePath(QStringLiteral("n.SVG"));
     const QString pdf = folder.filePath(QStringLiteral("n.pdf"));
+    // The size dialog's proposal taken as it is.
+    shown.chart.AskImageOptions = [](sc::TImageFormat, const sc::TImageOptions& proposal) { return proposal; };
     for (const QString& name : {png, svg, pdf}) {
         shown.chart.AskImageFileName = [name] { return std::optional<QString>(name); };
         shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
     }
+    // The shown size at 300 dpi.
     QImage image(png);
-    QCOMPARE(image.size(), shown.chart.contentsRect().size());
+    QCOMPARE(image.size(), QSize(std::lround(shown.chart.contentsRect().width() * 300 / 96.0),
+                                 std::lround(shown.chart.contentsRect().height() * 300 / 96.0)));
+    QCOMPARE(std::lround(image.dotsPerMeterX() * 0.0254), 300L);
     QFile svgFile(svg);
     QVERIFY(svgFile.open(QIODevice::ReadOnly));
     const QByteArray svgText = svgFile.readAll();
@@ -727,6 +1055,87 @@ void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
     const QByteArray pdfBytes = pdfFile.readAll();
     QVERIFY(pdfBytes.startsWith("%PDF-") && pdfBytes.trimmed().endsWith("%%EOF"));
     QVERIFY(pdfBytes.contains("/FontFile")); // fonts embedded
+}
+
+void ChartTest::sizeDialogGivesThePictureItsSizeAndResolution()
+{
+    TShownChart shown(LinearSettings());
+    AddRun(shown.chart.Series(), [](int T) { return 0.5 + T * 1e-3; });
+    shown.Draw();
+    QTemporaryDir folder;
+    QString fileName = folder.filePath(QStringLiteral("ef.png"));
+    shown.chart.AskImageFileName = [&] { return std::optional<QString>(fileName); };
+    QSize proposed;
+    int proposedDpi = 0;
+    bool dpiAsked = false, hugeAccepted = true;
+    QString summary;
+    QSize asked(400, 320);
+    sc::testing::TModalBoxReader reader;
+    reader.onDialog = [&](QDialog* dialog) {
+        auto* width = dialog->findChild<QSpinBox*>(QStringLiteral("ImageWidth"));
+        auto* height = dialog->findChild<QSpinBox*>(QStringLiteral("ImageHeight"));
+        auto* dpi = dialog->findChild<QSpinBox*>(QStringLiteral("ImageDpi"));
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        proposed = QSize(width->value(), height->value());
+        proposedDpi = dpi->value();
+        dpiAsked = dpi->isEnabled();
+        // A PNG of 10,000 pixels a side is refused before anything is made.
+        width->setValue(1000);
+        dpi->setValue(1000);
+        hugeAccepted = ok->isEnabled();
+        width->setValue(asked.width());
+        height->setValue(asked.height());
+        dpi->setValue(150);
+        dialog->findChild<QCheckBox*>(QStringLiteral("ImageFrame"))->setChecked(true);
+        summary = dialog->findChild<QLabel*>(QStringLiteral("ImageSummary"))->text();
+        ok->click();
+    };
+    shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
+    QCOMPARE(proposed, shown.chart.contentsRect().size());
+    QCOMPARE(proposedDpi, 300);
+    QVERIFY(dpiAsked);
+    QVERIFY(!hugeAccepted);
+    QCOMPARE(summary, QStringLiteral("PNG: 625 × 500 ピクセル (150 dpi で 105.8 × 84.7 mm)"));
+    const QImage framed(fileName);
+    QCOMPARE(framed.size(), QSize(625, 500));
+    QCOMPARE(std::lround(framed.dotsPerMeterX() * 0.0254), 150L);
+
+    // The frame: a dark line across the upper half and down the right half,
+    // as the same picture without it has not.
+    const auto darkLines = [](const QImage& image) {
+        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 100; };
+        bool across = false, down = false;
+        for (int y = 0; y < image.height() / 2 && !across; ++y) {
+            int run = 0;
+            for (int x = 0; x < image.width(); ++x)
+                run += dark(x, y) ? 1 : 0;
+            across = run > image.width() / 2;
+        }
+        for (int x = image.width() / 2; x < image.width() && !down; ++x) {
+            int run = 0;
+            for (int y = 0; y < image.height(); ++y)
+                run += dark(x, y) ? 1 : 0;
+            down = run > image.height() / 2;
+        }
+        return across && down;
+    };
+    QVERIFY(darkLines(framed));
+    QImage plain;
+    plain.loadFromData(shown.chart.ImageBytes(sc::TImageFormat::Png, {asked, 150, false}), "PNG");
+    QCOMPARE(plain.size(), framed.size());
+    QVERIFY(!darkLines(plain));
+    // The screen keeps its own layout, without the frame.
+    QVERIFY(!shown.chart.Plot()->xAxis2->visible());
+
+    // A vector picture has no resolution to ask; cancelling writes nothing.
+    fileName = folder.filePath(QStringLiteral("ef.svg"));
+    reader.onDialog = [&](QDialog* dialog) {
+        dpiAsked = dialog->findChild<QSpinBox*>(QStringLiteral("ImageDpi"))->isEnabled();
+        dialog->reject();
+    };
+    shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
+    QVERIFY(!dpiAsked);
+    QVERIFY(!QFile::exists(fileName));
 }
 
 void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
@@ -744,16 +1153,20 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
         QCOMPARE(QString::fromUtf8(e.what()),
                  QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown));
     }
-    // Qt's whole-file write (the window gives its own) fails as the chart's error.
-    QVERIFY_THROWS_EXCEPTION(sc::TChartError, shown.chart.SaveImage(missingFolder));
-    // Through the menu, the error box shows it and the chart goes on.
+    // Through the menu, the error box shows it in the window's words and the chart goes on.
     sc::testing::TModalBoxReader reader;
-    shown.chart.AskImageFileName = [unknown] { return std::optional<QString>(unknown); };
-    shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
-    QCOMPARE(int(reader.boxes.size()), 1);
+    shown.chart.AskImageOptions = [](sc::TImageFormat, const sc::TImageOptions& proposal) { return proposal; };
+    for (const QString& name : {unknown, missingFolder}) {
+        shown.chart.AskImageFileName = [name] { return std::optional<QString>(name); };
+        shown.chart.ContextMenu()->findChild<QAction*>(QStringLiteral("SaveImage"))->trigger();
+    }
+    QCOMPARE(int(reader.boxes.size()), 2);
     QCOMPARE(
         reader.boxes[0].text,
         sc::ErrorBoxText(QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(unknown)));
+    QCOMPARE(reader.boxes[1].text,
+             sc::ErrorBoxText(QStringLiteral("ファイル '%1' を書き込めません: ファイルまたはフォルダが見つかりません")
+                                  .arg(missingFolder)));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 

@@ -3,6 +3,8 @@
 // critical boxes, fonts, decimal separator.
 #include "ui/platform/AppPlatform.h"
 
+#include "base/Errors.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
@@ -12,6 +14,8 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 namespace sc {
@@ -23,6 +27,20 @@ constexpr char16_t LastQuietChar = u'.';
 
 // Shown when something that is not a std::exception escapes a handler.
 constexpr const char* UnknownErrorMessage = "Unknown error";
+
+// The window's words for the system's common reasons.
+struct TReasonWords {
+    int errorNumber;
+    const char* words;
+};
+constexpr TReasonWords ReasonWords[] = {
+    {ENOENT, "ファイルまたはフォルダが見つかりません"},
+    {EACCES, "アクセスが許可されていません"},
+    {EPERM, "アクセスが許可されていません"},
+    {EROFS, "読み取り専用の場所には書き込めません"},
+    {ENOSPC, "ディスクに空きがありません"},
+    {EISDIR, "その名前はフォルダです"},
+};
 
 } // namespace
 
@@ -44,6 +62,20 @@ QString ErrorBoxText(const QString& msg)
     return msg + u'.';
 }
 
+QString FileErrorText(const FileError& error)
+{
+    if (error.ErrorNumber() == 0)
+        return QString::fromUtf8(error.what());
+    QString text = QString::fromUtf8(error.Subject());
+    const auto known = std::find_if(std::begin(ReasonWords), std::end(ReasonWords),
+                                    [&](const TReasonWords& r) { return r.errorNumber == error.ErrorNumber(); });
+    if (known != std::end(ReasonWords))
+        text += QStringLiteral(": ") + QString::fromUtf8(known->words);
+    else
+        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error.ErrorNumber())) + u')';
+    return text + QString::fromUtf8(error.Note());
+}
+
 void ShowErrorBox(const QString& msg)
 {
     ShowCriticalBox(QApplication::activeWindow(), ExecutableBaseName(), ErrorBoxText(msg));
@@ -53,6 +85,8 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const FileError& e) {
+        ShowErrorBox(FileErrorText(e));
     } catch (const std::exception& e) { // sc::UserVisibleError and the library's own
         ShowErrorBox(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's application services: executable names, the error box, the one
-// place where a handler's exception is caught, critical boxes, font
-// substitutes, the layout's fonts and the user's decimal separator.
+// The window's application services: executable names, the error box and the
+// words it gives the system's reasons, the one place where a handler's
+// exception is caught, critical boxes, font substitutes, the layout's fonts
+// and the user's decimal separator.
 #pragma once
 
 #include <QFont>
@@ -13,6 +14,8 @@ class QWidget;
 
 namespace sc {
 
+class FileError;
+
 // The running executable's file name without its directory ("si-carriers").
 QString ExecutableFileName();
 
@@ -23,12 +26,19 @@ QString ExecutableBaseName();
 // (space, "!", ",", "-" ...); an empty message becomes ".".
 QString ErrorBoxText(const QString& msg);
 
+// The window's words for a file error: for one the system reported, its
+// subject, then ": " and Japanese words for the common reasons (no such file
+// or folder, no permission, read-only, no space, a folder), else the
+// system's own text in parentheses; then the error's note. Any other: what().
+QString FileErrorText(const FileError& error);
+
 // Shows the application-modal error box: caption ExecutableBaseName(), text
 // ErrorBoxText(msg), critical icon, OK; returns when the user dismisses it.
 void ShowErrorBox(const QString& msg);
 
-// Runs handler; any exception leaving it is shown with ShowErrorBox and
-// swallowed there, so nothing ever unwinds into Qt. The one catch of the window.
+// Runs handler; any exception leaving it is shown with ShowErrorBox (a
+// FileError in FileErrorText's words) and swallowed there, so nothing ever unwinds into Qt. The one catch of the
+// window.
 void RunGuarded(const std::function<void()>& handler);
 
 // Shows an application-modal box with the critical icon and OK, placed over

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart over QCustomPlot: the series' own point storage by run,
 // the plot built on first view, the deferred rebuild tied to visibility with
-// the clamped full view and the note of what it leaves out, and what the plot
-// shows for those who check it.
+// the clamped full view, and what the plot shows for those who check it.
 #include "ui/platform/Chart.h"
 
 #include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartFooter.h"
 #include "ui/platform/ChartPlotSurface.h"
 #include "ui/platform/ChartScale.h"
 #include "ui/platform/ChartShared.h"
 
+#include <QFontMetricsF>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -26,43 +28,62 @@ constexpr const char* AxisFontFamily = "ＭＳ Ｐ明朝";
 constexpr int TitlePixelSize = 12;
 constexpr int LineWidth = 1;
 const QColor GridColor(215, 215, 215);
-const QColor NoteColor(110, 110, 110);
 // Ticks point outwards, as the labels hang off the axis.
 constexpr int TickOutside = 4;
 constexpr int SubTickOutside = 2;
 // Blank space around the plot inside the box.
 const QMargins PlotMargins(12, 4, 24, 10);
-// A later run's colours: readable on white and apart from each other.
-const QColor RunPalette[] = {QColor(0, 114, 178),  QColor(213, 94, 0),   QColor(0, 158, 115), QColor(204, 121, 167),
-                             QColor(86, 180, 233), QColor(230, 159, 0),  QColor(0, 0, 0),     QColor(148, 103, 189),
-                             QColor(140, 86, 75),  QColor(128, 128, 128)};
-// Palette colours nearer than this (RGB distance) to a chart's own colour are skipped.
-constexpr double SameColorDistance = 120;
+// The later runs' colours, the same on every chart: readable on white, apart
+// from each other and from the red, blue, magenta and orange of first runs.
+const QColor RunPalette[] = {QColor(0, 158, 115),   QColor(148, 103, 189), QColor(140, 86, 75), QColor(0, 0, 0),
+                             QColor(204, 121, 167), QColor(0, 0, 128),     QColor(128, 128, 0), QColor(128, 128, 128)};
+constexpr int RunPaletteSize = int(std::size(RunPalette));
+
+// Neighbouring labels keep this many pixels apart.
+constexpr double LabelGap = 6;
 
 QFont AxisFont() { return PixelFont(QString::fromUtf8(AxisFontFamily), AxisFontPixelSize); }
 
-double ColorDistance(const QColor& a, const QColor& b)
+// Whether labels keep apart on axis as it is laid out: along the bottom axis
+// half of each neighbour's width and a gap, up the left one a line's height
+// and half a gap, within their ticks' distance.
+TLabelFit LabelsFitOn(const QCPAxis* axis)
 {
-    const double dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
-    return std::sqrt(dr * dr + dg * dg + db * db);
-}
-
-std::vector<QColor> PaletteApartFrom(const QColor& first)
-{
-    std::vector<QColor> colors;
-    for (const QColor& c : RunPalette)
-        if (ColorDistance(c, first) >= SameColorDistance)
-            colors.push_back(c);
-    return colors;
+    return [axis](const QVector<double>& ticks, const QVector<QString>& labels) {
+        const bool across = axis->orientation() == Qt::Horizontal;
+        if ((across ? axis->axisRect()->width() : axis->axisRect()->height()) <= 0)
+            return true; // not laid out yet
+        const QFontMetricsF metrics(axis->tickLabelFont());
+        for (qsizetype i = 1; i < ticks.size() && i < labels.size(); ++i) {
+            const double apart = std::fabs(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1]));
+            const double needed =
+                across
+                    ? (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i])) / 2 + LabelGap
+                    : metrics.height() + LabelGap / 2;
+            if (apart < needed)
+                return false;
+        }
+        return true;
+    };
 }
 
 // A dashed line once the palette has been used up.
-Qt::PenStyle RunPenStyle(const QColor& first, int r)
+Qt::PenStyle RunPenStyle(int r)
 {
     if (r == 0)
         return Qt::SolidLine;
-    const int cycle = (r - 1) / int(PaletteApartFrom(first).size());
+    const int cycle = (r - 1) / RunPaletteSize;
     return cycle % 2 ? Qt::DashLine : Qt::SolidLine;
+}
+
+// label, or label with the first " (n)", n >= 2, that no name in taken has.
+QString UnusedName(const QString& label, const QVector<QString>& taken)
+{
+    if (label.isEmpty() || !taken.contains(label))
+        return label;
+    for (int n = 2;; ++n)
+        if (const QString name = QStringLiteral("%1 (%2)").arg(label).arg(n); !taken.contains(name))
+            return name;
 }
 
 void StyleAxis(QCPAxis* axis, const QString& title)
@@ -99,21 +120,24 @@ void TFastLineSeries::Changed()
 void TFastLineSeries::BeginRun(const QString& label)
 {
     if (!runSizes_.isEmpty() && runSizes_.last() == 0) {
-        runLabels_.last() = label;
+        runLabels_.removeLast();
+        runLabels_.append(UnusedName(label, runLabels_));
     } else {
-        runLabels_.append(label);
+        runLabels_.append(UnusedName(label, runLabels_));
         runSizes_.append(0);
     }
     Changed();
 }
 
-void TFastLineSeries::AddPoint(double x, double y)
+void TFastLineSeries::AddPoint(double x, double y) { AddPoint(x, y, std::numeric_limits<double>::quiet_NaN()); }
+
+void TFastLineSeries::AddPoint(double x, double y, double T)
 {
     if (runSizes_.isEmpty()) {
         runLabels_.append(QString());
         runSizes_.append(0);
     }
-    points_.append(TChartPoint{x, y, int(runSizes_.size()) - 1});
+    points_.append(TChartPoint{x, y, int(runSizes_.size()) - 1, T});
     ++runSizes_.last();
     Changed();
 }
@@ -143,13 +167,7 @@ void TFastLineSeries::Clear()
     Changed();
 }
 
-QColor RunColor(const QColor& first, int r)
-{
-    if (r == 0)
-        return first;
-    const std::vector<QColor> colors = PaletteApartFrom(first);
-    return colors[size_t(r - 1) % colors.size()];
-}
+QColor RunColor(const QColor& first, int r) { return r == 0 ? first : RunPalette[(r - 1) % RunPaletteSize]; }
 
 // --- TChart: set-up, the plot and its deferred rebuild --------------------------
 
@@ -163,6 +181,7 @@ TChart::TChart(const TChartSettings& settings, QWidget* parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
     CreateZoomAnimation();
     UseOwnImageFiles();
 }
@@ -189,7 +208,7 @@ void TChart::BuildPlot()
 
     QCPAxis* bottom = plot_->xAxis;
     StyleAxis(bottom, QString::fromUtf8(BottomAxisTitle));
-    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new TLinearTicker(MaxBottomLabels)));
+    bottom->setTicker(QSharedPointer<QCPAxisTicker>(new TLinearTicker(MaxBottomLabels, LabelsFitOn(bottom))));
     bottom->setSubTicks(false);
     bottom->setRange(BottomAxisMin, BottomAxisMax);
 
@@ -197,11 +216,11 @@ void TChart::BuildPlot()
     StyleAxis(left, settings_.leftAxisTitle);
     if (settings_.logarithmic) {
         left->setScaleType(QCPAxis::stLogarithmic);
-        left->setTicker(QSharedPointer<QCPAxisTicker>(new TLogTicker(MaxLogLabels)));
+        left->setTicker(QSharedPointer<QCPAxisTicker>(new TLogTicker(MaxLogLabels, LabelsFitOn(left))));
         left->setSubTicks(true);
         left->setRange(1, 10);
     } else {
-        left->setTicker(QSharedPointer<QCPAxisTicker>(new TLinearTicker(MaxLeftLabels)));
+        left->setTicker(QSharedPointer<QCPAxisTicker>(new TLinearTicker(MaxLeftLabels, LabelsFitOn(left))));
         // Grid lines lie between the labels: only the minor lines are drawn.
         left->setSubTicks(true);
         left->grid()->setPen(Qt::NoPen);
@@ -209,13 +228,11 @@ void TChart::BuildPlot()
         left->setRange(0, 1);
     }
 
+    // The legend is the footer's, under the plot area.
     plot_->legend->setVisible(false);
-    plot_->legend->setFont(PixelFont(font().family(), ChartSmallPixelSize));
-    plot_->legend->setBrush(QColor(255, 255, 255, 230));
-    plot_->legend->setBorderPen(QPen(GridColor.darker(130)));
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     plot_->setAutoAddPlottableToLegend(false);
 
+    CreateFooter();
     CreateReadout();
     // Built after the chart was shown, the plot is not shown with it.
     plot_->show();
@@ -251,23 +268,10 @@ QVector<QPointF> TChart::RunLine(int r) const
 
 QColor TChart::LineColor(int r) const { return r < Plot()->graphCount() ? Plot()->graph(r)->pen().color() : QColor(); }
 
-QStringList TChart::LegendNames() const
-{
-    QStringList names;
-    for (int i = 0; i < Plot()->legend->itemCount(); ++i)
-        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(Plot()->legend->item(i)))
-            names << item->plottable()->name();
-    return names;
-}
-
 int TChart::ShownRunCount() const
 {
     return int(std::count_if(shownPoints_.begin(), shownPoints_.end(), [](const auto& p) { return !p.isEmpty(); }));
 }
-
-bool TChart::IsLegendShown() const { return Plot()->legend->visible(); }
-
-QString TChart::NoteText() const { return note_ && note_->visible() ? note_->text() : QString(); }
 
 bool TChart::IsDirty() const { return dirty_ && isVisible(); }
 
@@ -284,14 +288,17 @@ void TChart::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     LandZoom();
-    HideReadout();
+    ForgetPointer();
 }
 
 void TChart::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if (plot_)
-        plot_->setGeometry(contentsRect());
+    if (!plot_)
+        return;
+    plot_->setGeometry(contentsRect());
+    // The plot chose its labels for its former size: once more for this one.
+    Redraw();
 }
 
 void TChart::changeEvent(QEvent* event)
@@ -345,7 +352,7 @@ void TChart::Rebuild()
     while (Plot()->graphCount() < runs) {
         const int r = Plot()->graphCount();
         QCPGraph* graph = Plot()->addGraph(Plot()->xAxis, Plot()->yAxis);
-        graph->setPen(QPen(RunColor(settings_.lineColor, r), LineWidth, RunPenStyle(settings_.lineColor, r)));
+        graph->setPen(QPen(RunColor(settings_.lineColor, r), LineWidth, RunPenStyle(r)));
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
     }
@@ -361,37 +368,15 @@ void TChart::Rebuild()
         if (shown)
             shownPoints_[p.run].append(QPointF(p.x, p.y));
     }
-    Plot()->legend->clearItems();
     for (int r = 0; r < runs; ++r) {
         QCPGraph* graph = Plot()->graph(r);
         graph->setData(keys[r], drawn[r], true);
         graph->setName(ChartRunName(series_.RunLabel(r), r));
-        if (!shownPoints_[r].isEmpty())
-            graph->addToLegend();
     }
-    Plot()->legend->setVisible(ShownRunCount() > 1);
-    UpdateNote(fit.leftOut);
+    UpdateFooter(fit.leftOut, settings_.logarithmic ? fit.nonPositive : 0);
     ApplyRanges(FullBottomRange(), FullLeftRange());
     Redraw();
-}
-
-void TChart::UpdateNote(int leftOut)
-{
-    if (!note_) {
-        if (leftOut == 0)
-            return;
-        note_ = new QCPItemText(plot_);
-        note_->setClipToAxisRect(true);
-        note_->position->setType(QCPItemPosition::ptAxisRectRatio);
-        note_->position->setCoords(0, 1);
-        note_->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        note_->setFont(PixelFont(font().family(), ChartSmallPixelSize));
-        note_->setColor(NoteColor);
-        note_->setBrush(QColor(255, 255, 255, 230));
-        note_->setPadding(QMargins(4, 2, 4, 2));
-    }
-    note_->setText(QStringLiteral("軸の範囲に収まらない %1 点は表示していません").arg(leftOut));
-    note_->setVisible(leftOut > 0);
+    ViewChanged();
 }
 
 void TChart::ApplyRanges(const QCPRange& bottom, const QCPRange& left)

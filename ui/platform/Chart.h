@@ -3,9 +3,11 @@
 // axis, with a linear or logarithmic left axis, drawn by QCustomPlot. The
 // series keeps its own points, run by run; the plot redraws once when events
 // run again and only while the chart is shown. The user zooms by dragging
-// (animated), returns to the full view by a double click or the context
-// menu, turns the wheel to zoom about the pointer, reads the nearest point of
-// each run by hovering, and copies or saves the picture and the points.
+// (animated), returns to the full view by a double click, Home, Esc or the
+// context menu, turns the wheel (or presses + and -) to zoom, pans with the
+// middle button, Ctrl+drag or the arrow keys, reads the nearest point of each
+// run by hovering, and copies or saves the picture and the points. Nothing
+// the chart adds (legend, note, readout) is drawn over the runs' lines.
 #pragma once
 
 #include "ui/platform/FileDialogs.h"
@@ -13,12 +15,15 @@
 #include <QColor>
 #include <QFrame>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <qcustomplot.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 
 class QLabel;
@@ -27,10 +32,15 @@ class QVariantAnimation;
 
 namespace sc {
 
+class TChartFooter;
+
 struct TChartPoint {
     double x;
     double y;
     int run = 0; // the run (START or Open) that added it
+    // The temperature the point was made for, when its maker gave it (the
+    // copied points then show it as it was, not recomputed from x).
+    double T = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The points of one chart, kept sorted by x (the y values are not ordered),
@@ -40,11 +50,14 @@ public:
     // An empty series drawn in color; changed is called after every change.
     explicit TFastLineSeries(QColor color = Qt::black, std::function<void()> changed = {});
     // Later points belong to a new run named label (a run still without
-    // points is renamed instead).
+    // points is renamed instead); a label another run already has becomes
+    // "label (2)", "label (3)" ..., the first that no run has.
     void BeginRun(const QString& label);
     // Adds (x, y) to the current run, after every point whose x <= x (ties
     // keep their arrival order); starts an unnamed run when none was begun.
     void AddPoint(double x, double y);
+    // The same for a point made for temperature T (x = 1000/T).
+    void AddPoint(double x, double y, double T);
     // Removes every point and every run.
     void Clear();
     // Number of points.
@@ -87,11 +100,27 @@ inline constexpr double BottomAxisMax = 100;
 inline constexpr const char* BottomAxisTitle = "Temperature [1000/K]";
 
 // The line colour of run r of a chart whose first run is drawn in first:
-// first itself, then a fixed palette without the colours close to it.
+// first itself, then a fixed palette, the same on every chart (its colours
+// stand apart from red, blue, magenta and orange first runs).
 QColor RunColor(const QColor& first, int r);
 
 // An image format the chart saves.
 enum class TImageFormat { Png, Svg, Pdf };
+
+// How a picture is made: its size in the chart's own pixels (empty: the size
+// shown), the resolution (a PNG has size x dpi / 96 pixels and records the
+// dpi; SVG and PDF keep size / 96 inches) and whether the top and right axis
+// lines close a frame around the plot.
+struct TImageOptions {
+    QSize size;
+    int dpi = 96;
+    bool frame = false;
+};
+
+// Asks the user how to make a picture in format, starting from proposal:
+// the options chosen, or nullopt when cancelled.
+using TImageOptionsRequest =
+    std::function<std::optional<TImageOptions>(TImageFormat format, const TImageOptions& proposal)>;
 
 // A picture that cannot be made or named; what() is the user's message.
 class TChartError : public std::runtime_error {
@@ -99,13 +128,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A boxed white panel holding the plot. Its work lies in four files: the
-// series, the plot's build and rebuild (Chart.cpp), the zoom (ChartZoom.cpp),
-// the hover readout (ChartReadout.cpp) and the context menu with the
-// pictures and points it exports (ChartExport.cpp).
+// A boxed white panel holding the plot. Its work lies in these files: the
+// series, the plot's build and rebuild (Chart.cpp), the legend and note
+// under the plot (ChartFooter.cpp), the zoom, the pan and the keys
+// (ChartZoom.cpp), the hover readout (ChartReadout.cpp) and the context menu
+// with the pictures and points it exports (ChartExport.cpp).
 class TChart : public QFrame {
 public:
-    // A white chart without legend, its series empty.
+    // A white chart without legend, its series empty; it takes the focus by
+    // a click or Tab.
     TChart(const TChartSettings& settings, QWidget* parent);
     ~TChart() override;
 
@@ -140,16 +171,27 @@ public:
     QVector<QPointF> RunLine(int r) const;
     // The colour of run r's line (invalid when the plot has no line for r).
     QColor LineColor(int r) const;
-    // The names of the runs the legend lists, shown or not.
+    // The whole names of the runs the legend lists, shown or not.
     QStringList LegendNames() const;
     // Runs with at least one point on the plot.
     int ShownRunCount() const;
-    // Whether the legend is shown: when more than one run is, except while
-    // the hover readout (which names the runs) stands in for it.
+    // Whether the legend is shown: when more than one run is.
     bool IsLegendShown() const;
-    // What the plot cannot show ("" when it shows every point), as shown in
-    // the chart's corner.
+    // The legend's box in the plot widget's pixels, under the plot area and
+    // the axis title (empty when not shown).
+    QRect LegendRect() const;
+    // The texts the legend draws, in its order: names elided in the middle
+    // to their column, and a last "ほか N 本" when not every run has room.
+    QStringList LegendTexts() const;
+    // The tooltip of the legend entry at plot pixel at: the run's whole name
+    // (every name left out, for "ほか N 本"); "" elsewhere.
+    QString LegendToolTip(const QPoint& at) const;
+    // What the plot cannot show ("" when it shows every point): values the
+    // axis cannot hold and, on a log axis, zero and negative ones.
     QString NoteText() const;
+    // The note's box in the plot widget's pixels, under the plot area (empty
+    // when there is no note).
+    QRect NoteRect() const;
 
     // The full view: bottom axis 1..100, left axis fitted to the points.
     QCPRange FullBottomRange() const;
@@ -160,42 +202,61 @@ public:
     void ZoomTo(const QCPRange& bottom, const QCPRange& left);
     // Zooms to the area of a rectangle of plot pixels, animated.
     void ZoomToPixels(const QRect& area);
-    // Zooms about a plot pixel by steps wheel notches (positive: in), at once.
+    // Zooms about a plot pixel by steps wheel notches (positive: in), at
+    // once; zooming in stops where the labels could no longer tell ticks
+    // apart, zooming out at the full view.
     void ZoomAtPixel(const QPointF& at, double steps);
+    // Moves the view by delta plot pixels (the picture follows: positive x
+    // shows what lay left), at once, never beyond the full view.
+    void PanByPixels(const QPointF& delta);
     // Whether a zoom animation runs; StopZoom freezes it where it is.
     bool IsZooming() const;
     void StopZoom();
 
-    // The hover readout for a pointer at plot pixel at: nearest point of each
-    // run; hidden outside the plot area. Its text ("" when hidden).
+    // The hover readout for a pointer at plot pixel at: the nearest point in
+    // view of each run, one line per run, placed inside the plot area where
+    // it covers neither the pointer, the marked points nor a line when it
+    // can; hidden outside the plot area. ForgetPointer hides it until the
+    // pointer moves again; after a zoom or pan it comes back where the
+    // pointer was. Its text ("" when hidden) and box in plot pixels.
     void ShowReadout(const QPointF& at);
     void HideReadout();
+    void ForgetPointer();
     QString ReadoutText() const;
+    QRect ReadoutRect() const;
 
-    // The context menu (made on first use) and showing it at a screen point.
+    // The context menu (made on first use; its commands enabled only when
+    // the chart has points to act on) and showing it at a screen point.
     QMenu* ContextMenu();
     void PopUpContextMenu(const QPoint& globalPos);
 
     // The picture of the plot as an image file's bytes.
-    QByteArray ImageBytes(TImageFormat format);
+    QByteArray ImageBytes(TImageFormat format, const TImageOptions& options = {});
     // Writes the picture to fileName through WriteImageFile, the format from
     // its suffix (.png, .svg, .pdf). Throws TChartError for an unknown suffix
     // or a picture that cannot be made; a failed write throws what
     // WriteImageFile throws.
-    void SaveImage(const QString& fileName);
-    // Asks for a file name and saves the picture there (nothing when cancelled).
+    void SaveImage(const QString& fileName, const TImageOptions& options = {});
+    // What the save dialog proposes for format: the shown size, 300 dpi for
+    // PNG (96 for SVG and PDF), no frame.
+    TImageOptions ProposedImageOptions(TImageFormat format) const;
+    // Asks for a file name, then for the picture's size, and saves the
+    // picture there (nothing when either is cancelled).
     void SaveImageAs();
     // Puts the picture / the points on the clipboard.
     void CopyImage();
     void CopyPoints();
     // The points of every run as tab-separated text: a header line, then per
-    // point the run's label, T [K], 1000/T and the value; 1000/T and the
-    // value in shortest round-trip form (full precision).
+    // point the run's name in double quotes (a quote doubled), T [K], 1000/T
+    // and the value, every number in shortest round-trip form; T as the
+    // point was made for, else 1000/x.
     QString PointsText() const;
     // Asks the user for an image file name: the real dialog unless replaced.
     TFileNameRequest AskImageFileName;
+    // Asks the user for the picture's size: the real dialog unless replaced.
+    TImageOptionsRequest AskImageOptions;
     // Writes a picture's bytes, replacing the file only when complete; throws
-    // on failure. Qt's QSaveFile unless the application gives its own.
+    // on failure. WriteFileSafely unless the application gives its own.
     std::function<void(const QString& fileName, const QByteArray& bytes)> WriteImageFile;
 
 protected:
@@ -203,33 +264,46 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // The plot and its rebuild (Chart.cpp).
     void BuildPlot();
     void MarkDirty();
     void Rebuild();
-    void UpdateNote(int leftOut);
     void ApplyRanges(const QCPRange& bottom, const QCPRange& left);
     void Redraw();
+    // The legend and the note under the plot (ChartFooter.cpp).
+    void CreateFooter();
+    void UpdateFooter(int leftOut, int nonPositive);
     // The zoom's animation, and a running zoom landing at once where it was
     // going (ChartZoom.cpp).
     void CreateZoomAnimation();
     void LandZoom();
+    // After the view changed at once: the readout again where the pointer is.
+    void ViewChanged();
     // The readout's label, and removing the hover line and the nearest-point
     // marks of the last position (ChartReadout.cpp).
     void CreateReadout();
     void RemoveReadoutMarks();
-    // The image file dialog and writer unless the application gives its own
-    // (ChartExport.cpp).
+    // The image file dialog and writer unless the application gives its own,
+    // and the menu's commands enabled for what the chart holds (ChartExport.cpp).
     void UseOwnImageFiles();
+    void UpdateMenu();
+    // The context menu for the keyboard: under the plot area's centre.
+    void PopUpMenuFromKeyboard();
 
     TChartSettings settings_;
     TFastLineSeries series_;
     QCustomPlot* plot_ = nullptr;
-    // The note of points the axis cannot hold, made when first needed.
-    QCPItemText* note_ = nullptr;
+    // The legend and the note, a row of the plot's layout under the plot area.
+    TChartFooter* footer_ = nullptr;
     QLabel* readout_ = nullptr;
+    // Where the pointer hovers over the plot, while it does.
+    std::optional<QPointF> pointer_;
     QMenu* menu_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     // The drawn points of each run (x order, only those the plot shows).

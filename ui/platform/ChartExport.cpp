@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart's context menu and what it exports: the picture as PNG,
-// SVG or PDF (to the clipboard or a file chosen in the image file dialog) and
-// the points of every run as tab-separated text.
+// SVG or PDF (to the clipboard, or to a file chosen in the image file dialog
+// at the size chosen in the size dialog) and the points of every run as
+// tab-separated text.
 #include "base/NumberText.h"
+#include "base/SafeFileWrite.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ChartShared.h"
-#include "ui/platform/NumberText.h"
+#include "ui/platform/ImageOptionsDialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,9 +16,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <cmath>
 #include <string>
 
 namespace sc {
@@ -28,17 +30,59 @@ const TFileDialogSettings ImageDialog = {
     QFileDialog::AcceptSave,
     {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)"), QStringLiteral("PDF 文書 (*.pdf)")},
     {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}};
-constexpr int VectorDpi = 96;
 constexpr double PointsPerInch = 72;
+constexpr double MetresPerInch = 0.0254;
+constexpr int ProposedPngDpi = 300;
 
-// Qt's own whole-file replacement: nothing is left of a write that fails.
+// The project's careful whole-file write; its errors name the system's reason.
 void SaveFileWhole(const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw TChartError(
-            QStringLiteral("ファイル '%1' を書き込めません: %2").arg(fileName, file.errorString()).toStdString());
+    WriteFileSafely(QFile::encodeName(fileName).toStdString(),
+                    std::string_view(bytes.constData(), size_t(bytes.size())));
 }
+
+// The image format a file name's suffix names; throws TChartError for another.
+TImageFormat ImageFormatOf(const QString& fileName)
+{
+    const qsizetype known = ImageDialog.defaultSuffixes.indexOf(QFileInfo(fileName).suffix().toLower());
+    if (known < 0)
+        throw TChartError(
+            QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(fileName).toStdString());
+    return TImageFormat(known);
+}
+
+// A name in the points text: in double quotes, a quote doubled, so that a
+// tab or line break in it stays inside its column.
+QString QuotedName(QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+// While alive, the plot's top and right axes close a frame around the plot
+// area: lines only, no ticks or labels.
+class TFrameAxes {
+public:
+    TFrameAxes(QCustomPlot* plot, bool on) : plot_(on ? plot : nullptr)
+    {
+        if (!plot_)
+            return;
+        for (QCPAxis* axis : {plot_->xAxis2, plot_->yAxis2}) {
+            axis->setVisible(true);
+            axis->setTicks(false);
+            axis->setTickLabels(false);
+            axis->setBasePen(plot_->xAxis->basePen());
+        }
+    }
+    ~TFrameAxes()
+    {
+        if (!plot_)
+            return;
+        plot_->xAxis2->setVisible(false);
+        plot_->yAxis2->setVisible(false);
+    }
+    TFrameAxes(const TFrameAxes&) = delete;
+    TFrameAxes& operator=(const TFrameAxes&) = delete;
+
+private:
+    QCustomPlot* plot_;
+};
 
 // Shortest text that reads back as the same double.
 QString RoundTripText(double value, const QString& decimalSeparator)
@@ -49,18 +93,78 @@ QString RoundTripText(double value, const QString& decimalSeparator)
     return s;
 }
 
+// The picture of plot in format with options (a size given), as its file's
+// bytes; empty when it cannot be made.
+QByteArray RenderImage(QCustomPlot* plot, TImageFormat format, const TImageOptions& options, const QString& title)
+{
+    const int width = options.size.width(), height = options.size.height();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool ok = false;
+    switch (format) {
+    case TImageFormat::Png: {
+        QImage image = plot->toPixmap(width, height, double(options.dpi) / ChartPixelsPerInch).toImage();
+        const int dotsPerMetre = int(std::lround(options.dpi / MetresPerInch));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        ok = image.save(&buffer, "PNG");
+        break;
+    }
+    case TImageFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setResolution(ChartPixelsPerInch);
+        svg.setTitle(title);
+        QCPPainter painter;
+        ok = painter.begin(&svg);
+        if (ok) {
+            painter.setMode(QCPPainter::pmVectorized);
+            plot->toPainter(&painter, width, height);
+            ok = painter.end();
+        }
+        break;
+    }
+    case TImageFormat::Pdf: {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(ChartPixelsPerInch);
+        pdf.setPageSize(QPageSize(QSizeF(width, height) * (PointsPerInch / ChartPixelsPerInch), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(title);
+        pdf.setCreator(QGuiApplication::applicationDisplayName());
+        QCPPainter painter;
+        ok = painter.begin(&pdf);
+        if (ok) {
+            painter.setMode(QCPPainter::pmVectorized);
+            painter.setWindow(0, 0, width, height);
+            plot->toPainter(&painter, width, height);
+            ok = painter.end();
+        }
+        break;
+    }
+    }
+    return ok ? bytes : QByteArray();
+}
+
 } // namespace
 
 void TChart::UseOwnImageFiles()
 {
     AskImageFileName = [this] { return RunFileDialog(window(), ImageDialog); };
+    AskImageOptions = [this](TImageFormat format, const TImageOptions& proposal) {
+        return RunImageOptionsDialog(window(), format, proposal);
+    };
     WriteImageFile = SaveFileWhole;
 }
 
 QMenu* TChart::ContextMenu()
 {
-    if (menu_)
+    if (menu_) {
+        UpdateMenu();
         return menu_;
+    }
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ChartMenu"));
     const auto add = [this](const QString& text, const char* name, void (TChart::*command)()) {
@@ -76,77 +180,81 @@ QMenu* TChart::ContextMenu()
     add(QStringLiteral("画像を保存(&S)..."), "SaveImage", &TChart::SaveImageAs);
     menu_->addSeparator();
     add(QStringLiteral("点をタブ区切りでコピー(&P)"), "CopyPoints", &TChart::CopyPoints);
+    UpdateMenu();
     return menu_;
+}
+
+void TChart::UpdateMenu()
+{
+    // An empty chart has nothing to show whole, picture or copy.
+    for (QAction* action : menu_->actions())
+        if (!action->isSeparator())
+            action->setEnabled(series_.Count() > 0);
 }
 
 void TChart::PopUpContextMenu(const QPoint& globalPos) { ContextMenu()->popup(globalPos); }
 
-QByteArray TChart::ImageBytes(TImageFormat format)
+void TChart::PopUpMenuFromKeyboard()
+{
+    if (menu_ && menu_->isVisible())
+        return; // the Menu key may arrive as a key and as a context-menu event
+    StopZoom();
+    ForgetPointer();
+    PopUpContextMenu(Plot()->mapToGlobal(PlotArea().center()));
+}
+
+TImageOptions TChart::ProposedImageOptions(TImageFormat format) const
+{
+    return {Plot()->size(), format == TImageFormat::Png ? ProposedPngDpi : ChartPixelsPerInch, false};
+}
+
+QByteArray TChart::ImageBytes(TImageFormat format, const TImageOptions& options)
 {
     HideReadout();
     if (dirty_)
         Rebuild();
-    const int width = Plot()->width(), height = Plot()->height();
+    const QSize shown = Plot()->size();
+    const TImageOptions made{options.size.isEmpty() ? shown : options.size, options.dpi, options.frame};
+    // The picture as shown is made whatever the chart's size.
+    const bool asShown = options.size.isEmpty() && options.dpi == ChartPixelsPerInch && !options.frame;
+    if (!asShown && !IsImageMakeable(format, made))
+        throw TChartError(QStringLiteral("%1 × %2 px, %3 dpi の画像は作成できません")
+                              .arg(made.size.width())
+                              .arg(made.size.height())
+                              .arg(made.dpi)
+                              .toStdString());
+    const bool relaid = made.size != shown || made.frame;
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool ok = false;
-    switch (format) {
-    case TImageFormat::Png: ok = Plot()->toPixmap(width, height).save(&buffer, "PNG"); break;
-    case TImageFormat::Svg: {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(QSize(width, height));
-        svg.setViewBox(QRect(0, 0, width, height));
-        svg.setResolution(VectorDpi);
-        svg.setTitle(settings_.title);
-        QCPPainter painter;
-        ok = painter.begin(&svg);
-        if (ok) {
-            painter.setMode(QCPPainter::pmVectorized);
-            Plot()->toPainter(&painter, width, height);
-            ok = painter.end();
-        }
-        break;
+    {
+        const TFrameAxes frame(Plot(), made.frame);
+        // Laid out once at the picture's size first, the axes choose their
+        // labels for the room they will have there.
+        if (relaid)
+            Plot()->toPixmap(made.size.width(), made.size.height());
+        bytes = RenderImage(Plot(), format, made, settings_.title);
     }
-    case TImageFormat::Pdf: {
-        QPdfWriter pdf(&buffer);
-        pdf.setResolution(VectorDpi);
-        pdf.setPageSize(QPageSize(QSizeF(width, height) * (PointsPerInch / VectorDpi), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(settings_.title);
-        pdf.setCreator(QGuiApplication::applicationDisplayName());
-        QCPPainter painter;
-        ok = painter.begin(&pdf);
-        if (ok) {
-            painter.setMode(QCPPainter::pmVectorized);
-            painter.setWindow(0, 0, width, height);
-            Plot()->toPainter(&painter, width, height);
-            ok = painter.end();
-        }
-        break;
-    }
-    }
-    if (!ok || bytes.isEmpty())
+    if (relaid)
+        Redraw(); // the screen's layout, without the frame, back
+    if (bytes.isEmpty())
         throw TChartError("画像を作成できません");
     return bytes;
 }
 
-void TChart::SaveImage(const QString& fileName)
+void TChart::SaveImage(const QString& fileName, const TImageOptions& options)
 {
-    const qsizetype known = ImageDialog.defaultSuffixes.indexOf(QFileInfo(fileName).suffix().toLower());
-    if (known < 0)
-        throw TChartError(
-            QStringLiteral("'%1' は画像の形式 (.png, .svg, .pdf) の名前ではありません").arg(fileName).toStdString());
-    const QByteArray bytes = ImageBytes(TImageFormat(known));
+    const QByteArray bytes = ImageBytes(ImageFormatOf(fileName), options);
     WriteImageFile(fileName, bytes);
 }
 
 void TChart::SaveImageAs()
 {
     const std::optional<QString> fileName = AskImageFileName();
-    if (fileName)
-        SaveImage(*fileName);
+    if (!fileName)
+        return;
+    const TImageFormat format = ImageFormatOf(*fileName);
+    const std::optional<TImageOptions> options = AskImageOptions(format, ProposedImageOptions(format));
+    if (options)
+        SaveImage(*fileName, *options);
 }
 
 void TChart::CopyImage()
@@ -163,11 +271,13 @@ QString TChart::PointsText() const
     const QString separator = ChartDecimalSeparator(locale());
     QString text = QStringLiteral("run\tT [K]\t1000/T\t%1\n").arg(settings_.leftAxisTitle);
     for (int r = 0; r < series_.RunCount(); ++r) {
-        const QString label = ChartRunName(series_.RunLabel(r), r);
+        const QString name = QuotedName(ChartRunName(series_.RunLabel(r), r));
         for (const TChartPoint& p : series_.Points())
-            if (p.run == r)
-                text += label + u'\t' + FormatGridNumber(1000.0 / p.x, separator) + u'\t' +
-                        RoundTripText(p.x, separator) + u'\t' + RoundTripText(p.y, separator) + u'\n';
+            if (p.run == r) {
+                const double T = std::isnan(p.T) ? 1000.0 / p.x : p.T;
+                text += name + u'\t' + RoundTripText(T, separator) + u'\t' + RoundTripText(p.x, separator) + u'\t' +
+                        RoundTripText(p.y, separator) + u'\n';
+            }
     }
     return text;
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Label pictures, full-view fits, what the axes draw, zoom limits and tick
-// generators of the result charts.
+// Label pictures, full-view fits, what the axes draw, zoom and pan limits and
+// tick generators of the result charts.
 #include "ui/platform/ChartScale.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -39,9 +40,12 @@ constexpr double RangeSlack = 1e-12;
 // Whole-decade label steps of a log axis, and the mantissas of a narrow one.
 constexpr int DecadeSteps[] = {1, 2, 5, 10, 20, 50, 100, 200, 500};
 constexpr int CoarseMantissas[] = {1, 2, 5};
+constexpr int CoarseMinorMantissas[] = {3, 4, 6, 7, 8, 9};
 constexpr int FineMantissas[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-// Whole decades are labelled alone from this many labels on.
+// Whole decades are labelled alone from this many labels on, and a log axis
+// shows at least this many labels.
 constexpr int MinDecadeLabels = 3;
+constexpr int MinLogLabels = 3;
 // More ticks than this means a range the fits never make: draw none.
 constexpr double MaxTickCount = 1000;
 
@@ -98,20 +102,46 @@ int DecimalsForStep(double largest, double step)
     return std::clamp(needed, 1, MaxScientificDecimals);
 }
 
+// Minor ticks halfway between labels step apart, before the first and after
+// the last too, inside [lower, upper].
+QVector<double> HalfwayTicks(const QVector<double>& ticks, double step, double lower, double upper)
+{
+    QVector<double> halfway;
+    if (ticks.isEmpty())
+        return halfway;
+    for (double t = ticks.first() - step / 2; t <= ticks.last() + step; t += step)
+        halfway.append(t);
+    const double slack = (upper - lower) * Slack;
+    halfway.erase(std::remove_if(halfway.begin(), halfway.end(),
+                                 [&](double t) { return t < lower - slack || t > upper + slack; }),
+                  halfway.end());
+    return halfway;
+}
+
+// A span in the axis' own measure: values, or decades on a log axis.
+double AxisMeasure(double value, bool logarithmic) { return logarithmic ? std::log10(value) : value; }
+double FromAxisMeasure(double measure, bool logarithmic) { return logarithmic ? std::pow(10.0, measure) : measure; }
+
+// The narrowest span, in the axis' measure, ZoomableRange lets a range about
+// these ends have.
+double NarrowestSpan(const QCPRange& range, bool logarithmic)
+{
+    if (logarithmic)
+        return std::log10(1 + ZoomRelativeSpan);
+    return std::max(ZoomRelativeSpan * std::max(std::fabs(range.lower), std::fabs(range.upper)), ZoomAbsoluteSpan);
+}
+
+// The decimals a scientific label keeps however many of them are zeros: all
+// of them once a step needs more than two, so that neighbours read alike
+// ("4.050000000e+1", "4.050000002e+1"); else as few as one.
+int KeptDecimals(int decimals) { return decimals > 2 ? decimals : 1; }
+
 // Whether a linear axis can hold y at all.
 bool OnLinearAxis(double y) { return std::isfinite(y) && std::fabs(y) <= LinearValueLimit; }
 
 bool InLogRange(double value, double lower, double upper)
 {
     return value >= lower * (1 - RangeSlack) && value <= upper * (1 + RangeSlack);
-}
-
-void KeepInRange(QVector<double>& ticks, double lower, double upper)
-{
-    const double slack = (upper - lower) * Slack;
-    ticks.erase(
-        std::remove_if(ticks.begin(), ticks.end(), [&](double t) { return t < lower - slack || t > upper + slack; }),
-        ticks.end());
 }
 
 // The window of at most span log units over sorted logs that holds the most
@@ -166,8 +196,8 @@ QString LinearAxisLabel(double value, double step, const QLocale& locale)
     if (value == 0)
         return QStringLiteral("0");
     if (std::fabs(step) < std::pow(10.0, -LinearPictureDecimals) || std::fabs(value) >= LinearPictureLimit) {
-        const int decimals = DecimalsForStep(std::fabs(value), std::fabs(step));
-        return ScientificLabel(value, locale, 1, std::max(decimals, 2));
+        const int decimals = std::max(DecimalsForStep(std::fabs(value), std::fabs(step)), 2);
+        return ScientificLabel(value, locale, KeptDecimals(decimals), decimals);
     }
     if (std::round(value * 1000) == 0)
         return QStringLiteral("0"); // never "-0"
@@ -337,6 +367,40 @@ QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool log
     return QCPRange(lower, upper);
 }
 
+QCPRange ZoomedRange(const QCPRange& now, double centre, double factor, const QCPRange& full, bool logarithmic)
+{
+    const double c = AxisMeasure(centre, logarithmic);
+    const double lo = AxisMeasure(now.lower, logarithmic), hi = AxisMeasure(now.upper, logarithmic);
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(c))
+        return now;
+    if (span * factor >= AxisMeasure(full.upper, logarithmic) - AxisMeasure(full.lower, logarithmic))
+        return full;
+    double scale = factor;
+    const double narrowest = NarrowestSpan(now, logarithmic);
+    if (span * factor < narrowest) {
+        if (span <= narrowest * (1 + Slack))
+            return now; // already as near as the labels allow
+        scale = narrowest / span;
+    }
+    const QCPRange target(FromAxisMeasure(c - (c - lo) * scale, logarithmic),
+                          FromAxisMeasure(c + (hi - c) * scale, logarithmic));
+    return ZoomableRange(target, now, logarithmic);
+}
+
+QCPRange PannedRange(const QCPRange& now, double fraction, const QCPRange& full, bool logarithmic)
+{
+    const double lo = AxisMeasure(now.lower, logarithmic), hi = AxisMeasure(now.upper, logarithmic);
+    const double fullLo = AxisMeasure(full.lower, logarithmic), fullHi = AxisMeasure(full.upper, logarithmic);
+    if (!(hi - lo < fullHi - fullLo))
+        return now;
+    const double shift = std::clamp(fraction * (hi - lo), fullLo - lo, fullHi - hi);
+    if (shift == 0 || !std::isfinite(shift))
+        return now;
+    const QCPRange moved(FromAxisMeasure(lo + shift, logarithmic), FromAxisMeasure(hi + shift, logarithmic));
+    return QCPRange::validRange(moved) ? moved : now;
+}
+
 // --- ticks ----------------------------------------------------------------------
 
 namespace {
@@ -360,17 +424,21 @@ void TLinearTicker::generate(const QCPRange& range, const QLocale& locale, QChar
     const double lower = range.lower, upper = range.upper;
     if (!(upper > lower) || !std::isfinite(upper - lower))
         return;
-    const double step = LabelStep(lower, upper, maxLabels_);
-    ticks = StepTicks(lower, upper, step);
-    if (subTicks && !ticks.isEmpty()) {
-        // One minor tick halfway, also before the first and after the last label.
-        for (double t = ticks.first() - step / 2; t <= ticks.last() + step; t += step)
-            subTicks->append(t);
-        KeepInRange(*subTicks, lower, upper);
-    }
-    if (tickLabels)
+    double step = LabelStep(lower, upper, maxLabels_);
+    QVector<QString> labels;
+    for (;;) {
+        ticks = StepTicks(lower, upper, step);
+        labels.clear();
         for (double t : ticks)
-            tickLabels->append(LinearAxisLabel(t, step, locale));
+            labels.append(LinearAxisLabel(t, step, locale));
+        if (!fit_ || ticks.size() <= 1 || fit_(ticks, labels))
+            break;
+        step = NextNiceStep(step);
+    }
+    if (subTicks)
+        *subTicks = HalfwayTicks(ticks, step, lower, upper);
+    if (tickLabels)
+        *tickLabels = labels;
 }
 
 void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
@@ -385,57 +453,82 @@ void TLogTicker::generate(const QCPRange& range, const QLocale& locale, QChar, i
     const auto decadeCount = [&](int step) {
         return int(std::floor(lgHi / step + Slack) - std::ceil(lgLo / step - Slack)) + 1;
     };
-    int minLabelDecimals = 1, maxLabelDecimals = 2;
+    QVector<QString> labels;
+    QVector<double> minor;
+    const auto labelled = [&](const QVector<double>& candidate, int minDecimals, int maxDecimals) {
+        ticks = candidate;
+        labels.clear();
+        for (double t : ticks)
+            labels.append(ScientificLabel(t, locale, minDecimals, maxDecimals));
+        return !fit_ || ticks.size() <= 1 || fit_(ticks, labels);
+    };
+    // Values m x 10^e for the mantissas inside the range.
+    const auto mantissaValues = [&](std::span<const int> mantissas, double offset) {
+        QVector<double> found;
+        for (int e = floorLo - 1; e <= ceilHi; ++e)
+            for (int m : mantissas)
+                if (const double v = (m + offset) * std::pow(10.0, e); InLogRange(v, lower, upper))
+                    found.append(v);
+        return found;
+    };
+    bool done = false;
     if (decadeCount(1) >= MinDecadeLabels) {
         int step = DecadeSteps[0];
-        for (int s : DecadeSteps) {
-            step = s;
-            if (decadeCount(s) <= maxLabels_)
+        for (size_t i = 0; i < std::size(DecadeSteps); ++i) {
+            step = DecadeSteps[i];
+            const bool widest = i + 1 == std::size(DecadeSteps);
+            if (decadeCount(step) > maxLabels_ && !widest)
+                continue;
+            const int first = int(std::ceil(lgLo / step - Slack)) * step;
+            const int last = int(std::floor(lgHi / step + Slack)) * step;
+            QVector<double> values;
+            for (double v : DecadeValues(first, last, step))
+                values.append(v);
+            if (labelled(values, 1, 2) || widest)
                 break;
         }
-        const int first = int(std::ceil(lgLo / step - Slack)) * step;
-        const int last = int(std::floor(lgHi / step + Slack)) * step;
-        for (double v : DecadeValues(first, last, step))
-            ticks.append(v);
-        if (subTicks) {
-            if (step == 1) {
-                for (int e = floorLo; e <= ceilHi; ++e)
-                    for (int m = 2; m <= 9; ++m)
-                        subTicks->append(m * std::pow(10.0, e));
-            } else {
-                const int minorStep = step >= 10 ? step / 10 : 1;
-                const int minorFirst = int(std::floor(double(floorLo) / minorStep)) * minorStep;
-                for (int e = minorFirst; e <= ceilHi; e += minorStep)
-                    if (e % step != 0)
-                        subTicks->append(std::pow(10.0, e));
-            }
+        if (step == 1) {
+            for (int e = floorLo; e <= ceilHi; ++e)
+                for (int m = 2; m <= 9; ++m)
+                    minor.append(m * std::pow(10.0, e));
+        } else {
+            const int minorStep = step >= 10 ? step / 10 : 1;
+            const int minorFirst = int(std::floor(double(floorLo) / minorStep)) * minorStep;
+            for (int e = minorFirst; e <= ceilHi; e += minorStep)
+                if (e % step != 0)
+                    minor.append(std::pow(10.0, e));
         }
+        done = true;
     } else {
-        // One or two whole decades: round mantissas, or round linear steps.
-        const auto mantissaTicks = [&](std::span<const int> mantissas) {
-            QVector<double> found;
-            for (int e = floorLo - 1; e <= ceilHi; ++e)
-                for (int m : mantissas)
-                    if (const double v = m * std::pow(10.0, e); InLogRange(v, lower, upper))
-                        found.append(v);
-            return found;
+        // Fewer than three whole decades: round mantissas, then finer ones.
+        const auto usable = [&](const QVector<double>& values) {
+            return values.size() >= MinLogLabels && values.size() <= maxLabels_;
         };
-        ticks = mantissaTicks(CoarseMantissas);
-        if (ticks.size() < 2)
-            ticks = mantissaTicks(FineMantissas);
-        if (ticks.size() < 2 || ticks.size() > maxLabels_) {
-            const double step = LabelStep(lower, upper, maxLabels_);
-            ticks = StepTicks(lower, upper, step);
-            maxLabelDecimals = std::max(2, DecimalsForStep(upper, step));
+        if (const QVector<double> coarse = mantissaValues(CoarseMantissas, 0);
+            usable(coarse) && labelled(coarse, 1, 2)) {
+            minor = mantissaValues(CoarseMinorMantissas, 0);
+            done = true;
+        } else if (const QVector<double> fine = mantissaValues(FineMantissas, 0);
+                   usable(fine) && labelled(fine, 1, 2)) {
+            minor = mantissaValues(FineMantissas, 0.5);
+            done = true;
         }
     }
-    if (subTicks)
-        subTicks->erase(
-            std::remove_if(subTicks->begin(), subTicks->end(), [&](double t) { return !InLogRange(t, lower, upper); }),
-            subTicks->end());
+    if (!done) {
+        // A narrow range: round linear steps, as many as keep apart.
+        double step = LabelStep(lower, upper, maxLabels_);
+        const auto decimals = [&] { return std::max(2, DecimalsForStep(upper, step)); };
+        while (!labelled(StepTicks(lower, upper, step), KeptDecimals(decimals()), decimals()))
+            step = NextNiceStep(step);
+        minor = HalfwayTicks(ticks, step, lower, upper);
+    }
+    if (subTicks) {
+        for (double t : minor)
+            if (InLogRange(t, lower, upper) && !ticks.contains(t))
+                subTicks->append(t);
+    }
     if (tickLabels)
-        for (double t : ticks)
-            tickLabels->append(ScientificLabel(t, locale, minLabelDecimals, maxLabelDecimals));
+        *tickLabels = labels;
 }
 
 } // namespace sc

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scales of the result charts: the label pictures of both axis kinds,
 // the full-view fit of a left axis (clamped to what the plot can show), which
-// values it draws, the limits of a zoom, and the tick generators the axes
-// draw with.
+// values it draws, the limits of a zoom and a pan, and the tick generators
+// the axes draw with.
 #pragma once
 
 #include <QLocale>
 #include <QString>
 #include <qcustomplot.h>
 
+#include <functional>
 #include <span>
 
 namespace sc {
@@ -39,7 +40,8 @@ QString ScientificLabel(double value, const QLocale& locale, int minDecimals = 1
 
 // The "#,##0.###" picture ("1,000", "0.5", "-0.25"); where the picture cannot
 // tell ticks step apart (step below 0.001) or a value reaches 1e15, the
-// scientific picture with as many decimals as the step needs.
+// scientific picture with as many decimals as the step needs (trailing zeros
+// kept once it needs more than two).
 QString LinearAxisLabel(double value, double step, const QLocale& locale);
 
 // A round step (1, 2 or 5 times a power of ten) giving at most maxSteps steps
@@ -74,31 +76,50 @@ bool IsDrawable(double y, const TAxisFit& fit, bool logarithmic);
 // be shown.
 QCPRange ZoomableRange(const QCPRange& target, const QCPRange& current, bool logarithmic);
 
-// Ticks of a linear axis: round steps, at most maxLabels labels, one minor
-// tick halfway between labels, "#,##0.###" texts.
+// now zoomed by factor (below 1: in) about the value centre, which keeps its
+// place: no wider than full (full itself once as wide), and no narrower than
+// the narrowest range ZoomableRange allows (now itself once that narrow).
+QCPRange ZoomedRange(const QCPRange& now, double centre, double factor, const QCPRange& full, bool logarithmic);
+
+// now moved by fraction of its span (positive: towards higher values; a log
+// axis by decades), stopping at the ends of full; now when it is not
+// narrower than full.
+QCPRange PannedRange(const QCPRange& now, double fraction, const QCPRange& full, bool logarithmic);
+
+// Whether labels drawn at ticks keep apart on their axis.
+using TLabelFit = std::function<bool(const QVector<double>& ticks, const QVector<QString>& labels)>;
+
+// Ticks of a linear axis: round steps, at most maxLabels labels (fewer where
+// fit says they would touch), one minor tick halfway between labels,
+// "#,##0.###" texts.
 class TLinearTicker : public QCPAxisTicker {
 public:
-    explicit TLinearTicker(int maxLabels) : maxLabels_(maxLabels) {}
+    explicit TLinearTicker(int maxLabels, TLabelFit fit = {}) : maxLabels_(maxLabels), fit_(std::move(fit)) {}
     // Fills ticks, the minor ticks and the labels for range.
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
                   QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;
+    TLabelFit fit_;
 };
 
 // Ticks of a log axis: whole decades 1, 2, 5, 10, 20, 50 or 100 apart with
-// minor ticks between; inside a decade or two, mantissas 1-2-5 or 1..9; in a
-// narrower range, round linear steps. Labels in the "0.0#e+0" picture.
+// minor ticks between; inside fewer than three decades, mantissas 1-2-5 (the
+// other whole mantissas as minor ticks) or 1..9 (minor ticks halfway); in a
+// narrower range, round linear steps with minor ticks halfway: at least
+// three labels wherever fit lets them keep apart. Labels in the "0.0#e+0"
+// picture.
 class TLogTicker : public QCPAxisTicker {
 public:
-    explicit TLogTicker(int maxLabels) : maxLabels_(maxLabels) {}
+    explicit TLogTicker(int maxLabels, TLabelFit fit = {}) : maxLabels_(maxLabels), fit_(std::move(fit)) {}
     // Fills ticks, the minor ticks and the labels for range.
     void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
                   QVector<double>* subTicks, QVector<QString>* tickLabels) override;
 
 private:
     int maxLabels_;
+    TLabelFit fit_;
 };
 
 } // namespace sc
