@@ -283,12 +283,12 @@ private:
     // going (ChartZoom.cpp).
     void CreateZoomAnimation();
     void LandZoom();
-    // After the view changed at once: the readout again where the pointer is.
-    void ViewChanged();
-    // The readout's label, and removing the hover line and the nearest-point
-    // marks of the last position (ChartReadout.cpp).
+    // The readout's label, removing the hover line and the nearest-point
+    // marks of the last position, and the readout again where the pointer is
+    // once the view has changed (ChartReadout.cpp).
     void CreateReadout();
     void RemoveReadoutMarks();
+    void ViewChanged();
     // The image file dialog and writer unless the application gives its own,
     // and the menu's commands enabled for what the chart holds (ChartExport.cpp).
     void UseOwnImageFiles();
