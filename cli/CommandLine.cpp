@@ -32,40 +32,40 @@ struct TOptionTexts {
     bool ModelGiven = false; // any of the six above was named
 };
 
-// Adds spec's option to app, bound to its field of command or texts.
-void AddOption(CLI::App& app, const TOptionSpec& spec, TCommandLine& command, TOptionTexts& texts)
+// Adds the option of entry to app, bound to its field of command or texts.
+void AddOption(CLI::App& app, const TOptionEntry& entry, TCommandLine& command, TOptionTexts& texts)
 {
     CLI::Option* option = nullptr;
-    switch (spec.Field) {
+    switch (entry.Field) {
     case TOptionField::ParameterText:
-        option = app.add_option(spec.Names, command.Texts.*ParameterOptions[spec.Parameter].Text, spec.Help);
+        option = app.add_option(entry.Names, command.Texts.*ParameterOptions[entry.Parameter].Text, entry.Help);
         break;
-    case TOptionField::OutputFile: option = app.add_option(spec.Names, command.OutputFile, spec.Help); break;
-    case TOptionField::Format: option = app.add_option(spec.Names, texts.Format, spec.Help); break;
-    case TOptionField::OpenFile: option = app.add_option(spec.Names, command.OpenFile, spec.Help); break;
-    case TOptionField::Regimes: option = app.add_flag(spec.Names, command.Regimes, spec.Help); break;
-    case TOptionField::MeasuredFile: option = app.add_option(spec.Names, command.MeasuredFile, spec.Help); break;
-    case TOptionField::Carrier: option = app.add_option(spec.Names, texts.Carrier, spec.Help); break;
-    case TOptionField::Free: option = app.add_option(spec.Names, texts.Free, spec.Help); break;
-    case TOptionField::MaxIterations: option = app.add_option(spec.Names, command.MaxIterations, spec.Help); break;
-    case TOptionField::CurveFile: option = app.add_option(spec.Names, command.CurveFile, spec.Help); break;
-    case TOptionField::Statistics: option = app.add_option(spec.Names, texts.Statistics, spec.Help); break;
-    case TOptionField::DonorFactor: option = app.add_option(spec.Names, texts.DonorFactor, spec.Help); break;
-    case TOptionField::AcceptorFactor: option = app.add_option(spec.Names, texts.AcceptorFactor, spec.Help); break;
-    case TOptionField::Donor: option = app.add_option(spec.Names, texts.Donors, spec.Help); break;
-    case TOptionField::Acceptor: option = app.add_option(spec.Names, texts.Acceptors, spec.Help); break;
-    case TOptionField::Temperatures: option = app.add_option(spec.Names, texts.Temperatures, spec.Help); break;
+    case TOptionField::OutputFile: option = app.add_option(entry.Names, command.OutputFile, entry.Help); break;
+    case TOptionField::Format: option = app.add_option(entry.Names, texts.Format, entry.Help); break;
+    case TOptionField::OpenFile: option = app.add_option(entry.Names, command.OpenFile, entry.Help); break;
+    case TOptionField::Regimes: option = app.add_flag(entry.Names, command.Regimes, entry.Help); break;
+    case TOptionField::MeasuredFile: option = app.add_option(entry.Names, command.MeasuredFile, entry.Help); break;
+    case TOptionField::Carrier: option = app.add_option(entry.Names, texts.Carrier, entry.Help); break;
+    case TOptionField::Free: option = app.add_option(entry.Names, texts.Free, entry.Help); break;
+    case TOptionField::MaxIterations: option = app.add_option(entry.Names, command.MaxIterations, entry.Help); break;
+    case TOptionField::CurveFile: option = app.add_option(entry.Names, command.CurveFile, entry.Help); break;
+    case TOptionField::Statistics: option = app.add_option(entry.Names, texts.Statistics, entry.Help); break;
+    case TOptionField::DonorFactor: option = app.add_option(entry.Names, texts.DonorFactor, entry.Help); break;
+    case TOptionField::AcceptorFactor: option = app.add_option(entry.Names, texts.AcceptorFactor, entry.Help); break;
+    case TOptionField::Donor: option = app.add_option(entry.Names, texts.Donors, entry.Help); break;
+    case TOptionField::Acceptor: option = app.add_option(entry.Names, texts.Acceptors, entry.Help); break;
+    case TOptionField::Temperatures: option = app.add_option(entry.Names, texts.Temperatures, entry.Help); break;
     }
-    if (spec.Field == TOptionField::Donor || spec.Field == TOptionField::Acceptor)
+    if (entry.Field == TOptionField::Donor || entry.Field == TOptionField::Acceptor)
         option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    if (IsPositional(spec))
+    if (IsPositional(entry))
         option->required();
-    if (!spec.ValueName.empty())
-        option->type_name(spec.ValueName);
-    if (!spec.Choices.empty())
-        option->check(CLI::IsMember(spec.Choices));
-    if (spec.Range)
-        option->check(CLI::Range(spec.Range->first, spec.Range->second));
+    if (!entry.ValueName.empty())
+        option->type_name(entry.ValueName);
+    if (!entry.Choices.empty())
+        option->check(CLI::IsMember(entry.Choices));
+    if (entry.Range)
+        option->check(CLI::Range(entry.Range->first, entry.Range->second));
 }
 
 // The parser of the sweep, with the chosen analysis command as its
@@ -76,13 +76,13 @@ std::unique_ptr<CLI::App> BuildParser(TCommand chosen, TCommandLine& command, TO
     auto app = std::make_unique<CLI::App>(std::string(CommandDescription(TCommand::Sweep)), std::string(ProgramName));
     app->get_formatter()->column_width(24);
     app->footer(std::string(CommandFooter(TCommand::Sweep)));
-    for (const TOptionSpec& spec : CommandOptions(TCommand::Sweep))
-        AddOption(*app, spec, command, texts);
+    for (const TOptionEntry& entry : CommandOptions(TCommand::Sweep))
+        AddOption(*app, entry, command, texts);
     if (chosen != TCommand::Sweep) {
         CLI::App* sub = app->add_subcommand(std::string(CommandName(chosen)), std::string(CommandDescription(chosen)));
         sub->footer(std::string(CommandFooter(chosen)));
-        for (const TOptionSpec& spec : CommandOptions(chosen))
-            AddOption(*sub, spec, command, texts);
+        for (const TOptionEntry& entry : CommandOptions(chosen))
+            AddOption(*sub, entry, command, texts);
     }
     return app;
 }

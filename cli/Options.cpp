@@ -228,33 +228,34 @@ constexpr std::array<TCommandTexts, Commands.size()> CommandTexts = {{
 // How a command's help words the parameter options.
 enum class TParameterWording { Quantity, FitStart };
 
-TOptionSpec Option(TOptionField field, std::string names, std::string valueName, std::string help,
-                   std::vector<std::string> choices = {})
+TOptionEntry Option(TOptionField field, std::string names, std::string valueName, std::string help,
+                    std::vector<std::string> choices = {})
 {
-    return TOptionSpec{field,           std::move(names),   std::move(valueName),
-                       std::move(help), std::move(choices), std::nullopt};
+    return TOptionEntry{field,           std::move(names),   std::move(valueName),
+                        std::move(help), std::move(choices), std::nullopt};
 }
 
 // --ed, --ea, --nd, --na with their defaults, worded for one command.
-std::vector<TOptionSpec> ParameterSpecs(TParameterWording wording)
+std::vector<TOptionEntry> ParameterSpecs(TParameterWording wording)
 {
     const TParameterTexts defaults = DefaultParameterTexts();
-    std::vector<TOptionSpec> specs;
+    std::vector<TOptionEntry> entries;
     for (std::size_t i = 0; i < ParameterOptions.size(); ++i) {
         const TParameterOption& option = ParameterOptions[i];
         const std::string dflt = " (default \"" + defaults.*option.Text + "\")";
-        TOptionSpec spec = Option(TOptionField::ParameterText, std::string(option.Name), "TEXT",
-                                  wording == TParameterWording::FitStart
-                                      ? std::string(option.FitQuantity) + ": fixed value, or start of a free one" + dflt
-                                      : std::string(option.Quantity) + dflt);
-        spec.Parameter = i;
-        specs.push_back(std::move(spec));
+        TOptionEntry entry =
+            Option(TOptionField::ParameterText, std::string(option.Name), "TEXT",
+                   wording == TParameterWording::FitStart
+                       ? std::string(option.FitQuantity) + ": fixed value, or start of a free one" + dflt
+                       : std::string(option.Quantity) + dflt);
+        entry.Parameter = i;
+        entries.push_back(std::move(entry));
     }
-    return specs;
+    return entries;
 }
 
 // The options that choose the model beyond the four parameters.
-std::vector<TOptionSpec> ModelSpecs()
+std::vector<TOptionEntry> ModelSpecs()
 {
     return {
         Option(TOptionField::Statistics, "--statistics", "STATISTICS",
@@ -275,27 +276,27 @@ std::vector<TOptionSpec> ModelSpecs()
     };
 }
 
-std::vector<TOptionSpec> Joined(std::initializer_list<std::vector<TOptionSpec>> parts)
+std::vector<TOptionEntry> Joined(std::initializer_list<std::vector<TOptionEntry>> parts)
 {
-    std::vector<TOptionSpec> joined;
-    for (const std::vector<TOptionSpec>& part : parts)
+    std::vector<TOptionEntry> joined;
+    for (const std::vector<TOptionEntry>& part : parts)
         joined.insert(joined.end(), part.begin(), part.end());
     return joined;
 }
 
 // The table: every command's options in the order of its --help.
-std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
+std::array<std::vector<TOptionEntry>, Commands.size()> BuildOptionTable()
 {
-    const TOptionSpec reportFormat =
+    const TOptionEntry reportFormat =
         Option(TOptionField::Format, "--format", "FORMAT", "Output format: text, csv or json (default \"text\")",
                {std::string(TextFormatName), std::string(CsvFormatName), std::string(JsonFormatName)});
-    TOptionSpec maxIterations =
+    TOptionEntry maxIterations =
         Option(TOptionField::MaxIterations, "--max-iterations", "N",
                "Iteration limit of each start's run and of the minimisation from the best (default " +
                    std::to_string(DefaultMaxIterations) + ")");
     maxIterations.Range = std::pair{1, MaxIterationsLimit};
 
-    std::array<std::vector<TOptionSpec>, Commands.size()> table;
+    std::array<std::vector<TOptionEntry>, Commands.size()> table;
     table[Index(TCommand::Sweep)] = Joined({
         ParameterSpecs(TParameterWording::Quantity),
         ModelSpecs(),
@@ -341,23 +342,23 @@ std::array<std::vector<TOptionSpec>, Commands.size()> BuildOptionTable()
 
 } // namespace
 
-const std::vector<TOptionSpec>& CommandOptions(TCommand command)
+const std::vector<TOptionEntry>& CommandOptions(TCommand command)
 {
-    static const std::array<std::vector<TOptionSpec>, Commands.size()> table = BuildOptionTable();
+    static const std::array<std::vector<TOptionEntry>, Commands.size()> table = BuildOptionTable();
     return table[Index(command)];
 }
 
-bool IsPositional(const TOptionSpec& spec) { return !spec.Names.starts_with('-'); }
+bool IsPositional(const TOptionEntry& entry) { return !entry.Names.starts_with('-'); }
 
 std::vector<std::string> ValueOptionNames(TCommand command)
 {
     std::vector<std::string> names;
-    for (const TOptionSpec& spec : CommandOptions(command)) {
-        if (IsPositional(spec) || spec.ValueName.empty())
+    for (const TOptionEntry& entry : CommandOptions(command)) {
+        if (IsPositional(entry) || entry.ValueName.empty())
             continue;
-        for (std::size_t start = 0; start <= spec.Names.size();) {
-            const std::size_t comma = std::min(spec.Names.find(',', start), spec.Names.size());
-            names.push_back(spec.Names.substr(start, comma - start));
+        for (std::size_t start = 0; start <= entry.Names.size();) {
+            const std::size_t comma = std::min(entry.Names.find(',', start), entry.Names.size());
+            names.push_back(entry.Names.substr(start, comma - start));
             start = comma + 1;
         }
     }

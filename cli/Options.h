@@ -80,7 +80,7 @@ enum class TOptionField {
 };
 
 // One option of one command.
-struct TOptionSpec {
+struct TOptionEntry {
     TOptionField Field;
     std::string Names;                        // comma-separated; a name without '-' is a positional
     std::string ValueName;                    // shown after the names; empty for a flag
@@ -91,10 +91,10 @@ struct TOptionSpec {
 };
 
 // The options of command in the order its --help lists them.
-const std::vector<TOptionSpec>& CommandOptions(TCommand command);
+const std::vector<TOptionEntry>& CommandOptions(TCommand command);
 
-// True when spec is a positional argument rather than an option.
-bool IsPositional(const TOptionSpec& spec);
+// True when entry is a positional argument rather than an option.
+bool IsPositional(const TOptionEntry& entry);
 
 // Every name ("--ed", "-o", "--output", ...) of command's options that take a value.
 std::vector<std::string> ValueOptionNames(TCommand command);
