@@ -76,8 +76,25 @@ void TakeMinimum(const std::vector<TMeasuredPoint>& points, TFitProblem& problem
     FillStatistics(problem, result);
 }
 
+void CheckModel(const TModelChoice& model)
+{
+    auto factorOk = [](double g) { return g > 0.0 && std::isfinite(g); };
+    if (!factorOk(model.Gd) || !factorOk(model.Ga))
+        throw FitSetupError("the degeneracy factors must be finite and above 0");
+    for (const auto* list : {&model.ExtraDonors, &model.ExtraAcceptors})
+        for (const TImpuritySpecies& species : *list) {
+            if (!factorOk(species.g))
+                throw FitSetupError("the degeneracy factors must be finite and above 0");
+            if (!std::isfinite(species.DepthMeV))
+                throw FitSetupError("the depths of the further species must be finite");
+            if (!(species.N >= 0.0) || !std::isfinite(species.N))
+                throw FitSetupError("the concentrations of the further species must be finite and not negative");
+        }
+}
+
 void CheckSetup(const TFitSetup& setup)
 {
+    CheckModel(setup.Model);
     if (FreeParametersOf(setup).empty())
         throw FitSetupError("no free parameter to fit");
     if (setup.MaxIterations < 1)
@@ -104,6 +121,14 @@ double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier)
     const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
     return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
 }
+
+double ModelLogDensity(double T, const TDopingParams& params, const TModelChoice& model, TCarrier carrier)
+{
+    const TPreciseSolution s = SolveGeneralNeutrality(T, ModelOf(params, model));
+    return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
+}
+
+bool FitsSweepModel(const TFitSetup& setup) { return IsSweepModel(ModelOf(setup.Values, setup.Model)); }
 
 bool ModelRejected(const TFitResult& result)
 {

@@ -2,12 +2,15 @@
 // Fitting the model to a measured n(T) or p(T): weighted nonlinear least
 // squares on the logarithm of the density (GSL's Levenberg-Marquardt),
 // concentrations on a log scale, energies in meV,
-// the model evaluated with the precise neutrality entry at each measured T.
+// the model evaluated with the precise neutrality entry at each measured T
+// (the general model's when the setup chooses statistics, degeneracy factors
+// or further species beyond the sweep's model).
 // The iteration runs from many starts and keeps the lowest chi-square; the
 // result carries the chi-square probability and profile-likelihood
 // intervals beside the covariance's standard errors.
 #pragma once
 
+#include "analysis/GeneralSweep.h"
 #include "analysis/MeasuredData.h"
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
@@ -81,10 +84,20 @@ struct TFitSetup {
     // Set from another thread to stop the fit: it then throws FitCancelledError
     // before its next evaluation of the model. None: the fit runs to its end.
     const std::atomic<bool>* Cancel = nullptr;
+    // The model beyond the four parameters: the statistics, the first
+    // species' degeneracy factors and further species, which stay fixed. Its
+    // Temperatures are not used: the fit evaluates the measured ones. The
+    // default is the sweep's model.
+    TModelChoice Model;
 };
 
+// True when setup's model is the sweep's (its temperatures aside): the fit
+// then solves with the precise entry, otherwise with the general model.
+bool FitsSweepModel(const TFitSetup& setup);
+
 // A setup the fit cannot start from (a start value outside the bounds, a
-// negative fixed concentration, no free parameter).
+// negative fixed concentration, no free parameter, a degeneracy factor or a
+// further species outside the model's domain).
 class FitSetupError : public UserVisibleError {
 public:
     using UserVisibleError::UserVisibleError;
@@ -171,5 +184,7 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
 
 // ln of the model's density of the measured carrier at T (precise entry).
 double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier);
+// The same with the model beyond the four parameters that model chooses (general model).
+double ModelLogDensity(double T, const TDopingParams& params, const TModelChoice& model, TCarrier carrier);
 
 } // namespace sc

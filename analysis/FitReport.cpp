@@ -74,6 +74,70 @@ std::vector<std::string> Notes(const TFitResult& r, const std::vector<TMeasuredP
     return notes;
 }
 
+// The model a report names where it is not the sweep's: the statistics, the
+// first species' factors and the further species, which the fit holds fixed.
+struct TNamedSpecies {
+    const char* Kind; // "donor" or "acceptor"
+    const TImpuritySpecies* Species;
+};
+
+std::vector<TNamedSpecies> FurtherSpecies(const TModelChoice& model)
+{
+    std::vector<TNamedSpecies> species;
+    for (const TImpuritySpecies& s : model.ExtraDonors)
+        species.push_back({"donor", &s});
+    for (const TImpuritySpecies& s : model.ExtraAcceptors)
+        species.push_back({"acceptor", &s});
+    return species;
+}
+
+std::string ModelText(const TModelChoice& model)
+{
+    std::string t =
+        std::string("Model: ") + (model.Statistics == TCarrierStatistics::FermiDirac ? "Fermi-Dirac" : "Boltzmann") +
+        " statistics, gd = " + FormatDouble("%.6g", model.Gd) + ", ga = " + FormatDouble("%.6g", model.Ga) + "\n";
+    const std::vector<TNamedSpecies> further = FurtherSpecies(model);
+    if (further.empty())
+        return t;
+    t += "Further species (fixed):";
+    for (const TNamedSpecies& n : further)
+        t += std::string(" ") + n.Kind + " " + FormatDouble("%.6g", n.Species->DepthMeV) + " meV, " +
+             FormatDouble("%.6g", n.Species->N) + " cm^-3, g = " + FormatDouble("%.6g", n.Species->g) + ";";
+    t.back() = '\n';
+    return t;
+}
+
+std::string ModelCsv(const TModelChoice& model)
+{
+    std::string t = "\nmodel,value\nstatistics," + std::string(StatisticsName(model.Statistics)) + "\ngd," +
+                    MachineNumber(model.Gd) + "\nga," + MachineNumber(model.Ga) + "\n";
+    const std::vector<TNamedSpecies> further = FurtherSpecies(model);
+    if (further.empty())
+        return t;
+    t += "\nfurther_species,depth,concentration,degeneracy_factor\n";
+    for (const TNamedSpecies& n : further)
+        t += std::string(n.Kind) + "," + MachineNumber(n.Species->DepthMeV) + "," + MachineNumber(n.Species->N) + "," +
+             MachineNumber(n.Species->g) + "\n";
+    return t;
+}
+
+std::string SpeciesJson(const std::vector<TImpuritySpecies>& species)
+{
+    std::string t = "[";
+    for (std::size_t i = 0; i < species.size(); ++i)
+        t += std::string(i ? ", " : "") + "{\"depth\": " + JsonNumber(species[i].DepthMeV) +
+             ", \"concentration\": " + JsonNumber(species[i].N) + ", \"g\": " + JsonNumber(species[i].g) + "}";
+    return t + "]";
+}
+
+std::string ModelJson(const TModelChoice& model)
+{
+    return "  \"model\": {\"statistics\": " + JsonString(StatisticsName(model.Statistics)) +
+           ", \"gd\": " + JsonNumber(model.Gd) + ", \"ga\": " + JsonNumber(model.Ga) +
+           ", \"further_donors\": " + SpeciesJson(model.ExtraDonors) +
+           ", \"further_acceptors\": " + SpeciesJson(model.ExtraAcceptors) + "},\n";
+}
+
 std::string Padded(std::string text, std::size_t width)
 {
     if (text.size() < width)
@@ -150,6 +214,8 @@ std::string TextReport(const TFitResult& r, const TFitSetup& setup, const std::s
         t.back() = '\n';
     else
         t += " none\n";
+    if (!FitsSweepModel(setup))
+        t += ModelText(setup.Model);
     t += "chi^2 = " + FormatDouble("%.6g", r.ChiSquare) + ", " + std::to_string(r.Dof) +
          " degrees of freedom, chi^2/dof = " + Shown("%.6g", r.ReducedChiSquare) + "; standard errors " +
          (r.UncertaintiesGiven ? "from the uncertainties" : "scaled by the reduced chi-square") + "\n";
@@ -233,6 +299,8 @@ std::string CsvReport(const TFitResult& r, const TFitSetup& setup, const std::ve
     for (const TFittedPoint& p : r.Points)
         t += MachineNumber(p.T) + "," + MachineNumber(p.Measured) + "," + MachineNumber(p.Fitted) + "," +
              MachineNumber(p.Residual) + "," + MachineNumber(p.WeightedResidual) + "\n";
+    if (!FitsSweepModel(setup))
+        t += ModelCsv(setup.Model);
     return t;
 }
 
@@ -242,6 +310,8 @@ std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::s
     auto json = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
     std::string t =
         "{\n  \"measured_file\": " + JsonString(file) + ",\n  \"carrier\": " + JsonString(CarrierWord(setup)) + ",\n";
+    if (!FitsSweepModel(setup))
+        t += ModelJson(setup.Model);
     t += std::string("  \"converged\": ") + (r.Converged() ? "true" : "false") + ",\n";
     t += "  \"reason\": " + JsonString(r.Reason) + ",\n";
     t += "  \"iterations\": " + std::to_string(r.Iterations) + ",\n";

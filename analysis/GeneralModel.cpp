@@ -92,6 +92,14 @@ long double LogFermiDiracHalf(long double eta)
     return std::log(FermiDiracHalf(eta));
 }
 
+// d(ln F_1/2)/d(eta) = F_-1/2(eta) / F_1/2(eta); 1 where F_1/2 is e^eta.
+long double LogFermiDiracHalfSlope(long double eta)
+{
+    if (eta < PureExponentialBelowEta)
+        return 1.0L;
+    return FermiDiracMinusHalf(eta) / FermiDiracHalf(eta);
+}
+
 // 1 / (g e^x + 1) for x as the engine forms it: the exponent x + ln g is
 // rounded to a double first.
 long double OccupancyComplement(long double x, long double lnG, TExpOverflowSink& overflow)
@@ -132,22 +140,46 @@ struct TLevel {
     long double LnG = 0.0L;
 };
 
+// The donor levels of model at band; the first is the band model's, formed the same way.
+std::vector<TLevel> DonorLevels(const TBandState& band, const TGeneralModel& model)
+{
+    std::vector<TLevel> levels;
+    for (std::size_t i = 0; i < model.Donors.size(); ++i) {
+        const TImpuritySpecies& s = model.Donors[i];
+        const double E = i == 0 ? band.Ed : StoreDouble(static_cast<long double>(band.Ec) - MeVToEV * s.DepthMeV);
+        levels.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
+    }
+    return levels;
+}
+
+// The acceptor levels of model at band, the first the band model's.
+std::vector<TLevel> AcceptorLevels(const TBandState& band, const TGeneralModel& model)
+{
+    std::vector<TLevel> levels;
+    for (std::size_t i = 0; i < model.Acceptors.size(); ++i) {
+        const TImpuritySpecies& s = model.Acceptors[i];
+        const double E = i == 0 ? band.Ea : StoreDouble(MeVToEV * s.DepthMeV + band.Ev);
+        levels.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
+    }
+    return levels;
+}
+
+// The exponent x of a donor's ionized fraction 1 / (e^x + 1) at Ef, and of an acceptor's.
+long double DonorExponent(const TLevel& l, double Ef, long double kT)
+{
+    return (static_cast<long double>(Ef) - l.E) / kT + l.LnG;
+}
+long double AcceptorExponent(const TLevel& l, double Ef, long double kT)
+{
+    return (static_cast<long double>(l.E) - Ef) / kT + l.LnG;
+}
+
 // The general model at one temperature, as the search evaluates it.
 class TGeneralBalance {
 public:
-    TGeneralBalance(const TBandState& band, const TGeneralModel& model) : band_(band), model_(model)
+    TGeneralBalance(const TBandState& band, const TGeneralModel& model)
+        : band_(band), model_(model), donors_(DonorLevels(band, model)), acceptors_(AcceptorLevels(band, model))
     {
-        for (std::size_t i = 0; i < model.Donors.size(); ++i) {
-            const TImpuritySpecies& s = model.Donors[i];
-            // The first level is the band model's, formed the same way.
-            const double E = i == 0 ? band.Ed : StoreDouble(static_cast<long double>(band.Ec) - MeVToEV * s.DepthMeV);
-            donors_.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
-        }
-        for (std::size_t i = 0; i < model.Acceptors.size(); ++i) {
-            const TImpuritySpecies& s = model.Acceptors[i];
-            const double E = i == 0 ? band.Ea : StoreDouble(MeVToEV * s.DepthMeV + band.Ev);
-            acceptors_.push_back({E, s.N, std::log(static_cast<long double>(s.g))});
-        }
         donorComplements_.resize(donors_.size());
         acceptorComplements_.resize(acceptors_.size());
     }
@@ -202,15 +234,13 @@ public:
         long double donorTerm = 0.0L;
         for (std::size_t i = 0; i < donors_.size(); ++i) {
             const TLevel& l = donors_[i];
-            const long double term =
-                l.N * SpeciesSlope(i, donorComplements_, (static_cast<long double>(Ef) - l.E) / kT + l.LnG, Ef);
+            const long double term = l.N * SpeciesSlope(i, donorComplements_, DonorExponent(l, Ef, kT), Ef);
             donorTerm = i == 0 ? term : donorTerm + term;
         }
         long double acceptorTerm = 0.0L;
         for (std::size_t i = 0; i < acceptors_.size(); ++i) {
             const TLevel& a = acceptors_[i];
-            const long double term =
-                a.N * SpeciesSlope(i, acceptorComplements_, (static_cast<long double>(a.E) - Ef) / kT + a.LnG, Ef);
+            const long double term = a.N * SpeciesSlope(i, acceptorComplements_, AcceptorExponent(a, Ef, kT), Ef);
             acceptorTerm = i == 0 ? term : acceptorTerm + term;
         }
         long double n = d.n;
@@ -242,15 +272,20 @@ private:
 
     const TBandState& band_;
     const TGeneralModel& model_;
+    std::vector<TLevel> donors_;
+    std::vector<TLevel> acceptors_;
     std::vector<long double> donorComplements_;
     std::vector<long double> acceptorComplements_;
     double complementsAt_ = NAN; // the level the complements belong to
-    std::vector<TLevel> donors_;
-    std::vector<TLevel> acceptors_;
     TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
 };
 
 } // namespace
+
+std::string_view StatisticsName(TCarrierStatistics statistics)
+{
+    return statistics == TCarrierStatistics::FermiDirac ? FermiDiracName : BoltzmannName;
+}
 
 TGeneralModel SweepModelOf(const TDopingParams& params)
 {
@@ -323,6 +358,51 @@ TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model, do
     }
     s.OutsideGap = s.Ef > s.Band.Ec || s.Ef < s.Band.Ev;
     return s;
+}
+
+TFermiSensitivity GeneralLevelSensitivity(const TPreciseSolution& s, const TGeneralModel& model)
+{
+    const long double kT = ThermalEnergy(s.Band.T);
+    const std::vector<TLevel> donors = DonorLevels(s.Band, model);
+    const std::vector<TLevel> acceptors = AcceptorLevels(s.Band, model);
+    // balance = n + sum Na- - p - sum Nd+; its slope in Ef, times kT: the
+    // free carriers' and N c(1 - c) of every species, c its ionized fraction.
+    long double perEf = 0.0L;
+    if (model.Statistics == TCarrierStatistics::Boltzmann) {
+        perEf = static_cast<long double>(s.n) + s.p;
+    } else {
+        perEf = s.Band.Nc * FermiDiracMinusHalf((static_cast<long double>(s.Ef) - s.Band.Ec) / kT) +
+                s.Band.Nv * FermiDiracMinusHalf((static_cast<long double>(s.Band.Ev) - s.Ef) / kT);
+    }
+    for (const TLevel& l : donors)
+        perEf += l.N * neutrality::OccupancySlope(DonorExponent(l, s.Ef, kT));
+    for (const TLevel& l : acceptors)
+        perEf += l.N * neutrality::OccupancySlope(AcceptorExponent(l, s.Ef, kT));
+    perEf /= kT;
+
+    const long double xd = DonorExponent(donors.front(), s.Ef, kT);
+    const long double xa = AcceptorExponent(acceptors.front(), s.Ef, kT);
+    auto ionizedFraction = [](long double x) {
+        return 1.0L / (std::exp(std::fmin(x, neutrality::OccupancySlopeCutoff)) + 1.0L);
+    };
+    // dEf/dθ = -(∂balance/∂θ) / (∂balance/∂Ef); a deeper first donor holds
+    // more electrons (the balance rises), a deeper first acceptor fewer.
+    TFermiSensitivity sens;
+    sens.PerDeltaEd1 = StoreDouble(-(MeVToEV * donors.front().N * neutrality::OccupancySlope(xd) / kT) / perEf);
+    sens.PerDeltaEa1 = StoreDouble((MeVToEV * acceptors.front().N * neutrality::OccupancySlope(xa) / kT) / perEf);
+    sens.PerNd1 = StoreDouble(ionizedFraction(xd) / perEf);
+    sens.PerNa1 = StoreDouble(-ionizedFraction(xa) / perEf);
+    return sens;
+}
+
+TLogDensitySlopes LogDensitySlopes(const TPreciseSolution& s, const TGeneralModel& model)
+{
+    const long double kT = ThermalEnergy(s.Band.T);
+    if (model.Statistics == TCarrierStatistics::Boltzmann)
+        return {StoreDouble(1.0L / kT), StoreDouble(-1.0L / kT)};
+    const long double etaN = (static_cast<long double>(s.Ef) - s.Band.Ec) / kT;
+    const long double etaP = (static_cast<long double>(s.Band.Ev) - s.Ef) / kT;
+    return {StoreDouble(LogFermiDiracHalfSlope(etaN) / kT), StoreDouble(-LogFermiDiracHalfSlope(etaP) / kT)};
 }
 
 } // namespace sc

@@ -10,12 +10,20 @@
 #include "analysis/PreciseNeutrality.h"
 #include "engine/CarrierModel.h"
 
+#include <string_view>
 #include <vector>
 
 namespace sc {
 
 // How the free carriers occupy the bands.
 enum class TCarrierStatistics { Boltzmann, FermiDirac };
+
+// The statistics' names in options and reports.
+inline constexpr std::string_view BoltzmannName = "boltzmann";
+inline constexpr std::string_view FermiDiracName = "fermi-dirac";
+
+// The name of statistics: BoltzmannName or FermiDiracName.
+std::string_view StatisticsName(TCarrierStatistics statistics);
 
 // One donor or acceptor species.
 struct TImpuritySpecies {
@@ -62,5 +70,17 @@ TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model);
 // The same root searched from EfHint, a level near it: fewer trial levels. A
 // NaN hint searches from the band edges.
 TPreciseSolution SolveGeneralNeutrality(double T, const TGeneralModel& model, double EfHint);
+
+// dEf/dθ of the first donor and acceptor species' four parameters at s, a
+// solution of model: implicit derivatives of its balance, with the factors,
+// the further species and the statistics of model.
+TFermiSensitivity GeneralLevelSensitivity(const TPreciseSolution& s, const TGeneralModel& model);
+
+// d(ln n)/dEf and d(ln p)/dEf per eV at s, a solution of model.
+struct TLogDensitySlopes {
+    double PerEfN = 0.0;
+    double PerEfP = 0.0;
+};
+TLogDensitySlopes LogDensitySlopes(const TPreciseSolution& s, const TGeneralModel& model);
 
 } // namespace sc

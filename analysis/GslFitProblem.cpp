@@ -2,6 +2,7 @@
 #include "analysis/GslFitProblem.h"
 
 #include "analysis/FitScaling.h"
+#include "analysis/GeneralModel.h"
 #include "analysis/PreciseNeutrality.h"
 
 #include <gsl/gsl_blas.h>
@@ -32,7 +33,7 @@ struct TGslWorkspaceDeleter {
 } // namespace
 
 TFitProblem::TFitProblem(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup)
-    : points_(points), setup_(setup), free_(FreeParametersOf(setup))
+    : points_(points), setup_(setup), free_(FreeParametersOf(setup)), sweepModel_(FitsSweepModel(setup))
 {
     for (const TMeasuredPoint& p : points) {
         logMeasured_.push_back(std::log(p.Density));
@@ -61,9 +62,15 @@ const std::vector<TPreciseSolution>& TFitProblem::Solutions(const TDopingParams&
         // The last solutions, where there are any, are the levels to search from.
         const bool hinted = solutions_.size() == points_.size();
         solutions_.resize(points_.size());
-        for (std::size_t i = 0; i < points_.size(); ++i)
-            solutions_[i] = SolveNeutralityPrecisely(
-                points_[i].T, params, hinted ? solutions_[i].Ef : std::numeric_limits<double>::quiet_NaN());
+        auto hint = [&](std::size_t i) { return hinted ? solutions_[i].Ef : std::numeric_limits<double>::quiet_NaN(); };
+        if (sweepModel_) {
+            for (std::size_t i = 0; i < points_.size(); ++i)
+                solutions_[i] = SolveNeutralityPrecisely(points_[i].T, params, hint(i));
+        } else {
+            const TGeneralModel model = ModelOf(params, setup_.Model);
+            for (std::size_t i = 0; i < points_.size(); ++i)
+                solutions_[i] = SolveGeneralNeutrality(points_[i].T, model, hint(i));
+        }
         solvedParams_ = params;
         solved_ = true;
     }
@@ -102,17 +109,29 @@ void TFitProblem::Evaluate(const TDopingParams& params, const std::vector<double
                            gsl_matrix* J) const
 {
     const std::vector<TPreciseSolution>& solutions = Solutions(params);
+    const bool electrons = setup_.Carrier == TCarrier::Electrons;
+    const TGeneralModel model = sweepModel_ || !J ? TGeneralModel{} : ModelOf(params, setup_.Model);
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const TPreciseSolution& s = solutions[i];
-        const double modelLog = setup_.Carrier == TCarrier::Electrons ? s.LnN : s.LnP;
+        const double modelLog = electrons ? s.LnN : s.LnP;
         if (f)
             gsl_vector_set(f, i, Residual(i, modelLog));
         if (!J)
             continue;
-        const TFermiSensitivity sens = FermiLevelSensitivity(s, params);
-        // ln n = ln Nc + (Ef - Ec)/kT, ln p = ln Nv - Ef/kT: only Ef moves with the parameters.
-        const long double kT = ThermalEnergy(points_[i].T);
-        const long double perEf = (setup_.Carrier == TCarrier::Electrons ? 1.0L : -1.0L) / kT;
+        // Only Ef moves with the parameters: the band edges and densities of
+        // states depend on T alone. d(ln n)/dEf is 1/kT under Boltzmann
+        // statistics (ln n = ln Nc + (Ef - Ec)/kT), F_-1/2 / (F_1/2 kT) under
+        // Fermi-Dirac statistics; ln p likewise with the opposite sign.
+        TFermiSensitivity sens;
+        long double perEf = 0.0L;
+        if (sweepModel_) {
+            sens = FermiLevelSensitivity(s, params);
+            perEf = (electrons ? 1.0L : -1.0L) / ThermalEnergy(points_[i].T);
+        } else {
+            sens = GeneralLevelSensitivity(s, model);
+            const TLogDensitySlopes slopes = LogDensitySlopes(s, model);
+            perEf = electrons ? slopes.PerEfN : slopes.PerEfP;
+        }
         const double perParameter[FitParameterCount] = {sens.PerDeltaEd1, sens.PerDeltaEa1, sens.PerNd1 * params.Nd1,
                                                         sens.PerNa1 * params.Na1};
         for (std::size_t k = 0; k < free_.size(); ++k)

@@ -19,7 +19,8 @@
 namespace sc {
 
 // The least-squares problem: weighted residuals of ln(density) and their
-// analytic Jacobian (implicit derivatives of the neutral level).
+// analytic Jacobian (implicit derivatives of the neutral level), of the
+// sweep's model or of the general model that the setup chooses.
 class TFitProblem {
 public:
     // Holds points and setup by reference: both must outlive the problem.
@@ -69,6 +70,7 @@ private:
     std::vector<TFitParameter> free_;
     std::vector<double> logMeasured_;
     std::vector<double> relativeSigma_;
+    bool sweepModel_; // the precise entry solves the model; otherwise the general model
     std::exception_ptr pending_;
     mutable std::vector<TPreciseSolution> solutions_;
     mutable TDopingParams solvedParams_;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view EndOfOptions = "--";
 constexpr std::string_view LongOptionPrefix = "--";
+constexpr std::string_view TemperaturesOption = "--temperatures";
 
 // What the parser stores as typed, to be turned into TCommandLine's values.
 struct TOptionTexts {
@@ -221,7 +222,7 @@ TImpuritySpecies ParseSpecies(const std::string& text, std::string_view option)
 TTemperatureSteps ParseTemperatures(const std::string& text)
 {
     const std::vector<std::string> parts = ColonParts(text);
-    constexpr std::string_view Option = "--temperatures";
+    constexpr std::string_view Option = TemperaturesOption;
     std::optional<double> values[3];
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
         values[i] = FiniteNumber(parts[i]);
@@ -294,6 +295,7 @@ void FinishFit(TCommandLine& command, const TOptionTexts& texts)
     if (texts.Free)
         command.Free = ParseFreeList(*texts.Free);
     command.ReportFormat = ReportFormatFromName(texts.Format);
+    command.Model = ParseModelChoice(texts);
 }
 
 } // namespace
@@ -329,6 +331,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args)
         command.HelpRequested = true;
         return command;
     } catch (const CLI::ParseError& e) {
+        // fit leaves --temperatures out: it evaluates the measured ones.
+        if (command.Command == TCommand::Fit && dynamic_cast<const CLI::ExtrasError*>(&e) &&
+            std::string_view(e.what()).find(TemperaturesOption) != std::string_view::npos)
+            throw UsageError(std::string(TemperaturesOption) +
+                             " is not an option of fit: the fit evaluates the model at the measured temperatures");
         throw UsageError(e.what());
     }
     for (std::size_t i = 0; i < ParameterOptions.size(); ++i)

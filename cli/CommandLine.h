@@ -30,7 +30,7 @@ struct TCommandLine {
     bool HelpRequested = false;                            // -h, --help: print the command's help and run nothing
     TParameterTexts Texts = DefaultParameterTexts();       // --ed, --ea, --nd, --na
     std::array<bool, ParameterOptions.size()> TextGiven{}; // which of them the line names
-    TModelChoice Model;                            // --statistics, --gd, --ga, --donor, --acceptor, --temperatures
+    TModelChoice Model; // --statistics, --gd, --ga, --donor, --acceptor, --temperatures (fit: all but the last)
     std::optional<std::string> OutputFile;         // -o: write here instead of standard output ("-": standard output)
     TOutputFormat Format = TOutputFormat::Results; // the sweep's --format
     TReportFormat ReportFormat = TReportFormat::Text; // the analysis commands' --format

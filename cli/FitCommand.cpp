@@ -30,6 +30,7 @@ TFitSetup SetupFromCommand(const TCommandLine& command)
         setup.StartGiven[index] = setup.Free[index] && command.TextGiven[index];
     }
     setup.MaxIterations = command.MaxIterations;
+    setup.Model = command.Model;
     return setup;
 }
 
@@ -61,7 +62,8 @@ int RunFitCommand(const TCommandLine& command)
     // cannot be written leaves the report's file as it was.
     const std::string report = FormatFitReport(result, setup, points, command.MeasuredFile, command.ReportFormat);
     const std::optional<std::string> curve =
-        command.CurveFile ? std::optional<std::string>(FormatResultsText(FittedCurveTable(result.Best))) : std::nullopt;
+        command.CurveFile ? std::optional<std::string>(FormatResultsText(FittedCurveTable(result.Best, setup.Model)))
+                          : std::nullopt;
     if (curve)
         CheckWritable(*command.CurveFile);
     if (command.OutputFile)

@@ -102,15 +102,31 @@ parameters by weighted nonlinear least squares on ln(density) (relative
 residuals; weights from the uncertainties when the file gives them) with
 Levenberg-Marquardt (GSL). Energies are fitted in meV between 0 and 1170 meV,
 concentrations on a log scale between 1 cm^-3 and 5e22 cm^-3. The model is
-the sweep's, evaluated at each measured temperature with charge neutrality
-solved to full double precision; points outside 10-1000 K are fitted too, and
-the report notes them.
+the sweep's, or the general model the model options choose, evaluated at each
+measured temperature with charge neutrality solved to full double precision;
+points outside 10-1000 K are fitted too, and the report notes them.
 )";
 
 constexpr std::string_view FitFooter = R"(Parameters (--free, comma-separated):
   ed = DeltaEd1 (meV), ea = DeltaEa1 (meV), nd = Nd1, na = Na1 (cm^-3).
   Default: ed,nd,na for --carrier n and ea,na,nd for --carrier p. The others
   stay at --ed, --ea, --nd, --na (defaults 39, 45, 1e16, 1e10).
+
+Model options:
+  --statistics, --gd, --ga, --donor and --acceptor choose the model as for
+  the sweep (see 'carrier-sweep --help'). The four parameters are those of
+  the first donor and acceptor species, which --gd and --ga apply to; each
+  --donor and --acceptor species is held fixed. --temperatures is not an
+  option of fit: the model is evaluated at the measured temperatures. With
+  all of them at their defaults the fit and its report are the sweep
+  model's, byte for byte; otherwise every evaluation (search, profiles,
+  fitted points, --curve) uses the general model and the report names it:
+  a "Model:" line (and "Further species (fixed):") in text, the blocks
+  "model,value" and "further_species,depth,concentration,degeneracy_factor"
+  at the end of csv, a "model" object in json (statistics, gd, ga,
+  further_donors and further_acceptors with depth in meV, concentration in
+  cm^-3 and g).
+  Example: carrier-sweep fit si-p.txt --gd 2 --statistics fermi-dirac
 
 Search:
   The iteration runs from many starts: the automatic guesses (the net doping
@@ -163,7 +179,8 @@ Not determined:
 --curve FILE:
   The fitted model from 10 K to 1000 K in steps of 1 K as a results file
   (T, Ef, n, p, Eg), which the window's Open shows beside the measured run;
-  of the best values so far when the fit did not converge. Report and curve
+  of the best values so far when the fit did not converge. With the model
+  options it is the general model's sweep, as the sweep writes it. Report and curve
   are both computed first and written only when both files can be; the
   same file for -o and --curve is a usage error.
 
@@ -254,10 +271,13 @@ std::vector<TOptionEntry> ParameterSpecs(TParameterWording wording)
     return entries;
 }
 
+// Whether a command's model options include the temperatures (fit evaluates the measured ones).
+enum class TTemperatureOption { Included, Left };
+
 // The options that choose the model beyond the four parameters.
-std::vector<TOptionEntry> ModelSpecs()
+std::vector<TOptionEntry> ModelSpecs(TTemperatureOption temperatures = TTemperatureOption::Included)
 {
-    return {
+    std::vector<TOptionEntry> specs = {
         Option(TOptionField::Statistics, "--statistics", "STATISTICS",
                "Free carriers by Boltzmann or by Fermi-Dirac statistics (default \"boltzmann\")",
                {std::string(BoltzmannName), std::string(FermiDiracName)}),
@@ -271,9 +291,11 @@ std::vector<TOptionEntry> ModelSpecs()
         Option(TOptionField::Acceptor, "--acceptor", "MEV:CONC[:G]",
                "A further acceptor species: depth above Ev in meV, concentration in cm^-3, degeneracy factor "
                "(1 when left out); repeatable"),
-        Option(TOptionField::Temperatures, "--temperatures", "FROM:TO:STEP",
-               "The temperatures in K (default \"10:1000:1\"); the band gap must stay open"),
     };
+    if (temperatures == TTemperatureOption::Included)
+        specs.push_back(Option(TOptionField::Temperatures, "--temperatures", "FROM:TO:STEP",
+                               "The temperatures in K (default \"10:1000:1\"); the band gap must stay open"));
+    return specs;
 }
 
 std::vector<TOptionEntry> Joined(std::initializer_list<std::vector<TOptionEntry>> parts)
@@ -319,6 +341,7 @@ std::array<std::vector<TOptionEntry>, Commands.size()> BuildOptionTable()
             Option(TOptionField::Free, "--free", "LIST", "Free parameters among ed,ea,nd,na"),
         },
         ParameterSpecs(TParameterWording::FitStart),
+        ModelSpecs(TTemperatureOption::Left),
         {
             maxIterations,
             Option(TOptionField::OutputFile, "-o,--output", "FILE",

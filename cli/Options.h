@@ -5,6 +5,7 @@
 // texts are built from it.
 #pragma once
 
+#include "analysis/GeneralModel.h"
 #include "engine/Sweep.h"
 
 #include <array>
@@ -35,9 +36,7 @@ inline constexpr std::string_view JsonFormatName = "json";
 inline constexpr std::string_view ElectronsName = "n";
 inline constexpr std::string_view HolesName = "p";
 
-// The values --statistics accepts.
-inline constexpr std::string_view BoltzmannName = "boltzmann";
-inline constexpr std::string_view FermiDiracName = "fermi-dirac";
+// The values --statistics accepts are the statistics' names, BoltzmannName and FermiDiracName.
 
 // The largest --max-iterations of fit.
 inline constexpr int MaxIterationsLimit = 100000;
