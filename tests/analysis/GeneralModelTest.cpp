@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The general model: with the sweep's defaults it is the precise entry to the
 // last bit; with Fermi-Dirac statistics, degeneracy factors and several
-// species it agrees with a reference written here from the formulas alone
-// (long double, the Fermi-Dirac integral by quadrature, the root by
-// bisection), from 2 K to 1500 K.
+// species it agrees with a reference written from the formulas alone
+// (tests/common/GeneralReference.h: long double, the Fermi-Dirac integral by
+// quadrature, the root by bisection), from 2 K to 1500 K.
 #include "analysis/GeneralModel.h"
 
+#include "tests/common/GeneralReference.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>
@@ -15,83 +16,11 @@
 namespace sc {
 namespace {
 
+using sc::testing::ReferenceFermiHalf;
+using sc::testing::ReferenceOf;
+using sc::testing::ReferenceSolve;
 using sc::testing::RelativelyNear;
-
-// ---- The reference: silicon's band model and neutrality from the formulas.
-
-struct TRefSpecies {
-    long double DepthMeV;
-    long double N;
-    long double g;
-};
-
-struct TRefModel {
-    bool FermiDirac = false;
-    std::vector<TRefSpecies> Donors;
-    std::vector<TRefSpecies> Acceptors;
-};
-
-struct TRefSolution {
-    long double Ef = 0.0L;
-    long double n = 0.0L;
-    long double p = 0.0L;
-};
-
-// (2/sqrt(pi)) ∫0^∞ sqrt(t) / (e^(t - eta) + 1) dt, with t = u², by
-// composite Simpson over u in [0, sqrt(max(eta, 0) + 80)].
-long double ReferenceFermiHalf(long double eta)
-{
-    const long double upper = std::sqrt(std::fmax(eta, 0.0L) + 80.0L);
-    constexpr int Intervals = 10000;
-    const long double h = upper / Intervals;
-    auto integrand = [eta](long double u) {
-        const long double x = u * u - eta; // occupancy 1/(e^x + 1), computed without overflow
-        const long double occupancy = x > 0.0L ? std::exp(-x) / (1.0L + std::exp(-x)) : 1.0L / (std::exp(x) + 1.0L);
-        return u * u * occupancy;
-    };
-    long double sum = integrand(0.0L) + integrand(upper);
-    for (int i = 1; i < Intervals; ++i)
-        sum += (i % 2 == 1 ? 4.0L : 2.0L) * integrand(i * h);
-    const long double pi = 3.141592653589793238462643383279502884L;
-    return 4.0L / std::sqrt(pi) * sum * h / 3.0L;
-}
-
-// 1 / (g e^x + 1) without overflow.
-long double ReferenceOccupancyComplement(long double x, long double g)
-{
-    return x > 0.0L ? std::exp(-x) / (std::exp(-x) + g) : 1.0L / (g * std::exp(x) + 1.0L);
-}
-
-TRefSolution ReferenceSolve(long double T, const TRefModel& m)
-{
-    const long double kT = 8.617e-5L * T;
-    const long double Eg = 1.17L - 0.000473L * T * T / (T + 636.0L);
-    const long double Nc = 4.83e15L * std::pow(0.33L, 1.5L) * std::pow(T, 1.5L);
-    const long double Nv = 4.83e15L * std::pow(0.55L, 1.5L) * std::pow(T, 1.5L);
-    auto freeCarriers = [&](long double eta) { return m.FermiDirac ? ReferenceFermiHalf(eta) : std::exp(eta); };
-    auto densities = [&](long double Ef, long double& n, long double& p) {
-        n = Nc * freeCarriers((Ef - Eg) / kT);
-        p = Nv * freeCarriers(-Ef / kT);
-        long double balance = n - p;
-        for (const TRefSpecies& d : m.Donors)
-            balance -= d.N * ReferenceOccupancyComplement((Ef - (Eg - d.DepthMeV / 1000.0L)) / kT, d.g);
-        for (const TRefSpecies& a : m.Acceptors)
-            balance += a.N * ReferenceOccupancyComplement((a.DepthMeV / 1000.0L - Ef) / kT, a.g);
-        return balance;
-    };
-    long double lo = -1.0L;
-    long double hi = Eg + 1.0L;
-    long double n = 0.0L;
-    long double p = 0.0L;
-    for (int i = 0; i < 100; ++i) {
-        const long double mid = 0.5L * (lo + hi);
-        (densities(mid, n, p) >= 0.0L ? hi : lo) = mid;
-    }
-    TRefSolution s;
-    s.Ef = 0.5L * (lo + hi);
-    densities(s.Ef, s.n, s.p);
-    return s;
-}
+using sc::testing::TRefSolution;
 
 // ---- The cases.
 
@@ -100,17 +29,6 @@ struct TGeneralCase {
     double T;
     TGeneralModel Model;
 };
-
-TRefModel ReferenceOf(const TGeneralModel& model)
-{
-    TRefModel m;
-    m.FermiDirac = model.Statistics == TCarrierStatistics::FermiDirac;
-    for (const TImpuritySpecies& s : model.Donors)
-        m.Donors.push_back({s.DepthMeV, s.N, s.g});
-    for (const TImpuritySpecies& s : model.Acceptors)
-        m.Acceptors.push_back({s.DepthMeV, s.N, s.g});
-    return m;
-}
 
 TGeneralModel Model(TCarrierStatistics statistics, std::vector<TImpuritySpecies> donors,
                     std::vector<TImpuritySpecies> acceptors)

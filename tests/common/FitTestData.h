@@ -6,10 +6,14 @@
 // Boltzmann free carriers and Fermi-Dirac occupancy of one donor and one
 // acceptor level, with the constants copied as numbers, and charge
 // neutrality found by bisection in long double until the bracket cannot
-// shrink.
+// shrink; for the general model (Fermi-Dirac carriers, degeneracy factors,
+// further species) its reference in GeneralReference.h, with GSL's F_1/2.
 #pragma once
 
 #include "analysis/CarrierFit.h"
+#include "tests/common/GeneralReference.h"
+
+#include <gsl/gsl_sf_fermi_dirac.h>
 
 #include <cmath>
 #include <random>
@@ -47,12 +51,40 @@ inline long double ReferenceLogDensity(long double T, const TDopingParams& param
     return carrier == TCarrier::Electrons ? lnNc + (Ef - Ec) / kT : lnNv - Ef / kT;
 }
 
-// n (or p) at count temperatures spaced evenly in 1/T between tMin and tMax,
-// each multiplied by exp(N(0, relativeNoise)); with uncertainty, each point
-// carries relativeNoise times its value.
-inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, TCarrier carrier, double tMin,
-                                                   double tMax, int count, double relativeNoise, unsigned seed,
-                                                   bool withUncertainty)
+// F_1/2 from GSL (e^eta where the two agree to a long double's precision):
+// the quadrature at every trial level of every point would take seconds.
+inline long double GslFermiHalf(long double eta)
+{
+    constexpr long double PureExponentialBelow = -45.0L;
+    return eta < PureExponentialBelow ? std::exp(eta) : gsl_sf_fermi_dirac_half(static_cast<double>(eta));
+}
+
+// The same for the general model: truth's four parameters as the first
+// species, with model's statistics, factors and further species, solved by
+// the general model's reference (GeneralReference.h).
+inline long double ReferenceLogDensity(long double T, const TDopingParams& truth, const TModelChoice& model,
+                                       TCarrier carrier)
+{
+    TRefModel m;
+    m.FermiDirac = model.Statistics == TCarrierStatistics::FermiDirac;
+    m.FermiHalf = GslFermiHalf;
+    m.Donors.push_back({truth.DeltaEd1, truth.Nd1, model.Gd});
+    m.Acceptors.push_back({truth.DeltaEa1, truth.Na1, model.Ga});
+    for (const TImpuritySpecies& s : model.ExtraDonors)
+        m.Donors.push_back({s.DepthMeV, s.N, s.g});
+    for (const TImpuritySpecies& s : model.ExtraAcceptors)
+        m.Acceptors.push_back({s.DepthMeV, s.N, s.g});
+    const TRefSolution s = ReferenceSolve(T, m);
+    return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
+}
+
+// Points at count temperatures spaced evenly in 1/T between tMin and tMax,
+// the density exp(logDensity(T)) each multiplied by exp(N(0,
+// relativeNoise)); with uncertainty, each point carries relativeNoise times
+// its value.
+template <typename TLogDensity>
+std::vector<TMeasuredPoint> PointsOf(const TLogDensity& logDensity, double tMin, double tMax, int count,
+                                     double relativeNoise, unsigned seed, bool withUncertainty)
 {
     std::mt19937_64 generator(seed);
     std::normal_distribution<double> noise(0.0, 1.0);
@@ -61,14 +93,30 @@ inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, T
         const double inverse = 1.0 / tMax + (1.0 / tMin - 1.0 / tMax) * i / (count - 1);
         TMeasuredPoint p;
         p.T = 1.0 / inverse;
-        p.Density =
-            static_cast<double>(std::exp(ReferenceLogDensity(p.T, truth, carrier) + relativeNoise * noise(generator)));
+        p.Density = static_cast<double>(std::exp(logDensity(p.T) + relativeNoise * noise(generator)));
         if (withUncertainty)
             p.Uncertainty = relativeNoise * p.Density;
         p.Line = i + 1;
         points.push_back(p);
     }
     return points;
+}
+
+// n (or p) of the sweep's model at truth, as PointsOf spaces and scatters them.
+inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, TCarrier carrier, double tMin,
+                                                   double tMax, int count, double relativeNoise, unsigned seed,
+                                                   bool withUncertainty)
+{
+    return PointsOf([&](double T) { return ReferenceLogDensity(T, truth, carrier); }, tMin, tMax, count, relativeNoise,
+                    seed, withUncertainty);
+}
+
+// n (or p) of the general model at truth and model, noiseless, as PointsOf spaces them.
+inline std::vector<TMeasuredPoint> SyntheticPoints(const TDopingParams& truth, const TModelChoice& model,
+                                                   TCarrier carrier, double tMin, double tMax, int count)
+{
+    return PointsOf([&](double T) { return ReferenceLogDensity(T, truth, model, carrier); }, tMin, tMax, count, 0.0, 1,
+                    false);
 }
 
 } // namespace sc::testing
