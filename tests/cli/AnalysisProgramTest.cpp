@@ -450,6 +450,107 @@ TEST_F(AnalysisProgram, HelpDefinesTheRegimesAndShowsExamples)
     EXPECT_NE(main.out.find("--regimes"), std::string::npos);
 }
 
+// Si:P at 1e18 cm^-3 as the model options describe it, and the same as a model choice.
+const std::vector<std::string> HeavyPhosphorusOptions = {"--statistics", "fermi-dirac", "--gd",    "2",
+                                                         "--ga",         "4",           "--donor", "150:3e17:2"};
+
+TModelChoice HeavyPhosphorus()
+{
+    TModelChoice model;
+    model.Statistics = TCarrierStatistics::FermiDirac;
+    model.Gd = 2.0;
+    model.Ga = 4.0;
+    model.ExtraDonors = {{150.0, 3e17, 2.0}};
+    return model;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// With the model options the fit recovers data made by the general model,
+// each report names the model, and the curve is the sweep of the same model
+// at the fitted values, byte for byte.
+TEST_F(AnalysisProgram, FitWithTheModelOptionsNamesTheModelAndWritesItsCurve)
+{
+    const TDopingParams truth{45.0, 45.0, 1e18, 1e16};
+    const std::string measured = scratch.File("si-p.csv");
+    WriteFileBytes(measured, MeasuredText(sc::testing::SyntheticPoints(truth, HeavyPhosphorus(), TCarrier::Electrons,
+                                                                       20, 500, 25)));
+    const std::string curve = scratch.File("curve.txt");
+    const TProgramRun csv = Run(Joined({"fit", measured, "--format", "csv", "--curve", curve}, HeavyPhosphorusOptions));
+    ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+    const auto rows = ParameterRows(csv.out);
+    for (const auto& [name, value] :
+         {std::pair{"DeltaEd1", truth.DeltaEd1}, std::pair{"Nd1", truth.Nd1}, std::pair{"Na1", truth.Na1}})
+        EXPECT_NEAR(std::strtod(rows.at(name).at(1).c_str(), nullptr) / value, 1.0, 1e-6) << name;
+    EXPECT_TRUE(csv.out.ends_with("\n\nmodel,value\nstatistics,fermi-dirac\ngd,2\nga,4\n\n"
+                                  "further_species,depth,concentration,degeneracy_factor\ndonor,150,3e+17,2\n"))
+        << csv.out;
+
+    const TProgramRun sweep =
+        Run(Joined({"--ed", rows.at("DeltaEd1").at(1), "--nd", rows.at("Nd1").at(1), "--na", rows.at("Na1").at(1)},
+                   HeavyPhosphorusOptions));
+    ASSERT_EQ(sweep.exitStatus, 0) << sweep.err;
+    EXPECT_TRUE(ReadFileBytes(curve) == sweep.out) << "the curve is not the general model's sweep";
+
+    const TProgramRun text = Run(Joined({"fit", measured}, HeavyPhosphorusOptions));
+    EXPECT_NE(text.out.find("\nFixed: DeltaEa1 = 45 meV\nModel: Fermi-Dirac statistics, gd = 2, ga = 4\n"
+                            "Further species (fixed): donor 150 meV, 3e+17 cm^-3, g = 2\nchi^2 = "),
+              std::string::npos)
+        << text.out;
+    const TProgramRun json = Run(Joined({"fit", measured, "--format", "json"}, HeavyPhosphorusOptions));
+    EXPECT_NE(json.out.find("\n  \"carrier\": \"n\",\n  \"model\": {\"statistics\": \"fermi-dirac\", \"gd\": 2, "
+                            "\"ga\": 4, \"further_donors\": [{\"depth\": 150, \"concentration\": 3e+17, \"g\": 2}], "
+                            "\"further_acceptors\": []},\n  \"converged\": true,"),
+              std::string::npos)
+        << json.out;
+}
+
+// The model options at their defaults leave every report as it was, naming no model.
+TEST_F(AnalysisProgram, FitWithTheDefaultModelGivenExplicitlyChangesNoByte)
+{
+    const std::string measured = NoiselessFile();
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const TProgramRun plain = Run({"fit", measured, "--format", format});
+        const TProgramRun explicitDefaults =
+            Run({"fit", measured, "--format", format, "--statistics", "boltzmann", "--gd", "1", "--ga", "1.0"});
+        ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+        EXPECT_EQ(explicitDefaults.exitStatus, 0);
+        EXPECT_EQ(explicitDefaults.out, plain.out);
+        for (const char* word : {"Model", "model", "further"})
+            EXPECT_EQ(plain.out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(AnalysisProgram, BadModelOptionsOfFitAreUsageErrors)
+{
+    const std::string measured = NoiselessFile();
+    const std::string usage = "carrier-sweep: run 'carrier-sweep fit --help' for the options\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--temperatures", "10:100:1"},
+         "carrier-sweep: --temperatures is not an option of fit: the fit evaluates the model at the measured "
+         "temperatures\n"},
+        {{"--temperatures=10:100:1", "--gd", "2"},
+         "carrier-sweep: --temperatures is not an option of fit: the fit evaluates the model at the measured "
+         "temperatures\n"},
+        {{"--gd", "0"}, "carrier-sweep: --gd: '0' is not a degeneracy factor (a number above 0)\n"},
+        {{"--statistics", "maxwell"}, "carrier-sweep: --statistics: maxwell not in {boltzmann,fermi-dirac}\n"},
+        {{"--acceptor", "160:-1e15"},
+         "carrier-sweep: --acceptor: '160:-1e15' is not MEV:CONC[:G]: the concentration is not a number of at "
+         "least 0\n"},
+    };
+    for (const auto& [options, message] : cases) {
+        const TProgramRun run = Run(Joined({"fit", measured}, options));
+        EXPECT_EQ(run.exitStatus, 1) << message;
+        EXPECT_EQ(run.err, message + usage);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 // The README's worked example converges.
 TEST_F(AnalysisProgram, DocumentedExampleFits)
 {
