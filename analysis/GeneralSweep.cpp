@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/GeneralSweep.h"
 
+#include "base/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +56,14 @@ std::vector<double> SweepTemperatures(const TTemperatureSteps& steps)
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
         temperatures.push_back(std::min(steps.From + static_cast<double>(i) * steps.Step, steps.To));
     return temperatures;
+}
+
+void CheckTemperatureSteps(const TTemperatureSteps& steps)
+{
+    SweepTemperatures(steps);
+    if (!(EvaluateBandModel(steps.To, TDopingParams{}).Eg > 0.0))
+        throw ModelDomainError("the band gap has closed at " + FormatGeneralNumber(steps.To, 6) +
+                               " K; the highest temperature must stay below that");
 }
 
 TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice)

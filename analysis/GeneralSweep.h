@@ -45,6 +45,10 @@ TGeneralModel ModelOf(const TDopingParams& params, const TModelChoice& choice);
 // Step > 0, all finite and at most MaxSweepTemperatures of them.
 std::vector<double> SweepTemperatures(const TTemperatureSteps& steps);
 
+// Throws ModelDomainError where SweepTemperatures does, and where the band
+// gap has closed at steps.To.
+void CheckTemperatureSteps(const TTemperatureSteps& steps);
+
 // The general model solved at each temperature: rows as the sweep stores
 // them (passes are the trial levels evaluated; the status says where the
 // level left the gap), the conductivity type of the summed concentrations.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
-#include "base/NumberText.h"
-
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -230,13 +228,10 @@ TTemperatureSteps ParseTemperatures(const std::string& text)
         throw UsageError(std::string(Option) + ": '" + text + "' is not FROM:TO:STEP (three numbers, in K)");
     const TTemperatureSteps steps{*values[0], *values[1], *values[2]};
     try {
-        SweepTemperatures(steps);
+        CheckTemperatureSteps(steps);
     } catch (const ModelDomainError& e) {
         throw UsageError(std::string(Option) + ": " + e.what());
     }
-    if (!(EvaluateBandModel(steps.To, TDopingParams{}).Eg > 0.0))
-        throw UsageError(std::string(Option) + ": the band gap has closed at " + FormatGeneralNumber(steps.To, 6) +
-                         " K; the highest temperature must stay below that");
     return steps;
 }
 

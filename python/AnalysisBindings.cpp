@@ -4,12 +4,14 @@
 #include "analysis/ChiSquareProbability.h"
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
+#include "analysis/GeneralModel.h"
 #include "analysis/MeasuredData.h"
 #include "analysis/PreciseNeutrality.h"
 #include "base/NumberText.h"
 #include "engine/Errors.h"
 #include "python/Bindings.h"
 #include "python/Conversions.h"
+#include "python/ModelArguments.h"
 
 #include <pybind11/stl.h>
 
@@ -27,8 +29,9 @@ namespace {
 
 constexpr const char* SolveDoc = R"(The neutral state at T, solved to full double precision.
 
-T is a temperature in K or an array of them (any shape); ed, ea, nd, na as
-for sweep(). This is the model the fit evaluates at each measured point: the
+T is a temperature in K or an array of them (any shape); ed, ea, nd, na and
+the model keyword arguments as for sweep(). This is the model the fit
+evaluates at each measured point: the
 Fermi level is one of the two doubles either side of the exact root. Returns
 a Solution whose attributes are floats for a scalar T and arrays shaped like
 T otherwise. A temperature or parameter outside the model's domain (T <= 0,
@@ -49,9 +52,12 @@ free: the parameters to fit, a list or a comma-separated text of ed, ea, nd,
 na (or DeltaEd1, DeltaEa1, Nd1, Na1); by default ed, nd, na for electrons and
 ea, na, nd for holes. ed, ea, nd, na: the value of a fixed parameter, or the
 start of a free one (None: the default value, and an automatic start for a
-free one). Returns a FitResult; an ill-posed fit (too few points, parameters
-the data cannot separate, no convergence) returns with converged False and
-the reason. The GIL is released while it fits.)";
+free one). The model keyword arguments choose the model as for sweep() (no
+temperatures: the measured ones are used); the four parameters are those of
+the first donor and acceptor species, and the further species stay fixed.
+Returns a FitResult; an ill-posed fit (too few points, parameters the data
+cannot separate, no convergence) returns with converged False and the reason.
+The GIL is released while it fits.)";
 
 constexpr const char* ArraysSource = "measured arrays";
 
@@ -141,8 +147,10 @@ void RunInChunks(py::ssize_t count, int threadLimit, const Work& work)
             std::rethrow_exception(error);
 }
 
-TPySolution Solve(py::handle temperatures, const TDopingParams& params, int threadLimit)
+TPySolution Solve(py::handle temperatures, const TDopingParams& params, const TModelChoice& choice, int threadLimit)
 {
+    const TGeneralModel model = ModelOf(params, choice);
+    const bool sweepModel = IsSweepModel(model);
     using TInput = py::array_t<double, py::array::c_style | py::array::forcecast>;
     TInput T = TInput::ensure(temperatures);
     if (!T)
@@ -158,7 +166,7 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params, int thre
         for (py::ssize_t i = begin; i < end; ++i) {
             TPreciseSolution s;
             try {
-                s = SolveNeutralityPrecisely(t[i], params);
+                s = sweepModel ? SolveNeutralityPrecisely(t[i], params) : SolveGeneralNeutrality(t[i], model);
             } catch (const ModelDomainError& e) {
                 if (scalar)
                     throw;
@@ -466,28 +474,36 @@ void DefineAnalysis(py::module_& m)
                 TResultTable table;
                 {
                     py::gil_scoped_release release;
-                    table = FittedCurveTable(f.Result.Best);
+                    table = FittedCurveTable(f.Result.Best, f.Setup.Model);
                 }
                 return TPyResultTable(table);
             },
-            "The fitted model from 10 K to 1000 K as a ResultTable (what `carrier-sweep fit --curve` writes).")
+            "The fitted model from 10 K to 1000 K as a ResultTable (what `carrier-sweep fit --curve` writes), "
+            "with the fit's model.")
         .def("__repr__", [](const TPyFit& f) {
             return "<sicarriers.FitResult " + OutcomeWord(f.Result.Outcome) +
                    ", values=" + py::repr(ParameterDict(f.Result.Best)).cast<std::string>() + ">";
         });
 
+    static const std::string solveDoc = std::string(SolveDoc) + "\n\n" + ModelArgumentsDoc;
     m.def(
         "solve",
-        [](py::object T, py::object ed, py::object ea, py::object nd, py::object na, py::object threads) {
-            return Solve(T, ParametersOf(ed, ea, nd, na), ThreadLimitOf(threads));
+        [](py::object T, py::object ed, py::object ea, py::object nd, py::object na, py::object threads,
+           py::object statistics, py::object gd, py::object ga, py::object donors, py::object acceptors) {
+            const TDopingParams params = ParametersOf(ed, ea, nd, na);
+            return Solve(T, params, ModelChoiceOf(statistics, gd, ga, donors, acceptors), ThreadLimitOf(threads));
         },
-        SolveDoc, py::arg("T"), py::arg("ed") = py::none(), py::arg("ea") = py::none(), py::arg("nd") = py::none(),
-        py::arg("na") = py::none(), py::kw_only(), py::arg("threads") = py::none());
+        solveDoc.c_str(), py::arg("T"), py::arg("ed") = py::none(), py::arg("ea") = py::none(),
+        py::arg("nd") = py::none(), py::arg("na") = py::none(), py::kw_only(), py::arg("threads") = py::none(),
+        py::arg("statistics") = BoltzmannName, py::arg("gd") = 1.0, py::arg("ga") = 1.0,
+        py::arg_v("donors", py::tuple(), "()"), py::arg_v("acceptors", py::tuple(), "()"));
 
+    static const std::string fitDoc = std::string(FitDoc) + "\n\n" + ModelArgumentsDoc;
     m.def(
         "fit",
         [](py::object T, py::object density, py::object sigma, py::object carrier, py::object free, py::object ed,
-           py::object ea, py::object nd, py::object na, int maxIterations) {
+           py::object ea, py::object nd, py::object na, int maxIterations, py::object statistics, py::object gd,
+           py::object ga, py::object donors, py::object acceptors) {
             auto fit = std::make_unique<TPyFit>();
             TFitSetup& setup = fit->Setup;
             setup.Carrier = CarrierOf(TextOf(carrier, "carrier"));
@@ -497,6 +513,7 @@ void DefineAnalysis(py::module_& m)
             for (std::size_t i = 0; i < FitParameterCount; ++i)
                 setup.StartGiven[i] = setup.Free[i] && !given[i].is_none();
             setup.MaxIterations = maxIterations;
+            setup.Model = ModelChoiceOf(statistics, gd, ga, donors, acceptors);
             fit->Points = MeasuredPointsOf(T, density, sigma);
             {
                 py::gil_scoped_release release;
@@ -504,9 +521,11 @@ void DefineAnalysis(py::module_& m)
             }
             return fit;
         },
-        FitDoc, py::arg("T"), py::arg("density"), py::arg("sigma") = py::none(), py::arg("carrier") = "n",
+        fitDoc.c_str(), py::arg("T"), py::arg("density"), py::arg("sigma") = py::none(), py::arg("carrier") = "n",
         py::arg("free") = py::none(), py::arg("ed") = py::none(), py::arg("ea") = py::none(),
-        py::arg("nd") = py::none(), py::arg("na") = py::none(), py::arg("max_iterations") = DefaultMaxIterations);
+        py::arg("nd") = py::none(), py::arg("na") = py::none(), py::arg("max_iterations") = DefaultMaxIterations,
+        py::kw_only(), py::arg("statistics") = BoltzmannName, py::arg("gd") = 1.0, py::arg("ga") = 1.0,
+        py::arg_v("donors", py::tuple(), "()"), py::arg_v("acceptors", py::tuple(), "()"));
 
     m.def(
         "read_measured",

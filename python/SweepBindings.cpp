@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep, its regimes and the results file for Python.
+#include "analysis/GeneralSweep.h"
 #include "analysis/Regimes.h"
 #include "cli/CsvText.h"
 #include "cli/RegimesCommand.h"
 #include "engine/Sweep.h"
 #include "python/Bindings.h"
 #include "python/Conversions.h"
+#include "python/ModelArguments.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
 
@@ -24,15 +26,20 @@ ed, ea: ionization energies Ec - Ed1 and Ea1 - Ev in meV; nd, na: the
 concentrations Nd1 and Na1 in cm^-3. Each is a number or a parameter text
 ("1e16", " 39 "); texts are read by the calculator's rule, so a bad one raises
 ValueError("'abc' は浮動小数点数ではありません"). Returns a Sweep whose arrays
-equal `carrier-sweep --format csv` with the same parameters bit for bit.
-The GIL is released while the sweep runs.)";
+equal `carrier-sweep --format csv` with the same parameters and model options
+bit for bit. temperatures: (from, to, step) in K, any range over which the
+band gap stays open (None: 10 to 1000 by 1); the Sweep then has one row per
+temperature and cannot be written as a results file, which holds exactly
+the default 991 rows. The GIL is released while the sweep runs.)";
 
 constexpr const char* RegimesDoc = R"(The regime temperatures of the sweep with these parameters.
 
-Runs sweep(ed, ea, nd, na) and finds on its rows, refined between rows with
-the precise solver, where freeze-out ends, where the intrinsic range starts
-and where the Fermi level lies farthest from mid-gap (as `carrier-sweep
-regimes`). Raises ValueError for negative concentrations.)";
+Runs sweep(ed, ea, nd, na, ...) and finds on its rows, refined between rows
+with the same model solved to full precision, where freeze-out ends, where
+the intrinsic range starts and where the Fermi level lies farthest from
+mid-gap (as `carrier-sweep regimes`). With further species the majority
+dopant and the net doping count all of them. temperatures as for sweep().
+Raises ValueError for negative concentrations.)";
 
 // What each regime temperature is; the keys are the attribute names.
 constexpr std::pair<const char*, const char*> RegimeDefinitions[] = {
@@ -52,6 +59,17 @@ py::array TableColumn(const TResultTable& table, Field field)
     values.reserve(TResultTable::RowCount);
     for (const int row : TResultTable::RowNumbers())
         values.push_back(table.Row(row).*field);
+    return ReadOnlyArray(values);
+}
+
+// A column of rows as a read-only array.
+template <typename Field>
+py::array RowColumn(const std::vector<TResultRow>& rows, Field field)
+{
+    std::vector<double> values;
+    values.reserve(rows.size());
+    for (const TResultRow& row : rows)
+        values.push_back(row.*field);
     return ReadOnlyArray(values);
 }
 
@@ -92,11 +110,27 @@ py::list RangeList(const std::vector<TTemperatureRange>& ranges)
     return list;
 }
 
-// A completed sweep: its table, its rows' solver results and its diagnostics.
+// Runs (first T, last T) of consecutive rows whose status is status.
+py::list StatusRuns(const std::vector<TSolvedRow>& rows, TSolverStatus status)
+{
+    py::list runs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Solution.Status != status)
+            continue;
+        const std::size_t first = i;
+        while (i + 1 < rows.size() && rows[i + 1].Solution.Status == status)
+            ++i;
+        runs.append(py::make_tuple(rows[first].Values.T, rows[i].Values.T));
+    }
+    return runs;
+}
+
+// A completed sweep: its table, its rows' solver results and its diagnostics;
+// for a sweep of the general model also that model.
 class TPySweep : public TPyResultTable {
 public:
-    TPySweep(const TResultTable& table, TSweepOutcome outcome)
-        : TPyResultTable(table), Outcome(std::move(outcome)),
+    TPySweep(const TResultTable& table, TSweepOutcome outcome, std::optional<TGeneralModel> model = std::nullopt)
+        : TPyResultTable(table, RowsOf(outcome)), Outcome(std::move(outcome)), Model(std::move(model)),
           NdPlus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NdPlus; })),
           NaMinus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NaMinus; }))
     {
@@ -124,8 +158,30 @@ public:
         return columns;
     }
 
+    // The runs of temperatures at which the rows' solves ended with status.
+    py::list Runs(const std::vector<TTemperatureRange>& ranges, TSolverStatus status) const
+    {
+        return Model ? StatusRuns(Outcome.Rows, status) : RangeList(ranges);
+    }
+
+    TRegimes Regimes() const
+    {
+        py::gil_scoped_release release;
+        return Model ? FindRegimes(Outcome, *Model) : FindRegimes(Outcome);
+    }
+
     TSweepOutcome Outcome;
+    std::optional<TGeneralModel> Model;
     py::array NdPlus, NaMinus, Passes;
+
+private:
+    static std::vector<TResultRow> RowsOf(const TSweepOutcome& outcome)
+    {
+        std::vector<TResultRow> rows;
+        for (const TSolvedRow& row : outcome.Rows)
+            rows.push_back(row.Values);
+        return rows;
+    }
 };
 
 // The sweep of texts, run without the GIL.
@@ -143,10 +199,32 @@ std::unique_ptr<TPySweep> RunQuietSweep(const TParameterTexts& texts)
     return std::make_unique<TPySweep>(table, std::move(outcome));
 }
 
-TRegimes RegimesOf(const TSweepOutcome& outcome)
+// The sweep of the general model of params and choice, run without the GIL.
+std::unique_ptr<TPySweep> RunQuietGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
 {
-    py::gil_scoped_release release;
-    return FindRegimes(outcome);
+    TSweepOutcome outcome;
+    {
+        py::gil_scoped_release release;
+        outcome = RunGeneralSweep(params, choice);
+    }
+    TResultTable table;
+    if (choice.Temperatures == TTemperatureSteps{})
+        for (const int i : TResultTable::RowNumbers())
+            table.SetRow(i, outcome.Rows.at(static_cast<std::size_t>(i - TResultTable::FirstRow)).Values);
+    return std::make_unique<TPySweep>(table, std::move(outcome), ModelOf(params, choice));
+}
+
+// The sweep of the arguments: the engine's for the sweep's model, else the general model's.
+std::unique_ptr<TPySweep> SweepOf(py::handle ed, py::handle ea, py::handle nd, py::handle na, py::handle statistics,
+                                  py::handle gd, py::handle ga, py::handle donors, py::handle acceptors,
+                                  py::handle temperatures)
+{
+    const TParameterTexts texts = ParameterTextsOf(ed, ea, nd, na);
+    TModelChoice choice = ModelChoiceOf(statistics, gd, ga, donors, acceptors);
+    choice.Temperatures = TemperatureStepsOf(temperatures);
+    if (IsSweepChoice(choice))
+        return RunQuietSweep(texts);
+    return RunQuietGeneralSweep(ConvertParameterTexts(texts, DecimalPoint), choice);
 }
 
 } // namespace
@@ -156,6 +234,18 @@ TPyResultTable::TPyResultTable(const TResultTable& table)
       n(TableColumn(Table, &TResultRow::n)), p(TableColumn(Table, &TResultRow::p)),
       Eg(TableColumn(Table, &TResultRow::Eg))
 {
+}
+
+TPyResultTable::TPyResultTable(const TResultTable& table, const std::vector<TResultRow>& rows) : TPyResultTable(table)
+{
+    if (rows.size() == TResultTable::RowCount && rows.front().T == FirstTemperature && rows.back().T == LastTemperature)
+        return;
+    HoldsTable = false;
+    T = RowColumn(rows, &TResultRow::T);
+    Ef = RowColumn(rows, &TResultRow::Ef);
+    n = RowColumn(rows, &TResultRow::n);
+    p = RowColumn(rows, &TResultRow::p);
+    Eg = RowColumn(rows, &TResultRow::Eg);
 }
 
 py::dict TPyResultTable::Columns() const
@@ -179,7 +269,8 @@ void DefineSweep(py::module_& m)
         .def_readonly("p", &TPyResultTable::p, "Hole density, cm^-3.")
         .def_readonly("Eg", &TPyResultTable::Eg, "Band gap, eV.")
         .def(
-            "__len__", [](const TPyResultTable&) { return TResultTable::RowCount; }, "The number of rows, 991.")
+            "__len__", [](const TPyResultTable& t) { return py::len(t.T); },
+            "The number of rows: 991, or the temperatures of a sweep over another range.")
         .def(
             "to_dataframe", [](const TPyResultTable& t) { return DataFrameOf(t.Columns()); },
             "The columns as a pandas.DataFrame (needs pandas, which the module does not depend on).");
@@ -200,22 +291,22 @@ void DefineSweep(py::module_& m)
             "parameters", [](const TPySweep& s) { return ParameterDict(s.Outcome.Params); },
             "The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3).")
         .def_property_readonly(
-            "above_ec", [](const TPySweep& s) { return RangeList(s.Outcome.AboveEc); },
+            "above_ec", [](const TPySweep& s) { return s.Runs(s.Outcome.AboveEc, TSolverStatus::AboveConductionBand); },
             "Runs of temperatures (first, last) in K at which the neutral level lay above Ec; Boltzmann "
             "statistics do not hold there.")
         .def_property_readonly(
-            "below_ev", [](const TPySweep& s) { return RangeList(s.Outcome.BelowEv); },
+            "below_ev", [](const TPySweep& s) { return s.Runs(s.Outcome.BelowEv, TSolverStatus::BelowValenceBand); },
             "Runs of temperatures (first, last) in K at which the neutral level lay below Ev.")
         .def_property_readonly(
-            "no_level", [](const TPySweep& s) { return RangeList(s.Outcome.NoLevel); },
+            "no_level",
+            [](const TPySweep& s) { return s.Runs(s.Outcome.NoLevel, TSolverStatus::NoLevelWithinTolerance); },
             "Runs of temperatures (first, last) in K whose root lay in the gap but met no tolerance.")
         .def_property_readonly(
             "overflow_reports",
             [](const TPySweep& s) { return s.Outcome.ShownOverflowReports + s.Outcome.SkippedOverflowReports; },
             "How many exponentials overflowed (each an 'exp: OVERFLOW error' report; the sweep goes on with inf).")
-        .def(
-            "regimes", [](const TPySweep& s) { return RegimesOf(s.Outcome); },
-            "The regime temperatures of this sweep (see sicarriers.regimes).")
+        .def("regimes", &TPySweep::Regimes,
+             "The regime temperatures of this sweep (see sicarriers.regimes), with its model.")
         .def("__repr__", [](const TPySweep& s) {
             return "<sicarriers.Sweep " + ConductivityWord(s.Outcome.ConductivityType) +
                    ", parameters=" + py::repr(ParameterDict(s.Outcome.Params)).cast<std::string>() + ">";
@@ -253,27 +344,31 @@ void DefineSweep(py::module_& m)
         });
 
     static const TParameterTexts defaults = DefaultParameterTexts();
+    static const std::string sweepDoc = std::string(SweepDoc) + "\n\n" + ModelArgumentsDoc;
+    static const std::string regimesDoc = std::string(RegimesDoc) + "\n\n" + ModelArgumentsDoc;
     m.def(
         "sweep",
-        [](py::object ed, py::object ea, py::object nd, py::object na) {
-            return RunQuietSweep(ParameterTextsOf(ed, ea, nd, na));
+        [](py::object ed, py::object ea, py::object nd, py::object na, py::object statistics, py::object gd,
+           py::object ga, py::object donors, py::object acceptors, py::object temperatures) {
+            return SweepOf(ed, ea, nd, na, statistics, gd, ga, donors, acceptors, temperatures);
         },
-        SweepDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
-        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
+        sweepDoc.c_str(), DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1), py::kw_only(),
+        py::arg("statistics") = BoltzmannName, py::arg("gd") = 1.0, py::arg("ga") = 1.0,
+        py::arg_v("donors", py::tuple(), "()"), py::arg_v("acceptors", py::tuple(), "()"),
+        py::arg("temperatures") = py::none());
 
     m.def(
         "regimes",
-        [](py::object ed, py::object ea, py::object nd, py::object na) {
-            const TParameterTexts texts = ParameterTextsOf(ed, ea, nd, na);
-            py::gil_scoped_release release;
-            TResultRow currentRow;
-            TResultTable table;
-            TNullResultView view;
-            TExpOverflowCounter overflow;
-            return FindRegimes(RunSweep(texts, DecimalPoint, currentRow, table, view, overflow));
+        [](py::object ed, py::object ea, py::object nd, py::object na, py::object statistics, py::object gd,
+           py::object ga, py::object donors, py::object acceptors, py::object temperatures) {
+            return SweepOf(ed, ea, nd, na, statistics, gd, ga, donors, acceptors, temperatures)->Regimes();
         },
-        RegimesDoc, DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
-        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1));
+        regimesDoc.c_str(), DefaultArgument("ed", defaults.DeltaEd1), DefaultArgument("ea", defaults.DeltaEa1),
+        DefaultArgument("nd", defaults.Nd1), DefaultArgument("na", defaults.Na1), py::kw_only(),
+        py::arg("statistics") = BoltzmannName, py::arg("gd") = 1.0, py::arg("ga") = 1.0,
+        py::arg_v("donors", py::tuple(), "()"), py::arg_v("acceptors", py::tuple(), "()"),
+        py::arg("temperatures") = py::none());
 
     m.def(
         "read_results",
@@ -290,7 +385,13 @@ void DefineSweep(py::module_& m)
 
     m.def(
         "write_results",
-        [](py::object path, const TPyResultTable& table) { SaveResultsFile(FileNameOf(path), table.Table); },
+        [](py::object path, const TPyResultTable& table) {
+            if (!table.HoldsTable)
+                throw py::value_error("write_results: a results file holds exactly the 991 rows of 10 K to 1000 K; "
+                                      "this sweep has " +
+                                      std::to_string(py::len(table.T)) + " temperatures");
+            SaveResultsFile(FileNameOf(path), table.Table);
+        },
         "Writes a ResultTable (a Sweep, a table read or a fit's curve) as a results file, as the calculator's "
         "Save does: a complete copy renamed over the old file where that keeps its owner, mode and attributes, "
         "written in place otherwise. Raises sicarriers.FileError with the calculator's message.",

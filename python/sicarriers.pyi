@@ -8,7 +8,7 @@ densities and concentrations in cm^-3, temperatures in K.
 """
 
 import os
-from typing import Any, Iterable, Optional, Union, overload
+from typing import Any, Iterable, Literal, Optional, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -17,6 +17,11 @@ __version__: str
 
 # A parameter: a number, or a text read by the calculator's parameter text rule.
 Parameter = Union[float, int, str]
+# A further donor or acceptor species: (depth in meV, concentration in cm^-3[, degeneracy factor]).
+Species = Union[tuple[float, float], tuple[float, float, float]]
+SpeciesList = Union[list[Species], tuple[Species, ...]]
+# The statistics of the free carriers.
+Statistics = Literal["boltzmann", "fermi-dirac"]
 # A file name as open() takes it.
 Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 FloatArray = npt.NDArray[np.float64]
@@ -29,7 +34,10 @@ class FileError(OSError):
     """
 
 class ResultTable:
-    """A table of 991 rows T, Ef, n, p, Eg (10 K to 1000 K), as a results file holds it."""
+    """A table of 991 rows T, Ef, n, p, Eg (10 K to 1000 K), as a results file holds it.
+
+    A Sweep over other temperatures (sweep(temperatures=...)) has one row per temperature and no results file.
+    """
 
     @property
     def T(self) -> FloatArray:
@@ -61,24 +69,24 @@ class Sweep(ResultTable):
         """Ionized acceptors at each row's Fermi level, cm^-3."""
     @property
     def passes(self) -> npt.NDArray[np.intc]:
-        """Bisection passes of each row."""
+        """Bisection passes of each row (trial levels evaluated, for the general model)."""
     @property
     def status(self) -> list[str]:
         """How each row's solve ended: 'converged', 'above-Ec', 'below-Ev' or 'no-level-within-tolerance'."""
     @property
     def conductivity_type(self) -> str:
-        """'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'."""
+        """'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'; further species counted."""
     @property
     def parameters(self) -> dict[str, float]:
         """The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3)."""
     @property
-    def above_ec(self) -> list[tuple[int, int]]:
+    def above_ec(self) -> list[tuple[float, float]]:
         """Runs of temperatures (first, last) in K at which the neutral level lay above Ec."""
     @property
-    def below_ev(self) -> list[tuple[int, int]]:
+    def below_ev(self) -> list[tuple[float, float]]:
         """Runs of temperatures (first, last) in K at which the neutral level lay below Ev."""
     @property
-    def no_level(self) -> list[tuple[int, int]]:
+    def no_level(self) -> list[tuple[float, float]]:
         """Runs of temperatures (first, last) in K whose root lay in the gap but met no tolerance."""
     @property
     def overflow_reports(self) -> int:
@@ -214,11 +222,39 @@ class FitResult:
     def curve(self) -> ResultTable:
         """The fitted model from 10 K to 1000 K (what `carrier-sweep fit --curve` writes)."""
 
-def sweep(ed: Parameter = 39, ea: Parameter = 45, nd: Parameter = 1e16, na: Parameter = 1e10) -> Sweep:
-    """The sweep from 10 K to 1000 K in steps of 1 K, equal to `carrier-sweep --format csv` bit for bit."""
+def sweep(
+    ed: Parameter = 39,
+    ea: Parameter = 45,
+    nd: Parameter = 1e16,
+    na: Parameter = 1e10,
+    *,
+    statistics: Statistics = "boltzmann",
+    gd: float = 1.0,
+    ga: float = 1.0,
+    donors: SpeciesList = (),
+    acceptors: SpeciesList = (),
+    temperatures: Optional[tuple[float, float, float]] = None,
+) -> Sweep:
+    """The sweep from 10 K to 1000 K in steps of 1 K, equal to `carrier-sweep --format csv` bit for bit.
 
-def regimes(ed: Parameter = 39, ea: Parameter = 45, nd: Parameter = 1e16, na: Parameter = 1e10) -> Regimes:
-    """The regime temperatures of the sweep with these parameters (as `carrier-sweep regimes`)."""
+    statistics, gd, ga, donors (further donor species), acceptors and temperatures (from, to, step) in K
+    are carrier-sweep's model options; their defaults give the sweep's model. A list of donors or
+    acceptors holds tuples (depth in meV, concentration in cm^-3[, degeneracy factor])."""
+
+def regimes(
+    ed: Parameter = 39,
+    ea: Parameter = 45,
+    nd: Parameter = 1e16,
+    na: Parameter = 1e10,
+    *,
+    statistics: Statistics = "boltzmann",
+    gd: float = 1.0,
+    ga: float = 1.0,
+    donors: SpeciesList = (),
+    acceptors: SpeciesList = (),
+    temperatures: Optional[tuple[float, float, float]] = None,
+) -> Regimes:
+    """The regime temperatures of the sweep with these parameters and model (as `carrier-sweep regimes`)."""
 
 def solve(
     T: Union[float, npt.ArrayLike],
@@ -228,10 +264,16 @@ def solve(
     na: Optional[Parameter] = None,
     *,
     threads: Optional[int] = None,
+    statistics: Statistics = "boltzmann",
+    gd: float = 1.0,
+    ga: float = 1.0,
+    donors: SpeciesList = (),
+    acceptors: SpeciesList = (),
 ) -> Solution:
     """The neutral state at T (a temperature or an array of them), solved to full double precision.
 
-    A large array is shared out over up to `threads` threads (None: every CPU the process may use)."""
+    A large array is shared out over up to `threads` threads (None: every CPU the process may use).
+    The model keyword arguments are sweep()'s."""
 
 def fit(
     T: npt.ArrayLike,
@@ -244,8 +286,16 @@ def fit(
     nd: Optional[Parameter] = None,
     na: Optional[Parameter] = None,
     max_iterations: int = 200,
+    *,
+    statistics: Statistics = "boltzmann",
+    gd: float = 1.0,
+    ga: float = 1.0,
+    donors: SpeciesList = (),
+    acceptors: SpeciesList = (),
 ) -> FitResult:
-    """Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p"), as `carrier-sweep fit`."""
+    """Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p"), as `carrier-sweep fit`.
+
+    The model keyword arguments are sweep()'s (without temperatures); the further species stay fixed."""
 
 def read_results(path: Path) -> ResultTable:
     """Reads a results file through the calculator's reader."""
