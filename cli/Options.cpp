@@ -126,7 +126,7 @@ Model options:
   at the end of csv, a "model" object in json (statistics, gd, ga,
   further_donors and further_acceptors with depth in meV, concentration in
   cm^-3 and g).
-  Example: carrier-sweep fit si-p.txt --gd 2 --statistics fermi-dirac
+  Example: carrier-sweep fit docs/examples/hall-si-p.txt --gd 2 --statistics fermi-dirac
 
 Search:
   The iteration runs from many starts: the automatic guesses (the net doping

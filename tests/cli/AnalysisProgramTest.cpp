@@ -551,13 +551,20 @@ TEST_F(AnalysisProgram, BadModelOptionsOfFitAreUsageErrors)
     }
 }
 
-// The README's worked example converges.
-TEST_F(AnalysisProgram, DocumentedExampleFits)
+// The README's worked examples converge; the Si:P sample needs its factor g_D = 2.
+TEST_F(AnalysisProgram, DocumentedExamplesFit)
 {
-    const std::string example = std::string(SC_TEST_DATA_DIR) + "/../../docs/examples/hall-n-type.txt";
-    const TProgramRun run = Run({"fit", example, "--format", "csv"});
+    const std::string examples = std::string(SC_TEST_DATA_DIR) + "/../../docs/examples/";
+    const TProgramRun run = Run({"fit", examples + "hall-n-type.txt", "--format", "csv"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(ParameterRows(run.out).at("Nd1").at(4), "yes");
+
+    const std::string siP = examples + "hall-si-p.txt";
+    const TProgramRun withFactor = Run({"fit", siP, "--gd", "2", "--statistics", "fermi-dirac", "--format", "csv"});
+    EXPECT_EQ(withFactor.exitStatus, 0) << withFactor.err;
+    EXPECT_GT(std::strtod(CsvStatistic(withFactor.out, "p_value").c_str(), nullptr), 0.05);
+    const TProgramRun withoutFactor = Run({"fit", siP, "--format", "csv"});
+    EXPECT_LT(std::strtod(CsvStatistic(withoutFactor.out, "p_value").c_str(), nullptr), ModelRejectionProbability);
 }
 
 } // namespace
