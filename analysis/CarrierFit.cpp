@@ -122,12 +122,6 @@ double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier)
     return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
 }
 
-double ModelLogDensity(double T, const TDopingParams& params, const TModelChoice& model, TCarrier carrier)
-{
-    const TPreciseSolution s = SolveGeneralNeutrality(T, ModelOf(params, model));
-    return carrier == TCarrier::Electrons ? s.LnN : s.LnP;
-}
-
 bool FitsSweepModel(const TFitSetup& setup) { return IsSweepModel(ModelOf(setup.Values, setup.Model)); }
 
 bool ModelRejected(const TFitResult& result)

@@ -184,7 +184,5 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
 
 // ln of the model's density of the measured carrier at T (precise entry).
 double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier);
-// The same with the model beyond the four parameters that model chooses (general model).
-double ModelLogDensity(double T, const TDopingParams& params, const TModelChoice& model, TCarrier carrier);
 
 } // namespace sc

@@ -56,6 +56,28 @@ def parse_csv(text):
     return columns
 
 
+def sweep_csv(*options):
+    """carrier-sweep --format csv with options, which must succeed: (parse_csv of its output, the run)."""
+    run = run_carrier_sweep(*options, "--format", "csv")
+    assert run.status == 0, run.stderr
+    return parse_csv(run.stdout), run
+
+
+def bits(values):
+    """Doubles as their bit patterns, so that equal means equal doubles, signed zeros and all."""
+    return np.asarray(values, dtype=np.float64).view(np.int64)
+
+
+def assert_sweep_equals_csv(sweep, csv):
+    """Every column of sweep is the csv's (parse_csv of carrier-sweep --format csv) bit for bit."""
+    columns = {"T": sweep.T, "Ef": sweep.Ef, "n": sweep.n, "p": sweep.p, "Eg": sweep.Eg,
+               "NdPlus": sweep.nd_plus, "NaMinus": sweep.na_minus, "passes": sweep.passes}
+    for name, array in columns.items():
+        assert array.shape == (len(csv["T"]),), name
+        assert np.array_equal(bits(csv[name]), bits(array)), name
+    assert sweep.status == csv["status"]
+
+
 @pytest.fixture
 def scratch(tmp_path):
     """A folder of the test's own."""

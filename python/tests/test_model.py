@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import sicarriers
-from conftest import HALL_EXAMPLE, parse_csv, run_carrier_sweep
+from conftest import HALL_EXAMPLE, assert_sweep_equals_csv, bits, run_carrier_sweep, sweep_csv
 
 # (keyword arguments, the same model as carrier-sweep options)
 MODELS = [
@@ -29,21 +29,12 @@ HEAVY_PHOSPHORUS = {"statistics": "fermi-dirac", "gd": 2, "ga": 4, "donors": [(1
 HEAVY_PHOSPHORUS_OPTIONS = ["--statistics", "fermi-dirac", "--gd", "2", "--ga", "4", "--donor", "150:3e17:2"]
 
 
-def bits(values):
-    return np.asarray(values, dtype=np.float64).view(np.int64)
-
-
 @pytest.mark.parametrize("kwargs,options", MODELS)
 def test_sweep_solve_and_regimes_equal_the_command_line(kwargs, options):
-    run = run_carrier_sweep(*options, "--format", "csv")
-    assert run.status == 0, run.stderr
-    csv = parse_csv(run.stdout)
+    csv, run = sweep_csv(*options)
     sweep = sicarriers.sweep(**kwargs)
     assert len(sweep) == len(csv["T"])
-    for name, array in {"T": sweep.T, "Ef": sweep.Ef, "n": sweep.n, "p": sweep.p, "Eg": sweep.Eg,
-                        "NdPlus": sweep.nd_plus, "NaMinus": sweep.na_minus, "passes": sweep.passes}.items():
-        assert np.array_equal(bits(csv[name]), bits(array)), name
-    assert sweep.status == csv["status"]
+    assert_sweep_equals_csv(sweep, csv)
     spans = re.findall(r"the neutral level lay above Ec at (\S+)–(\S+) K", run.stderr)
     assert sweep.above_ec == [(float(first), float(last)) for first, last in spans]
 

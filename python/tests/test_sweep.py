@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import sicarriers
-from conftest import parse_csv, run_carrier_sweep
+from conftest import assert_sweep_equals_csv, run_carrier_sweep, sweep_csv
 
 # (keyword arguments of sweep(), the same parameters as carrier-sweep options)
 PARAMETER_SETS = [
@@ -37,18 +37,9 @@ def ranges_of(status, temperatures, word):
 
 @pytest.mark.parametrize("kwargs,options", PARAMETER_SETS)
 def test_sweep_equals_the_command_line_csv_bit_for_bit(kwargs, options):
-    run = run_carrier_sweep(*options, "--format", "csv")
-    assert run.status == 0, run.stderr
-    csv = parse_csv(run.stdout)
+    csv, run = sweep_csv(*options)
     sweep = sicarriers.sweep(**kwargs)
-    columns = {"T": sweep.T, "Ef": sweep.Ef, "n": sweep.n, "p": sweep.p, "Eg": sweep.Eg,
-               "NdPlus": sweep.nd_plus, "NaMinus": sweep.na_minus, "passes": sweep.passes}
-    for name, array in columns.items():
-        assert array.shape == (991,)
-        # Compared as bit patterns: equal doubles, signed zeros and all.
-        assert np.array_equal(np.asarray(csv[name], dtype=np.float64).view(np.int64),
-                              np.asarray(array, dtype=np.float64).view(np.int64)), name
-    assert sweep.status == csv["status"]
+    assert_sweep_equals_csv(sweep, csv)
     assert sweep.T.dtype == np.float64 and len(sweep) == 991
     assert sweep.T[290] == 300.0  # the row the package check prints
 

@@ -21,21 +21,11 @@
 namespace sc {
 namespace {
 
+using sc::testing::HeavyPhosphorus;
 using sc::testing::RelativelyNear;
 using sc::testing::SyntheticPoints;
 
 const TDopingParams Truth{45.0, 45.0, 1e18, 1e16};
-
-// Si:P at 1e18 cm^-3 as the general model describes it.
-TModelChoice HeavyPhosphorus()
-{
-    TModelChoice model;
-    model.Statistics = TCarrierStatistics::FermiDirac;
-    model.Gd = 2.0;
-    model.Ga = 4.0;
-    model.ExtraDonors = {{150.0, 3e17, 2.0}};
-    return model;
-}
 
 std::vector<TMeasuredPoint> HeavyPhosphorusPoints()
 {

@@ -25,6 +25,7 @@
 namespace sc {
 namespace {
 
+using sc::testing::HeavyPhosphorus;
 using sc::testing::QuietSweep;
 using sc::testing::ReadFileBytes;
 using sc::testing::TProgramRun;
@@ -450,19 +451,9 @@ TEST_F(AnalysisProgram, HelpDefinesTheRegimesAndShowsExamples)
     EXPECT_NE(main.out.find("--regimes"), std::string::npos);
 }
 
-// Si:P at 1e18 cm^-3 as the model options describe it, and the same as a model choice.
+// HeavyPhosphorus() as the model options give it.
 const std::vector<std::string> HeavyPhosphorusOptions = {"--statistics", "fermi-dirac", "--gd",    "2",
                                                          "--ga",         "4",           "--donor", "150:3e17:2"};
-
-TModelChoice HeavyPhosphorus()
-{
-    TModelChoice model;
-    model.Statistics = TCarrierStatistics::FermiDirac;
-    model.Gd = 2.0;
-    model.Ga = 4.0;
-    model.ExtraDonors = {{150.0, 3e17, 2.0}};
-    return model;
-}
 
 std::vector<std::string> Joined(std::vector<std::string> args, const std::vector<std::string>& more)
 {

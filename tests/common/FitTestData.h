@@ -51,6 +51,18 @@ inline long double ReferenceLogDensity(long double T, const TDopingParams& param
     return carrier == TCarrier::Electrons ? lnNc + (Ef - Ec) / kT : lnNv - Ef / kT;
 }
 
+// Si:P at 1e18 cm^-3 as the general model describes it: Fermi-Dirac
+// carriers, factors 2 and 4, and a deep donor (150 meV, 3e17 cm^-3, g = 2).
+inline TModelChoice HeavyPhosphorus()
+{
+    TModelChoice model;
+    model.Statistics = TCarrierStatistics::FermiDirac;
+    model.Gd = 2.0;
+    model.Ga = 4.0;
+    model.ExtraDonors = {{150.0, 3e17, 2.0}};
+    return model;
+}
+
 // F_1/2 from GSL (e^eta where the two agree to a long double's precision):
 // the quadrature at every trial level of every point would take seconds.
 inline long double GslFermiHalf(long double eta)
