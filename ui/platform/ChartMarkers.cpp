@@ -60,11 +60,14 @@ protected:
     void draw(QCPPainter* painter) override
     {
         const QRect area = mParentPlot->axisRect()->rect();
-        painter->setFont(Font());
-        for (const TShownMarker& shown : chart_->ShownMarkers()) {
-            painter->setPen(QPen(MarkerLineColor, 0, Qt::DashLine));
-            painter->setBrush(Qt::NoBrush);
+        const QVector<TShownMarker> markers = chart_->ShownMarkers();
+        // Every line first: a label crossing another marker's line stays legible.
+        painter->setPen(QPen(MarkerLineColor, 0, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        for (const TShownMarker& shown : markers)
             painter->drawLine(QLineF(shown.pixel, area.top(), shown.pixel, area.bottom()));
+        painter->setFont(Font());
+        for (const TShownMarker& shown : markers) {
             if (shown.labelBox.isEmpty())
                 continue;
             painter->setPen(Qt::NoPen);
