@@ -13,6 +13,7 @@
 #include "engine/Errors.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -74,11 +75,20 @@ struct TFitSetup {
     TDopingParams Values;                             // fixed values, and starting values of free ones
     std::array<bool, FitParameterCount> StartGiven{}; // a free parameter's start came from the user
     int MaxIterations = DefaultMaxIterations;
+    // Set from another thread to stop the fit: it then throws FitCancelledError
+    // before its next evaluation of the model. None: the fit runs to its end.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // A setup the fit cannot start from (a start value outside the bounds, a
 // negative fixed concentration, no free parameter).
 class FitSetupError : public UserVisibleError {
+public:
+    using UserVisibleError::UserVisibleError;
+};
+
+// A fit stopped through TFitSetup::Cancel.
+class FitCancelledError : public UserVisibleError {
 public:
     using UserVisibleError::UserVisibleError;
 };
@@ -152,7 +162,8 @@ std::vector<TFittedPoint> OutlyingPoints(const TFitResult& result);
 int PointsOutsideCurveRange(const std::vector<TMeasuredPoint>& points);
 
 // Fits setup's free parameters to points. Throws FitSetupError for a setup
-// it cannot start from; an ill-posed fit returns with Outcome saying which.
+// it cannot start from, FitCancelledError when cancelled; an ill-posed fit
+// returns with Outcome saying which.
 TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TFitSetup& setup);
 
 // ln of the model's density of the measured carrier at T (precise entry).

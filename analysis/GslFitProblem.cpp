@@ -56,6 +56,7 @@ const std::vector<TPreciseSolution>& TFitProblem::Solutions(const TDopingParams&
                       params.DeltaEa1 == solvedParams_.DeltaEa1 && params.Nd1 == solvedParams_.Nd1 &&
                       params.Na1 == solvedParams_.Na1;
     if (!same) {
+        ThrowIfCancelled();
         solved_ = false;
         // The last solutions, where there are any, are the levels to search from.
         const bool hinted = solutions_.size() == points_.size();
@@ -67,6 +68,12 @@ const std::vector<TPreciseSolution>& TFitProblem::Solutions(const TDopingParams&
         solved_ = true;
     }
     return solutions_;
+}
+
+void TFitProblem::ThrowIfCancelled() const
+{
+    if (setup_.Cancel && setup_.Cancel->load(std::memory_order_relaxed))
+        throw FitCancelledError("the fit was cancelled");
 }
 
 double TFitProblem::ModelLog(std::size_t i, const TDopingParams& params) const

@@ -58,6 +58,8 @@ public:
 
 private:
     int Guarded(const gsl_vector* x, gsl_vector* f, gsl_matrix* J);
+    // Throws FitCancelledError once the setup's cancel flag is set.
+    void ThrowIfCancelled() const;
     // The precise solutions at every point for params; the last set is kept,
     // as the iteration asks for the Jacobian where it has just evaluated.
     const std::vector<TPreciseSolution>& Solutions(const TDopingParams& params) const;

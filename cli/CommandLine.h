@@ -5,6 +5,7 @@
 #pragma once
 
 #include "analysis/CarrierFit.h"
+#include "analysis/FitReport.h"
 #include "analysis/GeneralSweep.h"
 #include "cli/Options.h"
 #include "engine/Errors.h"
@@ -22,9 +23,6 @@ inline constexpr std::string_view StandardOutputName = "-";
 
 // The two output formats of the sweep's --format.
 enum class TOutputFormat { Results, Csv };
-
-// The report formats of the analysis commands (fit, regimes).
-enum class TReportFormat { Text, Csv, Json };
 
 // One parsed command line; each command reads the fields that its options set.
 struct TCommandLine {

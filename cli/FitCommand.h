@@ -16,10 +16,6 @@ namespace sc {
 // Exit status of a fit that is ill-posed or did not converge (its report is still written).
 inline constexpr int ExitFitNotConverged = 2;
 
-// The report of a fit of points, read from measuredFile, in the chosen format.
-std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::vector<TMeasuredPoint>& points,
-                            const std::string& measuredFile, TReportFormat format);
-
 // Runs "carrier-sweep fit" as command (parsed, not a help request) says;
 // returns 0, or ExitFitNotConverged after writing the report of an ill-posed
 // fit. Throws UsageError when -o and --curve name one file, and

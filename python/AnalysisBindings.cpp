@@ -2,11 +2,11 @@
 // The precise solver, the fit and measured-data files for Python.
 #include "analysis/CarrierFit.h"
 #include "analysis/ChiSquareProbability.h"
+#include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
 #include "analysis/MeasuredData.h"
 #include "analysis/PreciseNeutrality.h"
 #include "base/NumberText.h"
-#include "cli/FitCommand.h"
 #include "engine/Errors.h"
 #include "python/Bindings.h"
 #include "python/Conversions.h"

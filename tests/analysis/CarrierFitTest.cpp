@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 
 namespace sc {
 namespace {
@@ -211,6 +213,22 @@ TEST(FitSetupErrors, StartsThatCannotBeUsed)
     setup.Free = {true, false, true, false};
     setup.Values.Na1 = -1.0;
     EXPECT_THROW_MSG(FitCarrierDensity(points, setup), FitSetupError, "the fixed value of Na1 must not be negative");
+}
+
+// Cancelling from another thread ends a fit that would run for seconds, and a
+// flag set before the start stops it before it evaluates the model.
+TEST(FitCancel, AnotherThreadStopsTheFit)
+{
+    const auto points = ShallowDonorPoints(20, 400, 5000);
+    std::atomic<bool> cancel{false};
+    TFitSetup setup;
+    setup.Values = TDopingParams{39, 45, 1e16, 1e10};
+    setup.Free = {true, false, true, true};
+    setup.Cancel = &cancel;
+    auto fit = std::async(std::launch::async, [&] { return FitCarrierDensity(points, setup); });
+    cancel = true;
+    EXPECT_THROW_MSG(fit.get(), FitCancelledError, "the fit was cancelled");
+    EXPECT_THROW_MSG(FitCarrierDensity(points, setup), FitCancelledError, "the fit was cancelled");
 }
 
 } // namespace
