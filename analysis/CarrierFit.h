@@ -25,9 +25,6 @@
 
 namespace sc {
 
-// Which density the measurement gives.
-enum class TCarrier { Electrons, Holes };
-
 // The four model parameters, in the order of TDopingParams.
 enum class TFitParameter { DeltaEd1 = 0, DeltaEa1 = 1, Nd1 = 2, Na1 = 3 };
 inline constexpr int FitParameterCount = 4;

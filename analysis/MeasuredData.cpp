@@ -5,11 +5,13 @@
 #include "engine/CarrierModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace sc {
 
@@ -166,13 +168,42 @@ private:
     int line_;
 };
 
+// The words of a header line that name a density: a letter alone (as
+// written), or a word beginning with a name (any case of ASCII letters).
+constexpr std::string_view ElectronLetter = "n";
+constexpr std::string_view HoleLetter = "p";
+constexpr std::string_view ElectronWords[] = {"electron", "\xE9\x9B\xBB\xE5\xAD\x90"}; // 電子
+constexpr std::string_view HoleWords[] = {"hole", "\xE6\xAD\xA3\xE5\xAD\x94"};         // 正孔
+
+// Any ASCII byte but a letter or a digit ends a word; the bytes of UTF-8
+// sequences belong to words.
+bool IsWordSeparator(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x80 && !std::isalnum(u);
+}
+
+bool StartsWithIgnoringCase(std::string_view word, std::string_view prefix)
+{
+    return word.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), word.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool NamesCarrier(std::string_view word, std::string_view letter, std::span<const std::string_view> names)
+{
+    return word == letter || std::any_of(names.begin(), names.end(),
+                                         [&](std::string_view name) { return StartsWithIgnoringCase(word, name); });
+}
+
 } // namespace
 
-std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std::string& fileName)
+TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& fileName)
 {
     if (bytes.starts_with(Utf8ByteOrderMark))
         bytes.remove_prefix(Utf8ByteOrderMark.size());
-    std::vector<TMeasuredPoint> points;
+    TMeasuredSeries series;
+    std::vector<TMeasuredPoint>& points = series.Points;
     bool headerAllowed = true;
     int lineNumber = 0;
     while (!bytes.empty()) {
@@ -190,6 +221,7 @@ std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std:
         // One header line may come before the data: none of its fields is a number.
         if (headerAllowed && IsHeader(fields)) {
             headerAllowed = false;
+            series.Header = line;
             continue;
         }
         headerAllowed = false;
@@ -203,10 +235,15 @@ std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std:
     }
     if (points.empty())
         throw MeasuredDataError(fileName + ": no data points");
-    return points;
+    return series;
 }
 
-std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
+std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std::string& fileName)
+{
+    return ParseMeasuredSeries(bytes, fileName).Points;
+}
+
+TMeasuredSeries LoadMeasuredSeries(const std::string& fileName)
 {
     std::string bytes;
     try {
@@ -223,7 +260,31 @@ std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
         }
         throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(e.ErrorNumber()));
     }
-    return ParseMeasuredText(bytes, fileName);
+    return ParseMeasuredSeries(bytes, fileName);
+}
+
+std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName)
+{
+    return LoadMeasuredSeries(fileName).Points;
+}
+
+std::optional<TCarrier> CarrierNamedIn(std::string_view header)
+{
+    bool electrons = false, holes = false;
+    std::size_t i = 0;
+    while (i < header.size()) {
+        while (i < header.size() && IsWordSeparator(header[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < header.size() && !IsWordSeparator(header[i]))
+            ++i;
+        const std::string_view word = header.substr(start, i - start);
+        electrons = electrons || NamesCarrier(word, ElectronLetter, ElectronWords);
+        holes = holes || NamesCarrier(word, HoleLetter, HoleWords);
+    }
+    if (electrons == holes)
+        return std::nullopt;
+    return electrons ? TCarrier::Electrons : TCarrier::Holes;
 }
 
 } // namespace sc

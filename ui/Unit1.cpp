@@ -2,9 +2,9 @@
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 
-#include "engine/Errors.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
+#include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/ExpOverflowBox.h"
 #include "ui/Unit2.h"
@@ -29,7 +29,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 TForm1* Form1 = nullptr;
@@ -49,10 +48,10 @@ constexpr int ClientHeight = 535 - 2 * 4 - 19 - 19;
 // Labels shrink below their drawn pixel size only as far as needed to fit.
 constexpr int SmallestLabelPixelSize = 9;
 
-constexpr double AbscissaScale = 1000.0; // the charts' x is 1000/T
-
 const QString TextFileFilter = QStringLiteral("テキストファイル(*.txt)");
 const QString TextFileSuffix = QStringLiteral("txt");
+const QString MeasuredFileFilter = QStringLiteral("測定データ (*.txt *.csv *.dat)");
+const QString AnyFileFilter = QStringLiteral("すべてのファイル (*)");
 
 const QString GridHeaders[TStringGrid::ColCount] = {
     QStringLiteral("  温度 [K] "),
@@ -118,17 +117,6 @@ QPushButton* CreateCommandButton(QWidget* parent, const char* name, const QStrin
     return button;
 }
 
-// x = 1000/T as a double; the platform's errors for T = 0 and for an overflow.
-double ChartAbscissa(double T)
-{
-    if (T == 0.0)
-        throw FloatZeroDivideError();
-    const double x = AbscissaScale / T;
-    if (std::isinf(x))
-        throw FloatOverflowError();
-    return x;
-}
-
 // The charts' name of a START run: the four parameter texts as typed.
 QString StartRunLabel(const TParameterTexts& texts)
 {
@@ -182,6 +170,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), decimalSeparator_(sc::Use
     setCentralWidget(client);
 
     CreateMenu();
+    CreateAnalysisMenu();
     Label9 =
         sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24, sc::PixelFont(sc::GothicFace, 24));
     sc::FitLabelsTogether({Label9});
@@ -218,6 +207,21 @@ void TForm1::CreateMenu()
     Help1->setObjectName(QStringLiteral("Help1"));
     N2 = Help1->addAction(QStringLiteral("バージョン情報(&A)"));
     N2->setObjectName(QStringLiteral("N2"));
+}
+
+void TForm1::CreateAnalysisMenu()
+{
+    Analysis1 = new QMenu(QStringLiteral("解析(&A)"), MainMenu1);
+    Analysis1->setObjectName(QStringLiteral("Analysis1"));
+    MainMenu1->insertMenu(Help1->menuAction(), Analysis1);
+    OpenMeasured1 = Analysis1->addAction(QStringLiteral("測定データを開く(&M)..."));
+    OpenMeasured1->setObjectName(QStringLiteral("OpenMeasured1"));
+    Regimes1 = Analysis1->addAction(QStringLiteral("温度領域を表示(&R)"));
+    Regimes1->setObjectName(QStringLiteral("Regimes1"));
+    Regimes1->setCheckable(true);
+    OpenMeasuredDialog1 = {QFileDialog::AcceptOpen, {sc::MeasuredFileFilter, sc::AnyFileFilter}, {sc::TextFileSuffix}};
+    AskMeasuredFileName = [this] { return sc::RunFileDialog(this, OpenMeasuredDialog1); };
+    AskMeasuredCarrier = [this](const QString& fileName) { return sc::AskCarrierInBox(this, fileName); };
 }
 
 void TForm1::CreateParameterGroup(QWidget* client)
@@ -349,6 +353,8 @@ void TForm1::ConnectHandlers()
     bind(SaveAs1, &QAction::triggered, &TForm1::SaveAs1Click);
     bind(N1, &QAction::triggered, &TForm1::N1Click);
     bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    bind(OpenMeasured1, &QAction::triggered, &TForm1::OpenMeasured1Click);
+    bind(Regimes1, &QAction::triggered, &TForm1::Regimes1Click);
 }
 
 void TForm1::SetInitialTexts()
@@ -383,6 +389,7 @@ void TForm1::Button1Click()
     const QString note = sc::SweepNoteText(outcome);
     if (!note.isEmpty())
         QMessageBox::information(this, windowTitle(), note);
+    KeepSweep(outcome);
 }
 
 void TForm1::N2Click() { AboutBox->exec(); }
@@ -403,6 +410,7 @@ void TForm1::N1Click()
     if (!fileName)
         return;
     sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
+    ForgetSweep(); // a results file holds no sweep to find regimes in
     nextRunLabel_ = QFileInfo(*fileName).fileName();
     ShowLoadedTable();
 }
@@ -414,6 +422,54 @@ void TForm1::Button3Click()
     Edit2->setText(QString::fromStdString(defaults.DeltaEa1));
     Edit3->setText(QString::fromStdString(defaults.Nd1));
     Edit4->setText(QString::fromStdString(defaults.Na1));
+}
+
+void TForm1::OpenMeasured1Click()
+{
+    const std::optional<QString> fileName = AskMeasuredFileName();
+    if (!fileName)
+        return;
+    const sc::TMeasuredSeries series = sc::ReadMeasuredFile(sc::LocalFileName(*fileName));
+    const QString name = QFileInfo(*fileName).fileName();
+    std::optional<sc::TCarrier> carrier = sc::CarrierNamedIn(series.Header);
+    if (!carrier)
+        carrier = AskMeasuredCarrier(name);
+    if (!carrier)
+        return;
+    measuredPoints_ = series.Points;
+    measuredCarrier_ = *carrier;
+    measuredFileName_ = *fileName;
+    const bool electrons = *carrier == sc::TCarrier::Electrons;
+    sc::ShowMeasuredRun(electrons ? Series2() : Series3(), name, measuredPoints_);
+    PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
+}
+
+void TForm1::Regimes1Click() { ShowRegimeMarkers(); }
+
+void TForm1::KeepSweep(const sc::TSweepOutcome& outcome)
+{
+    lastSweep_ = outcome;
+    lastRegimes_.reset();
+    ShowRegimeMarkers();
+}
+
+void TForm1::ForgetSweep()
+{
+    lastSweep_.reset();
+    lastRegimes_.reset();
+    ShowRegimeMarkers();
+}
+
+void TForm1::ShowRegimeMarkers()
+{
+    QVector<sc::TChartMarker> markers;
+    if (Regimes1->isChecked() && lastSweep_) {
+        if (!lastRegimes_)
+            lastRegimes_ = sc::FindRegimesOf(*lastSweep_);
+        markers = sc::RegimeMarkers(*lastRegimes_, decimalSeparator_);
+    }
+    for (sc::TChart* chart : {Chart1, Chart2, Chart3, Chart4})
+        chart->SetMarkers(markers);
 }
 
 void TForm1::ShowLoadedTable()
@@ -430,6 +486,7 @@ void TForm1::ClearResults()
     Series4().Clear();
     Edit5->setText(QString());
     StringGrid1->ClearDataCells();
+    ForgetSweep(); // nothing left to mark
 }
 
 void TForm1::SetConductivityType(const std::string& text) { Edit5->setText(QString::fromStdString(text)); }

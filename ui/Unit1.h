@@ -4,13 +4,17 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
+#include "analysis/MeasuredData.h"
+#include "analysis/Regimes.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
+#include "ui/CarrierBox.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,12 @@ public:
     void SaveAs1Click(); // writes ComputedTable to the file SaveDialog1 names
     void N1Click();      // reads the file OpenDialog1 names and shows LoadedTable
     void Button3Click(); // DEFAULT: the default texts back into Edit1..Edit4
+    // 解析 menu: the measured file OpenMeasuredDialog1 names, as markers on
+    // n(T) or p(T) (the density its header names, else AskMeasuredCarrier's).
+    void OpenMeasured1Click();
+    // 解析 menu: the regime markers of the last START on every chart while
+    // Regimes1 is checked, none otherwise.
+    void Regimes1Click();
 
     // The view operations through which runs and Open change what is shown.
     void ClearResults() override;
@@ -106,6 +116,9 @@ public:
     QAction* N1 = nullptr;
     QAction* SaveAs1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* Analysis1 = nullptr;
+    QAction* OpenMeasured1 = nullptr;
+    QAction* Regimes1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* N2 = nullptr;
 
@@ -115,11 +128,23 @@ public:
     sc::TFileDialogSettings SaveDialog1;
     sc::TFileNameRequest AskOpenFileName;
     sc::TFileNameRequest AskSaveFileName;
+    // The measured-data file dialog, how it is asked for a name, and how the
+    // user is asked which density a file without a telling header gives.
+    sc::TFileDialogSettings OpenMeasuredDialog1;
+    sc::TFileNameRequest AskMeasuredFileName;
+    sc::TCarrierRequest AskMeasuredCarrier;
 
     // The window's data: zero at creation.
     sc::TResultTable ComputedTable;
     sc::TResultTable LoadedTable;
     sc::TResultRow CurrentRow;
+
+    // The last measured file opened (empty before any): its points, the
+    // density they give and its name as chosen. CLEAR and START take the
+    // points off the charts; the window keeps them until another file is opened.
+    const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return measuredPoints_; }
+    sc::TCarrier MeasuredCarrier() const { return measuredCarrier_; }
+    const QString& MeasuredFileName() const { return measuredFileName_; }
 
 protected:
     // Re-reads the decimal separator when the user's locale changes.
@@ -127,6 +152,8 @@ protected:
 
 private:
     void CreateMenu();
+    // The 解析 menu before ヘルプ, its file dialog and its requests.
+    void CreateAnalysisMenu();
     void CreateParameterGroup(QWidget* client);
     void CreateTypeGroup(QWidget* client);
     void CreateButtons(QWidget* client);
@@ -140,11 +167,24 @@ private:
     void ShowLoadedTable();
     // Hands nextRunLabel_ to every chart as a new run's name, once, with the run's first row.
     void BeginNextRunOnCharts();
+    // Keeps the outcome of the START just run, and forgets it (CLEAR, a new
+    // START, an opened results file); either way the markers follow.
+    void KeepSweep(const sc::TSweepOutcome& outcome);
+    void ForgetSweep();
+    // Hands every chart the regime markers of the kept START while Regimes1
+    // is checked, else none.
+    void ShowRegimeMarkers();
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts
     // (START with its parameters, or the opened file); empty once begun.
     QString nextRunLabel_;
+    // The last START's outcome, and its regimes once found.
+    std::optional<sc::TSweepOutcome> lastSweep_;
+    std::optional<sc::TRegimes> lastRegimes_;
+    std::vector<sc::TMeasuredPoint> measuredPoints_;
+    sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
+    QString measuredFileName_;
 };
 
 // The one main window, created at start-up.

@@ -10,8 +10,12 @@
 // axis (chart-log-decade.png); zoomed and panned with the keys
 // (chart-keys.png); an empty chart's menu (chart-menu-empty.png); the
 // picture's size dialog (export-size-dialog.png), the file dialog
-// (file-dialog.png) and an error box (error-box.png), in the folder given as
-// the one argument.
+// (file-dialog.png) and an error box (error-box.png); the example Hall
+// measurement (with wider error bars) over a START of the parameters it was
+// made from, zoomed to its points (measured-points.png), and the regime
+// markers over both (regime-markers.png), in the folder given as the one
+// argument.
+#include "analysis/MeasuredData.h"
 #include "bench/window/WindowDriver.h"
 #include "resultsfile/ResultsFile.h"
 #include "ui/Unit1.h"
@@ -54,6 +58,19 @@ const char* const LongNameNd1[] = {"2e15", "5e15", "2e16", "5e16", "2e17", "5e17
 const QString LongNameFile = QStringLiteral("sample-B%1-annealed-at-450C-then-quenched-Nd1-%2.txt");
 // Wheel notches that reach the zoom's limit.
 constexpr int LimitNotches = 200;
+// The parameters the example measurement was made from (its comment says so).
+const QString ExampleEd1 = QStringLiteral("44");
+const QString ExampleNd1 = QStringLiteral("2.3e15");
+const QString ExampleNa1 = QStringLiteral("4.1e13");
+// Its points pictured with wider uncertainties than its 3 % (too short to see
+// on a log axis): a fifth of the value, two fifths below 40 K; and the view
+// of them.
+const QString MeasuredFile = QStringLiteral("hall-n-type-wide.txt");
+constexpr double WideShare = 0.2;
+constexpr double ColdWideShare = 0.4;
+constexpr double ColdBelowK = 40;
+const QCPRange MeasuredBottom(7, 40);
+const QCPRange MeasuredLeft(1e10, 1e16);
 constexpr int SettleMs = 200;
 
 bool Save(const QPixmap& picture, const QDir& folder, const char* name)
@@ -111,6 +128,20 @@ void OpenRun(TForm1& form, const QString& fileName)
 {
     form.AskOpenFileName = [fileName] { return std::optional<QString>(fileName); };
     form.N1->trigger();
+}
+
+// Writes the example measurement to fileName with the wider uncertainties.
+void WriteWiderUncertainties(const QString& fileName)
+{
+    QString text = QStringLiteral("T_K,n_cm3,sigma_n_cm3\n");
+    for (const sc::TMeasuredPoint& p : sc::LoadMeasuredFile(SC_EXAMPLE_MEASURED_FILE))
+        text += QStringLiteral("%1,%2,%3\n")
+                    .arg(p.T)
+                    .arg(p.Density)
+                    .arg(p.Density * (p.T < ColdBelowK ? ColdWideShare : WideShare));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(fileName));
 }
 
 void ShowPage(TForm1& form, int page)
@@ -266,6 +297,26 @@ int main(int argc, char* argv[])
               folder, "chart-menu-empty.png") &&
          ok;
     chart.ContextMenu()->close();
+
+    // The example measurement over a START of its parameters, then the regimes marked.
+    form.Edit1->setText(ExampleEd1);
+    form.Edit3->setText(ExampleNd1);
+    form.Edit4->setText(ExampleNa1);
+    form.Button1->click();
+    const QString measured = scratch.filePath(MeasuredFile);
+    WriteWiderUncertainties(measured);
+    form.AskMeasuredFileName = [&] { return std::optional<QString>(measured); };
+    form.OpenMeasured1->trigger();
+    ShowPage(form, DensityPage);
+    chart.ZoomTo(MeasuredBottom, MeasuredLeft);
+    sc::ProcessEventsUntil([&] { return !chart.IsZooming(); });
+    Settle();
+    ok = Save(form.grab(), folder, "measured-points.png") && ok;
+    chart.ShowFullView();
+    sc::ProcessEventsUntil([&] { return !chart.IsZooming(); });
+    form.Regimes1->trigger();
+    ShowPage(form, DensityPage);
+    ok = Save(form.grab(), folder, "regime-markers.png") && ok;
 
     // The version-information command shows the about box modally.
     ok = PictureModal([&] { form.N2Click(); }, folder, AboutFile,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The measured-data reader: the layouts a lab writes are read alike, and a
-// malformed line is named by line and field with nothing returned.
+// malformed line is named by line and field with nothing returned; the
+// header line is kept, and the density it names is found.
 #include "analysis/MeasuredData.h"
 
 #include "tests/common/TestSupport.h"
@@ -96,6 +97,43 @@ TEST(MeasuredFile, UnreadableFilesAreNamed)
                      dir.File("absent.txt") + ": cannot open: No such file or directory");
     EXPECT_THROW_MSG(LoadMeasuredFile(dir.Path().string()), MeasuredDataError,
                      dir.Path().string() + ": cannot read: Is a directory");
+}
+
+TEST(MeasuredSeries, KeepsTheHeaderLineTheReaderSkipped)
+{
+    // After comments and blank lines, its comment and blanks dropped.
+    const TMeasuredSeries series =
+        ParseMeasuredSeries("\xEF\xBB\xBF# p-type sample\r\n\r\n  T_K, n_cm3  # Hall\r\n20,1.5e12\r\n", "m.txt");
+    EXPECT_EQ(series.Header, "T_K, n_cm3");
+    ASSERT_EQ(series.Points.size(), 1u);
+    EXPECT_EQ(series.Points[0].Density, 1.5e12);
+    // No header: a comment naming a density is no header.
+    EXPECT_EQ(ParseMeasuredSeries("# holes\n20 1.5e12\n", "m.txt").Header, "");
+    const sc::testing::TempDir dir;
+    sc::testing::WriteBytes(dir.File("h.txt"), "T p\n20 1.5e12\n");
+    EXPECT_EQ(LoadMeasuredSeries(dir.File("h.txt")).Header, "T p");
+}
+
+TEST(MeasuredSeries, HeaderNamesTheDensity)
+{
+    const struct {
+        const char* header;
+        std::optional<TCarrier> carrier;
+    } cases[] = {
+        {"T_K,n_cm3,sigma_n_cm3", TCarrier::Electrons},
+        {"T (K)  p (cm^-3)", TCarrier::Holes},
+        {"temperature, Electron density, error", TCarrier::Electrons},
+        {"T\tHOLES\tsigma", TCarrier::Holes},
+        {"T [K], \xE9\x9B\xBB\xE5\xAD\x90\xE5\xAF\x86\xE5\xBA\xA6", TCarrier::Electrons}, // 電子密度
+        {"T, \xE6\xAD\xA3\xE5\xAD\x94", TCarrier::Holes},                                 // 正孔
+        {"T (K), density (cm^-3)", std::nullopt},
+        {"T, N", std::nullopt},      // a capital letter names no density
+        {"T, n, p", std::nullopt},   // both
+        {"T, pn, np", std::nullopt}, // letters inside words
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CarrierNamedIn(c.header), c.carrier) << c.header;
 }
 
 } // namespace

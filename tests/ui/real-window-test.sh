@@ -6,14 +6,17 @@
 # zoom while one runs, wheel turns, hovering, middle and Ctrl+drag pans, the
 # keys of a focused chart (+, -, arrows, Home, Esc, Shift+F10, Menu) and the
 # context menu (disabled on an empty chart; else full view, copy picture,
-# copy points, save a picture through the file dialog and the size dialog).
+# copy points, save a picture through the file dialog and the size dialog);
+# then the 解析 menu: a measured file opened through its dialog, its points
+# zoomed and hovered, the regime markers switched on and off, CLEAR.
 # The program must stay alive throughout and end normally from its menu.
-# Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE
+# Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE MEASURED_FILE
 # Exit 77 (skipped) when xvfb-run or xdotool is missing.
 set -euo pipefail
 
 app="$1"
 results_file="$2"
+measured_file="$3"
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -245,6 +248,64 @@ pause 1
 xdotool windowfocus "$wid" 2>/dev/null || true
 alive "Open"
 for page in 0 1 2 3; do exercise_page "$page" two-runs; done
+
+open_in_dialog() { # access keys of the menu and its command, the file to type
+  xdotool key "$1"
+  pause 0.3
+  xdotool key "$2"
+  local dialog
+  dialog="$(wait_dialog)"
+  [[ -n "$dialog" ]] || fail "no file dialog after $1 $2"
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  pause 1
+  xdotool type --delay 5 "$3"
+  xdotool key Return
+  pause 1
+  xdotool windowfocus "$wid" 2>/dev/null || true
+}
+
+analysis_menu() { # a START, the measured points on n(T), the regime markers, CLEAR
+  click_at 128 268 # START: the opened results file left no sweep to mark
+  pause 1
+  open_in_dialog alt+a m "$measured_file"
+  alive "opening the measured file"
+  [[ -z "$(other_window)" ]] || fail "a box or dialog stayed open after opening the measured file"
+  # Its header names n: the points are on n(T), the page shown. Wheel and hover over them.
+  at 450 170
+  xdotool click --repeat 4 4
+  for p in "440 160" "455 180" "470 200" "500 230"; do
+    at $p
+    pause 0.05
+  done
+  xdotool key Home
+  click_at 560 240
+  xdotool key Home
+  pause 0.5
+  save_picture "$work/measured.png"
+  alive "the measured points"
+  # The regimes through the menu with the mouse, then off with the keys.
+  click_at 97 -10
+  pause 0.3
+  xdotool key r
+  pause 0.5
+  save_picture "$work/regimes.png"
+  cmp -s "$work/measured.png" "$work/regimes.png" && fail "the regime markers changed nothing in the picture"
+  exercise_page 1 regimes
+  exercise_page 0 regimes
+  xdotool key alt+a
+  pause 0.3
+  xdotool key r
+  pause 0.3
+  click_at "${tab_x[1]}" 12
+  pause 0.5
+  save_picture "$work/regimes-off.png"
+  cmp -s "$work/measured.png" "$work/regimes-off.png" || fail "the regime markers stayed after unchecking"
+  click_at 128 332 # CLEAR
+  pause 0.5
+  alive "CLEAR after the analysis menu"
+}
+
+analysis_menu
 
 # Still responsive: the menu's Exit ends the program normally.
 xdotool key alt+f

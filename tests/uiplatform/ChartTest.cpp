@@ -4,7 +4,8 @@
 // and note beside the plot area, redraws tied to visibility, the clamped
 // full view, the label pictures as the axes draw them (in three locales),
 // the log ticks, the mouse's zoom, pan, reset and wheel, the keys, the hover
-// readout and the context menu's pictures (at the size asked) and points.
+// readout and the context menu's pictures (at the size asked) and points;
+// runs of markers with error bars, and vertical markers with their labels.
 #include "ui/platform/Chart.h"
 
 #include "base/Errors.h"
@@ -199,6 +200,8 @@ private slots:
     void savedPicturesAreWholeFilesOfTheirFormat();
     void sizeDialogGivesThePictureItsSizeAndResolution();
     void failedSaveShowsTheErrorBoxAndWritesNothing();
+    void markerRunIsDotsWithErrorBars();
+    void markersStandApartBesideTheRuns();
 };
 
 void ChartTest::newPointGoesAfterEveryPointWithXNotAbove()
@@ -1168,6 +1171,149 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
              sc::ErrorBoxText(QStringLiteral("ファイル '%1' を書き込めません: ファイルまたはフォルダが見つかりません")
                                   .arg(missingFolder)));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// Whether pixel has about the hue of color (antialiased edges blend it with white).
+bool HasHue(QRgb pixel, const QColor& color)
+{
+    const QColor c(pixel);
+    if (c.hsvSaturationF() < 0.3)
+        return false; // white, black, the grey of grid and text
+    const int apart = std::abs(c.hsvHue() - color.hsvHue());
+    return std::min(apart, 360 - apart) <= 12;
+}
+
+void ChartTest::markerRunIsDotsWithErrorBars()
+{
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    chart.Series().BeginRun(QStringLiteral("START"));
+    AddRun(chart.Series(), [](int T) { return 1e12 * T; }); // 1e13..1e15
+    chart.Series().BeginRun(QStringLiteral("hall.txt"), sc::TRunStyle::Markers);
+    // A bar reaching two decades below every point, an ordinary one, one
+    // reaching below 0 and above every point, a point without one, one at 0.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double T, y, error;
+    } measured[] = {{20, 3e13, 2.99e13}, {50, 5e13, 4e13}, {100, 1e14, 4e15}, {200, 2e14, nan}, {400, 0, 1e13}};
+    for (const auto& m : measured)
+        chart.Series().AddPoint(1000.0 / m.T, m.y, m.T, m.error);
+    shown.Draw();
+
+    QVERIFY(chart.IsRunJoined(0));
+    QVERIFY(!chart.IsRunJoined(1));
+    QCOMPARE(chart.LegendNames(), (QStringList{"START", "hall.txt"}));
+    QCOMPARE(chart.NoteText(), QStringLiteral("対数軸に描けない 0 以下の 1 点は表示していません"));
+    // The full view takes in the bars' ends above 0.
+    const QCPRange full = chart.FullLeftRange();
+    QVERIFY2(full.lower <= 1e11 && full.upper >= 4.1e15,
+             qPrintable(QStringLiteral("%1 %2").arg(full.lower).arg(full.upper)));
+    QCOMPARE(chart.LeftRange(), full);
+    // In x order (400 K first): none, none, clipped at the axis' lowest value, whole, whole.
+    const QVector<QCPRange> bars = chart.ErrorBars(1);
+    QCOMPARE(bars.size(), 5);
+    QVERIFY(std::isnan(bars[0].lower) && std::isnan(bars[0].upper));
+    QVERIFY(std::isnan(bars[1].lower) && std::isnan(bars[1].upper));
+    QCOMPARE(bars[2].lower, full.lower);
+    QCOMPARE(bars[2].upper, 1e14 + 4e15);
+    QCOMPARE(bars[3].lower, 5e13 - 4e13);
+    QCOMPARE(bars[3].upper, 5e13 + 4e13);
+    QCOMPARE(bars[4].lower, 3e13 - 2.99e13);
+    QVERIFY(chart.ErrorBars(0).isEmpty());
+
+    // In the picture the markers' colour lies only on the points' columns
+    // (discs, bars, whiskers: no line joins them), and the legend shows a
+    // disc for the markers and a line for START.
+    const QImage picture = chart.Plot()->toPixmap().toImage();
+    const QColor dots = chart.LineColor(1), line = chart.LineColor(0);
+    QVector<double> columns;
+    for (const auto& m : measured)
+        columns.append(chart.Plot()->xAxis->coordToPixel(1000.0 / m.T));
+    const QRect area = chart.PlotArea(), legend = chart.LegendRect();
+    QSet<int> dotColumnsInLegend, lineColumnsInLegend;
+    int onBars = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (legend.contains(x, y)) {
+                if (HasHue(pixel, dots))
+                    dotColumnsInLegend.insert(x);
+                if (HasHue(pixel, line))
+                    lineColumnsInLegend.insert(x);
+            } else if (area.contains(x, y) && HasHue(pixel, dots)) {
+                QVERIFY2(std::any_of(columns.begin(), columns.end(), [&](double c) { return std::fabs(c - x) <= 5; }),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                ++onBars;
+            }
+        }
+    QVERIFY(onBars > 100); // the bars reach far above and below their discs
+    QVERIFY2(!dotColumnsInLegend.isEmpty() && dotColumnsInLegend.size() <= 8,
+             qPrintable(QString::number(dotColumnsInLegend.size())));
+    QVERIFY2(lineColumnsInLegend.size() >= 20, qPrintable(QString::number(lineColumnsInLegend.size())));
+    // The bar of 50 K in its column, below its disc.
+    const int below = int(chart.Plot()->yAxis->coordToPixel(1.3e13));
+    QVERIFY(HasHue(picture.pixel(int(std::lround(columns[1])), below), dots) ||
+            HasHue(picture.pixel(int(columns[1]), below), dots));
+
+    // The readout and the copied points carry the uncertainty.
+    Hover(Surface(chart), QPoint(int(std::lround(columns[1])), PlotPoint(chart, 0, 0.5).y()));
+    QVERIFY2(chart.ReadoutText().contains(QStringLiteral("hall.txt: 50000000000000 ± 40000000000000")),
+             qPrintable(chart.ReadoutText()));
+    const QStringList lines = chart.PointsText().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("run\tT [K]\t1000/T\tp(T) [cm^-3]\tuncertainty"));
+    QVERIFY(lines[1].startsWith(QStringLiteral("\"START\"\t")) && lines[1].endsWith(u'\t'));
+    const QStringList at50 = lines.filter(QStringLiteral("\"hall.txt\"\t50\t"));
+    QCOMPARE(at50.size(), 1);
+    QCOMPARE(at50[0].split(u'\t').value(4).toDouble(), 4e13);
+}
+
+void ChartTest::markersStandApartBesideTheRuns()
+{
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    // A level near the top, where labels would rather go, and a point at 0.
+    chart.Series().BeginRun(QStringLiteral("level"));
+    for (int i = 0; i <= 198; ++i)
+        chart.Series().AddPoint(1 + i * 0.5, 0.95);
+    chart.Series().BeginRun(QStringLiteral("zero"));
+    chart.Series().AddPoint(50, 0);
+    // Two of them a few pixels apart.
+    const QVector<sc::TChartMarker> markers = {{16, QStringLiteral("凍結領域の終わり 62.50 K")},
+                                               {1.8, QStringLiteral("真性領域の始まり 555.56 K")},
+                                               {17, QStringLiteral("すぐ隣 58.82 K")}};
+    chart.SetMarkers(markers);
+    shown.Draw();
+    QCOMPARE(chart.Markers().size(), 3);
+    const QVector<sc::TShownMarker> drawn = chart.ShownMarkers();
+    QCOMPARE(drawn.size(), 3);
+    QCOMPARE((QList<int>{drawn[0].marker, drawn[1].marker, drawn[2].marker}), (QList<int>{1, 0, 2}));
+    const QRect area = chart.PlotArea();
+    const double level = chart.Plot()->yAxis->coordToPixel(0.95);
+    const QImage picture = chart.Plot()->toPixmap().toImage();
+    for (const sc::TShownMarker& d : drawn) {
+        const QString name = d.text;
+        QCOMPARE(d.text, markers[d.marker].label);
+        QVERIFY(std::fabs(d.pixel - BottomPixelOf(chart, markers[d.marker].x)) < 1);
+        QVERIFY2(area.contains(d.labelBox), qPrintable(name));
+        QVERIFY2(!(d.labelBox.top() <= level && level <= d.labelBox.bottom()), qPrintable(name)); // off the level
+        QVERIFY(!d.labelBox.intersects(chart.LegendRect()));
+        for (const sc::TShownMarker& other : drawn)
+            QVERIFY2(other.marker == d.marker || !other.labelBox.intersects(d.labelBox), qPrintable(name));
+        // The dashed line is in the picture: grey on many rows of its column.
+        int grey = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = int(d.pixel) - 1; x <= int(d.pixel) + 1; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                grey += c.red() == c.green() && c.green() == c.blue() && c.red() < 200 ? 1 : 0;
+            }
+        QVERIFY2(grey > area.height() / 4, qPrintable(name));
+    }
+    // Out of the view, not drawn; none once removed.
+    chart.ZoomTo(QCPRange(10, 40), chart.FullLeftRange());
+    QTRY_VERIFY(!chart.IsZooming());
+    QCOMPARE(chart.ShownMarkers().size(), 2);
+    chart.SetMarkers({});
+    QVERIFY(chart.ShownMarkers().isEmpty());
 }
 
 QTEST_MAIN(ChartTest)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart over QCustomPlot: the series' own point storage by run,
 // the plot built on first view, the deferred rebuild tied to visibility with
-// the clamped full view, and what the plot shows for those who check it.
+// the clamped full view, runs drawn as lines or as markers with error bars,
+// and what the plot shows for those who check it.
 #include "ui/platform/Chart.h"
 
 #include "ui/platform/AppPlatform.h"
@@ -27,6 +28,10 @@ constexpr int AxisFontPixelSize = 12;
 constexpr const char* AxisFontFamily = "ＭＳ Ｐ明朝";
 constexpr int TitlePixelSize = 12;
 constexpr int LineWidth = 1;
+// A run of markers: filled discs, and error bars with short whiskers that
+// start clear of the disc.
+constexpr double ErrorBarWhisker = 6;
+constexpr double ErrorBarGap = ChartMarkerSize + 2;
 const QColor GridColor(215, 215, 215);
 // Ticks point outwards, as the labels hang off the axis.
 constexpr int TickOutside = 4;
@@ -86,6 +91,33 @@ QString UnusedName(const QString& label, const QVector<QString>& taken)
             return name;
 }
 
+// The values the left axis' full view takes in: the points, and the ends of
+// their error bars (on a log axis those above 0).
+std::vector<double> ValuesToFit(const QVector<TChartPoint>& points, bool logarithmic)
+{
+    std::vector<double> values;
+    values.reserve(size_t(points.size()));
+    for (const TChartPoint& p : points) {
+        if (std::isnan(p.yError))
+            continue;
+        values.push_back(p.y + p.yError);
+        if (const double lower = p.y - p.yError; !logarithmic || lower > 0)
+            values.push_back(lower);
+    }
+    return values;
+}
+
+// How far the error bar of p reaches down and up from y: its uncertainty,
+// down no further than the axis' lowest value on a log axis (where y - yError
+// may have no place); NaN for a point without one.
+QCPErrorBarsData ErrorBarOf(const TChartPoint& p, double lowest, bool logarithmic)
+{
+    if (std::isnan(p.yError))
+        return QCPErrorBarsData(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    const bool clipped = logarithmic && !(p.y - p.yError >= lowest);
+    return QCPErrorBarsData(clipped ? p.y - lowest : p.yError, p.yError);
+}
+
 void StyleAxis(QCPAxis* axis, const QString& title)
 {
     axis->setLabel(title);
@@ -117,15 +149,16 @@ void TFastLineSeries::Changed()
         changed_();
 }
 
-void TFastLineSeries::BeginRun(const QString& label)
+void TFastLineSeries::BeginRun(const QString& label, TRunStyle style)
 {
     if (!runSizes_.isEmpty() && runSizes_.last() == 0) {
         runLabels_.removeLast();
-        runLabels_.append(UnusedName(label, runLabels_));
+        runStyles_.removeLast();
     } else {
-        runLabels_.append(UnusedName(label, runLabels_));
         runSizes_.append(0);
     }
+    runLabels_.append(UnusedName(label, runLabels_));
+    runStyles_.append(style);
     Changed();
 }
 
@@ -133,11 +166,17 @@ void TFastLineSeries::AddPoint(double x, double y) { AddPoint(x, y, std::numeric
 
 void TFastLineSeries::AddPoint(double x, double y, double T)
 {
+    AddPoint(x, y, T, std::numeric_limits<double>::quiet_NaN());
+}
+
+void TFastLineSeries::AddPoint(double x, double y, double T, double yError)
+{
     if (runSizes_.isEmpty()) {
         runLabels_.append(QString());
+        runStyles_.append(TRunStyle::Line);
         runSizes_.append(0);
     }
-    points_.append(TChartPoint{x, y, int(runSizes_.size()) - 1, T});
+    points_.append(TChartPoint{x, y, int(runSizes_.size()) - 1, T, yError});
     ++runSizes_.last();
     Changed();
 }
@@ -163,6 +202,7 @@ void TFastLineSeries::Clear()
     points_.clear();
     sortedCount_ = 0;
     runLabels_.clear();
+    runStyles_.clear();
     runSizes_.clear();
     Changed();
 }
@@ -233,6 +273,7 @@ void TChart::BuildPlot()
     plot_->setAutoAddPlottableToLegend(false);
 
     CreateFooter();
+    CreateMarkerLayer();
     CreateReadout();
     // Built after the chart was shown, the plot is not shown with it.
     plot_->show();
@@ -267,6 +308,24 @@ QVector<QPointF> TChart::RunLine(int r) const
 }
 
 QColor TChart::LineColor(int r) const { return r < Plot()->graphCount() ? Plot()->graph(r)->pen().color() : QColor(); }
+
+bool TChart::IsRunJoined(int r) const
+{
+    return r < Plot()->graphCount() && Plot()->graph(r)->lineStyle() != QCPGraph::lsNone;
+}
+
+QVector<QCPRange> TChart::ErrorBars(int r) const
+{
+    QVector<QCPRange> bars;
+    Plot();
+    if (r >= errorBars_.size() || !errorBars_[r])
+        return bars;
+    const QVector<QPointF> line = RunLine(r);
+    const QCPErrorBarsDataContainer& errors = *errorBars_[r]->data();
+    for (qsizetype i = 0; i < line.size() && i < errors.size(); ++i)
+        bars.append(QCPRange(line[i].y() - errors[i].errorMinus, line[i].y() + errors[i].errorPlus));
+    return bars;
+}
 
 int TChart::ShownRunCount() const
 {
@@ -339,44 +398,86 @@ void TChart::Rebuild()
     dirty_ = false;
     animation_->stop();
     HideReadout();
+    const bool logarithmic = settings_.logarithmic;
     std::vector<double> values;
     values.reserve(size_t(series_.Count()));
     for (const TChartPoint& p : series_.Points())
         values.push_back(p.y);
-    const TAxisFit fit = settings_.logarithmic ? FitLogAxis(values) : FitLinearAxis(values);
-    fullLeft_ = QCPRange(fit.lower, fit.upper);
+    // The note counts the points left out; the view takes in the error bars too.
+    const TAxisFit fit = logarithmic ? FitLogAxis(values) : FitLinearAxis(values);
+    TAxisFit view = fit;
+    if (std::vector<double> reach = ValuesToFit(series_.Points(), logarithmic); !reach.empty()) {
+        reach.insert(reach.end(), values.begin(), values.end());
+        view = logarithmic ? FitLogAxis(reach) : FitLinearAxis(reach);
+    }
+    fullLeft_ = QCPRange(view.lower, view.upper);
 
     const int runs = series_.RunCount();
     while (Plot()->graphCount() > runs)
         Plot()->removeGraph(Plot()->graphCount() - 1);
-    while (Plot()->graphCount() < runs) {
-        const int r = Plot()->graphCount();
-        QCPGraph* graph = Plot()->addGraph(Plot()->xAxis, Plot()->yAxis);
-        graph->setPen(QPen(RunColor(settings_.lineColor, r), LineWidth, RunPenStyle(r)));
-        graph->setLineStyle(QCPGraph::lsLine);
-        graph->setScatterStyle(QCPScatterStyle::ssNone);
-    }
+    while (Plot()->graphCount() < runs)
+        Plot()->addGraph(Plot()->xAxis, Plot()->yAxis);
     QVector<QVector<double>> keys(runs), drawn(runs);
+    QVector<QCPErrorBarsDataContainer> bars(runs);
+    QVector<bool> hasBars(runs, false);
     shownPoints_ = QVector<QVector<QPointF>>(runs);
+    shownErrors_ = QVector<QVector<double>>(runs);
     for (const TChartPoint& p : series_.Points()) {
         if (!std::isfinite(p.x))
             continue; // no place on the bottom axis
-        const bool shown = IsDrawable(p.y, fit, settings_.logarithmic);
+        const bool shown = IsDrawable(p.y, view, logarithmic);
         keys[p.run].append(p.x);
         // A point the axis cannot show leaves a gap in its run's line.
         drawn[p.run].append(shown ? p.y : std::numeric_limits<double>::quiet_NaN());
-        if (shown)
+        bars[p.run].append(ErrorBarOf(p, view.lower, logarithmic));
+        hasBars[p.run] = hasBars[p.run] || !std::isnan(p.yError);
+        if (shown) {
             shownPoints_[p.run].append(QPointF(p.x, p.y));
+            shownErrors_[p.run].append(p.yError);
+        }
     }
+    for (QCPErrorBars* old : errorBars_)
+        if (old)
+            Plot()->removePlottable(old);
+    errorBars_ = QVector<QCPErrorBars*>(runs, nullptr);
     for (int r = 0; r < runs; ++r) {
         QCPGraph* graph = Plot()->graph(r);
+        StyleRun(graph, r);
         graph->setData(keys[r], drawn[r], true);
         graph->setName(ChartRunName(series_.RunLabel(r), r));
+        if (hasBars[r])
+            errorBars_[r] = CreateErrorBars(graph, bars[r]);
     }
-    UpdateFooter(fit.leftOut, settings_.logarithmic ? fit.nonPositive : 0);
+    UpdateFooter(fit.leftOut, logarithmic ? fit.nonPositive : 0);
     ApplyRanges(FullBottomRange(), FullLeftRange());
     Redraw();
     ViewChanged();
+}
+
+void TChart::StyleRun(QCPGraph* graph, int r) const
+{
+    const QColor color = RunColor(settings_.lineColor, r);
+    graph->setPen(QPen(color, LineWidth, RunPenStyle(r)));
+    if (series_.RunStyle(r) == TRunStyle::Markers) {
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, LineWidth), color, ChartMarkerSize));
+    } else {
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle::ssNone);
+    }
+}
+
+QCPErrorBars* TChart::CreateErrorBars(QCPGraph* graph, const QCPErrorBarsDataContainer& bars)
+{
+    auto* errors = new QCPErrorBars(Plot()->xAxis, Plot()->yAxis);
+    errors->setErrorType(QCPErrorBars::etValueError);
+    errors->setPen(QPen(graph->pen().color(), LineWidth));
+    errors->setWhiskerWidth(ErrorBarWhisker);
+    errors->setSymbolGap(ErrorBarGap);
+    errors->setData(QSharedPointer<QCPErrorBarsDataContainer>::create(bars));
+    errors->setDataPlottable(graph);
+    return errors;
 }
 
 void TChart::ApplyRanges(const QCPRange& bottom, const QCPRange& left)

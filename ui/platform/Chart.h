@@ -6,8 +6,10 @@
 // (animated), returns to the full view by a double click, Home, Esc or the
 // context menu, turns the wheel (or presses + and -) to zoom, pans with the
 // middle button, Ctrl+drag or the arrow keys, reads the nearest point of each
-// run by hovering, and copies or saves the picture and the points. Nothing
-// the chart adds (legend, note, readout) is drawn over the runs' lines.
+// run by hovering, and copies or saves the picture and the points. A run is
+// a line, or markers with optional error bars (measured points); vertical
+// markers with labels may mark places on the bottom axis. Nothing the chart
+// adds (legend, note, readout, marker labels) is drawn over the runs.
 #pragma once
 
 #include "ui/platform/FileDialogs.h"
@@ -33,6 +35,7 @@ class QVariantAnimation;
 namespace sc {
 
 class TChartFooter;
+class TChartMarkerLayer;
 
 struct TChartPoint {
     double x;
@@ -41,7 +44,13 @@ struct TChartPoint {
     // The temperature the point was made for, when its maker gave it (the
     // copied points then show it as it was, not recomputed from x).
     double T = std::numeric_limits<double>::quiet_NaN();
+    // The uncertainty of y, drawn as an error bar from y - yError to
+    // y + yError; NaN for none.
+    double yError = std::numeric_limits<double>::quiet_NaN();
 };
+
+// How a run's points are drawn: joined by a line, or as markers without one.
+enum class TRunStyle { Line, Markers };
 
 // The points of one chart, kept sorted by x (the y values are not ordered),
 // and the runs they came from.
@@ -49,15 +58,18 @@ class TFastLineSeries {
 public:
     // An empty series drawn in color; changed is called after every change.
     explicit TFastLineSeries(QColor color = Qt::black, std::function<void()> changed = {});
-    // Later points belong to a new run named label (a run still without
-    // points is renamed instead); a label another run already has becomes
-    // "label (2)", "label (3)" ..., the first that no run has.
-    void BeginRun(const QString& label);
+    // Later points belong to a new run named label, drawn in style (a run
+    // still without points is renamed and restyled instead); a label another
+    // run already has becomes "label (2)", "label (3)" ..., the first that no
+    // run has.
+    void BeginRun(const QString& label, TRunStyle style = TRunStyle::Line);
     // Adds (x, y) to the current run, after every point whose x <= x (ties
     // keep their arrival order); starts an unnamed run when none was begun.
     void AddPoint(double x, double y);
     // The same for a point made for temperature T (x = 1000/T).
     void AddPoint(double x, double y, double T);
+    // The same with the uncertainty of y (NaN for none).
+    void AddPoint(double x, double y, double T, double yError);
     // Removes every point and every run.
     void Clear();
     // Number of points.
@@ -72,6 +84,8 @@ public:
     int RunCount() const { return int(runLabels_.size()); }
     // The label of run r, 0 <= r < RunCount().
     QString RunLabel(int r) const { return runLabels_[r]; }
+    // How run r, 0 <= r < RunCount(), is drawn.
+    TRunStyle RunStyle(int r) const { return runStyles_[r]; }
 
 private:
     void Changed();
@@ -82,6 +96,7 @@ private:
     mutable QVector<TChartPoint> points_;
     mutable qsizetype sortedCount_ = 0;
     QVector<QString> runLabels_;
+    QVector<TRunStyle> runStyles_;
     QVector<int> runSizes_;
     QColor color_;
     std::function<void()> changed_;
@@ -103,6 +118,22 @@ inline constexpr const char* BottomAxisTitle = "Temperature [1000/K]";
 // first itself, then a fixed palette, the same on every chart (its colours
 // stand apart from red, blue, magenta and orange first runs).
 QColor RunColor(const QColor& first, int r);
+
+// A vertical marker on a chart: a dashed line across the plot area at
+// x (bottom axis value) with a small label.
+struct TChartMarker {
+    double x;
+    QString label;
+};
+
+// A marker as drawn in the present view: its line's pixel column and its
+// label's text (elided where it had to be) and box, in plot pixels.
+struct TShownMarker {
+    int marker; // its index among the chart's markers
+    double pixel;
+    QString text;
+    QRect labelBox;
+};
 
 // An image format the chart saves.
 enum class TImageFormat { Png, Svg, Pdf };
@@ -131,8 +162,9 @@ public:
 // A boxed white panel holding the plot. Its work lies in these files: the
 // series, the plot's build and rebuild (Chart.cpp), the legend and note
 // under the plot (ChartFooter.cpp), the zoom, the pan and the keys
-// (ChartZoom.cpp), the hover readout (ChartReadout.cpp) and the context menu
-// with the pictures and points it exports (ChartExport.cpp).
+// (ChartZoom.cpp), the hover readout (ChartReadout.cpp), the context menu
+// with the pictures and points it exports (ChartExport.cpp) and the
+// vertical markers (ChartMarkers.cpp).
 class TChart : public QFrame {
 public:
     // A white chart without legend, its series empty; it takes the focus by
@@ -171,6 +203,12 @@ public:
     QVector<QPointF> RunLine(int r) const;
     // The colour of run r's line (invalid when the plot has no line for r).
     QColor LineColor(int r) const;
+    // Whether the plot joins run r's points by a line (false for markers).
+    bool IsRunJoined(int r) const;
+    // The error bars of run r as the plot holds them: for each point of
+    // RunLine(r), the bar's lower and upper end (NaN where it has none);
+    // empty when the run has no error bars.
+    QVector<QCPRange> ErrorBars(int r) const;
     // The whole names of the runs the legend lists, shown or not.
     QStringList LegendNames() const;
     // Runs with at least one point on the plot.
@@ -193,7 +231,17 @@ public:
     // when there is no note).
     QRect NoteRect() const;
 
-    // The full view: bottom axis 1..100, left axis fitted to the points.
+    // Shows markers instead of those shown (none: removes them). Their lines
+    // lie behind the runs; each label sits beside its line inside the plot
+    // area, apart from the other labels and over as little of the runs as
+    // can be. Markers outside the view are not drawn.
+    void SetMarkers(const QVector<TChartMarker>& markers);
+    const QVector<TChartMarker>& Markers() const { return markers_; }
+    // The markers drawn in the present view, in x order.
+    QVector<TShownMarker> ShownMarkers() const;
+
+    // The full view: bottom axis 1..100, left axis fitted to the points and
+    // to the error bars' ends (those above 0 on a log axis).
     QCPRange FullBottomRange() const;
     QCPRange FullLeftRange() const;
     // Moves the view to the full view / to the given ranges (clamped to what
@@ -248,8 +296,9 @@ public:
     void CopyPoints();
     // The points of every run as tab-separated text: a header line, then per
     // point the run's name in double quotes (a quote doubled), T [K], 1000/T
-    // and the value, every number in shortest round-trip form; T as the
-    // point was made for, else 1000/x.
+    // and the value (and, when any point has one, its uncertainty or ""),
+    // every number in shortest round-trip form; T as the point was made for,
+    // else 1000/x.
     QString PointsText() const;
     // Asks the user for an image file name: the real dialog unless replaced.
     TFileNameRequest AskImageFileName;
@@ -276,6 +325,9 @@ private:
     void Rebuild();
     void ApplyRanges(const QCPRange& bottom, const QCPRange& left);
     void Redraw();
+    // Run r's line or markers, and the error bars of graph's points.
+    void StyleRun(QCPGraph* graph, int r) const;
+    QCPErrorBars* CreateErrorBars(QCPGraph* graph, const QCPErrorBarsDataContainer& bars);
     // The legend and the note under the plot (ChartFooter.cpp).
     void CreateFooter();
     void UpdateFooter(int leftOut, int nonPositive);
@@ -289,6 +341,12 @@ private:
     void CreateReadout();
     void RemoveReadoutMarks();
     void ViewChanged();
+    // The layer of the vertical markers (ChartMarkers.cpp).
+    void CreateMarkerLayer();
+    // The runs' drawn points in plot pixels as lines to keep clear of: a
+    // run's line, or per marker a short upright line over it and its error
+    // bar (ChartReadout.cpp).
+    QVector<QVector<QPointF>> PixelLines() const;
     // The image file dialog and writer unless the application gives its own,
     // and the menu's commands enabled for what the chart holds (ChartExport.cpp).
     void UseOwnImageFiles();
@@ -301,13 +359,19 @@ private:
     QCustomPlot* plot_ = nullptr;
     // The legend and the note, a row of the plot's layout under the plot area.
     TChartFooter* footer_ = nullptr;
+    // The error bars of each run (null for a run without).
+    QVector<QCPErrorBars*> errorBars_;
+    QVector<TChartMarker> markers_;
+    TChartMarkerLayer* markerLayer_ = nullptr;
     QLabel* readout_ = nullptr;
     // Where the pointer hovers over the plot, while it does.
     std::optional<QPointF> pointer_;
     QMenu* menu_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
-    // The drawn points of each run (x order, only those the plot shows).
+    // The drawn points of each run (x order, only those the plot shows) and
+    // their uncertainties (NaN for none).
     QVector<QVector<QPointF>> shownPoints_;
+    QVector<QVector<double>> shownErrors_;
     QCPRange fullLeft_{0, 1};
     // Where the running zoom animation started and where it goes.
     QCPRange zoomFromBottom_, zoomFromLeft_, zoomToBottom_, zoomToLeft_;

@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -269,14 +270,21 @@ void TChart::CopyPoints() { QApplication::clipboard()->setText(PointsText()); }
 QString TChart::PointsText() const
 {
     const QString separator = ChartDecimalSeparator(locale());
-    QString text = QStringLiteral("run\tT [K]\t1000/T\t%1\n").arg(settings_.leftAxisTitle);
+    // The uncertainties in a column of their own when any point has one.
+    const bool uncertainties = std::any_of(series_.Points().begin(), series_.Points().end(),
+                                           [](const TChartPoint& p) { return !std::isnan(p.yError); });
+    QString text = QStringLiteral("run\tT [K]\t1000/T\t%1").arg(settings_.leftAxisTitle) +
+                   (uncertainties ? QStringLiteral("\tuncertainty\n") : QStringLiteral("\n"));
     for (int r = 0; r < series_.RunCount(); ++r) {
         const QString name = QuotedName(ChartRunName(series_.RunLabel(r), r));
         for (const TChartPoint& p : series_.Points())
             if (p.run == r) {
                 const double T = std::isnan(p.T) ? 1000.0 / p.x : p.T;
                 text += name + u'\t' + RoundTripText(T, separator) + u'\t' + RoundTripText(p.x, separator) + u'\t' +
-                        RoundTripText(p.y, separator) + u'\n';
+                        RoundTripText(p.y, separator);
+                if (uncertainties)
+                    text += u'\t' + (std::isnan(p.yError) ? QString() : RoundTripText(p.yError, separator));
+                text += u'\n';
             }
     }
     return text;

@@ -40,18 +40,21 @@ constexpr double SameSideCost = 0.5;
 constexpr double BottomCost = 0.25;
 constexpr double SideEdgeCost = 0.125;
 
-// The point of points (x order) nearest to x whose x and y both lie in view;
-// of two as near, the left one. Null when none lies in view.
-std::optional<QPointF> NearestInView(const QVector<QPointF>& points, double x, const QCPRange& bottom,
-                                     const QCPRange& left)
+// A marker counts as this tall a line (pixels) where it should not be covered.
+constexpr double MarkerCoverHeight = 3 * ChartMarkerSize;
+
+// The index in points (x order) of the point nearest to x whose x and y both
+// lie in view; of two as near, the left one. Null when none lies in view.
+std::optional<qsizetype> NearestInView(const QVector<QPointF>& points, double x, const QCPRange& bottom,
+                                       const QCPRange& left)
 {
     const auto inView = [&](const QPointF& p) { return bottom.contains(p.x()) && left.contains(p.y()); };
     const auto first =
         std::lower_bound(points.begin(), points.end(), x, [](const QPointF& p, double v) { return p.x() < v; });
-    std::optional<QPointF> before, after;
+    std::optional<qsizetype> before, after;
     for (auto it = first; it != points.end() && it->x() <= bottom.upper; ++it)
         if (inView(*it)) {
-            after = *it;
+            after = it - points.begin();
             break;
         }
     for (auto it = first; it != points.begin();) {
@@ -59,17 +62,23 @@ std::optional<QPointF> NearestInView(const QVector<QPointF>& points, double x, c
         if (it->x() < bottom.lower)
             break;
         if (inView(*it)) {
-            before = *it;
+            before = it - points.begin();
             break;
         }
     }
-    if (before && (!after || x - before->x() <= after->x() - x))
+    if (before && (!after || x - points[*before].x() <= points[*after].x() - x))
         return before;
     return after;
 }
 
-// The runs' drawn lines in plot pixels, each in x order.
-using TPixelLines = QVector<QVector<QPointF>>;
+// A value in the readout, with its uncertainty when it has one.
+QString ReadoutValue(double y, double error, const QString& separator)
+{
+    QString text = FormatGridNumber(y, separator);
+    if (!std::isnan(error))
+        text += QStringLiteral(" ± ") + FormatGridNumber(error, separator);
+    return text;
+}
 
 // The length of the segment from a to b inside rectangle r (Liang and
 // Barsky's clipping); a lone point inside counts as one pixel.
@@ -96,30 +105,8 @@ double LengthInside(const QPointF& a, const QPointF& b, const QRectF& r)
     return leave > enter ? (leave - enter) * std::hypot(dx, dy) : 0;
 }
 
-// The lines of points (each in x order) in plot pixels, from the last point
-// before the bottom axis' range to the first after it.
-TPixelLines PixelLines(const QCustomPlot* plot, const QVector<QVector<QPointF>>& points)
-{
-    const QCPRange view = plot->xAxis->range();
-    const auto byX = [](const QPointF& p, double v) { return p.x() < v; };
-    TPixelLines lines;
-    for (const QVector<QPointF>& run : points) {
-        QVector<QPointF> line;
-        auto it = std::lower_bound(run.begin(), run.end(), view.lower, byX);
-        if (it != run.begin())
-            --it;
-        for (; it != run.end(); ++it) {
-            line.append(QPointF(plot->xAxis->coordToPixel(it->x()), plot->yAxis->coordToPixel(it->y())));
-            if (it->x() > view.upper)
-                break;
-        }
-        lines.append(line);
-    }
-    return lines;
-}
+} // namespace
 
-// How much of lines (pixels of length) lies inside box; counting stops once
-// more than enough is found.
 double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough)
 {
     const auto byX = [](const QPointF& p, double v) { return p.x() < v; };
@@ -139,7 +126,45 @@ double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough)
     return length;
 }
 
-} // namespace
+TPixelLines TChart::PixelLines() const
+{
+    const QCPAxis* bottom = Plot()->xAxis;
+    const QCPAxis* left = Plot()->yAxis;
+    const QCPRange view = bottom->range();
+    const QRect area = Plot()->axisRect()->rect();
+    const auto byX = [](const QPointF& p, double v) { return p.x() < v; };
+    TPixelLines lines;
+    for (int r = 0; r < shownPoints_.size(); ++r) {
+        const QVector<QPointF>& run = shownPoints_[r];
+        auto it = std::lower_bound(run.begin(), run.end(), view.lower, byX);
+        if (!IsRunJoined(r)) {
+            // Each marker in view, as tall as its error bar reaches.
+            for (; it != run.end() && it->x() <= view.upper; ++it) {
+                const double x = bottom->coordToPixel(it->x()), y = left->coordToPixel(it->y());
+                double top = y - MarkerCoverHeight / 2, foot = y + MarkerCoverHeight / 2;
+                if (const double error = shownErrors_[r][it - run.begin()]; !std::isnan(error)) {
+                    top = std::min(top, left->coordToPixel(it->y() + error));
+                    const double lower = it->y() - error;
+                    foot = std::max(foot, settings_.logarithmic && !(lower > 0) ? area.bottom() + 1.0
+                                                                                : left->coordToPixel(lower));
+                }
+                lines.append(
+                    {QPointF(x, std::max(top, area.top() - 1.0)), QPointF(x, std::min(foot, area.bottom() + 1.0))});
+            }
+            continue;
+        }
+        QVector<QPointF> line;
+        if (it != run.begin())
+            --it;
+        for (; it != run.end(); ++it) {
+            line.append(QPointF(bottom->coordToPixel(it->x()), left->coordToPixel(it->y())));
+            if (it->x() > view.upper)
+                break;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
 
 void TChart::CreateReadout()
 {
@@ -170,11 +195,12 @@ void TChart::ShowReadout(const QPointF& at)
     struct TFound {
         int run;
         QPointF point;
+        double error;
     };
     QVector<TFound> found;
     for (int r = 0; r < shownPoints_.size(); ++r)
-        if (const std::optional<QPointF> nearest = NearestInView(shownPoints_[r], x, bottomRange, leftRange))
-            found.append({r, *nearest});
+        if (const std::optional<qsizetype> nearest = NearestInView(shownPoints_[r], x, bottomRange, leftRange))
+            found.append({r, shownPoints_[r][*nearest], shownErrors_[r][*nearest]});
     if (found.isEmpty()) {
         HideReadout();
         return;
@@ -210,7 +236,7 @@ void TChart::ShowReadout(const QPointF& at)
     if (ShownRunCount() == 1) {
         const QPointF p = found.first().point;
         const QString value =
-            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, FormatGridNumber(p.y(), separator));
+            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, ReadoutValue(p.y(), found.first().error, separator));
         richLines << place(p.x()).toHtmlEscaped() << value.toHtmlEscaped();
         plainLines << place(p.x()) << value;
     } else {
@@ -222,7 +248,7 @@ void TChart::ShowReadout(const QPointF& at)
         richLines << place(nearest->point.x()).toHtmlEscaped();
         plainLines << place(nearest->point.x());
         for (const TFound& f : found) {
-            QString value = FormatGridNumber(f.point.y(), separator);
+            QString value = ReadoutValue(f.point.y(), f.error, separator);
             if (f.point.x() != nearest->point.x())
                 value += QStringLiteral("  (T = %1 K)").arg(FormatGridNumber(1000.0 / f.point.x(), separator));
             const int room =
@@ -290,7 +316,7 @@ void TChart::ShowReadout(const QPointF& at)
         places << QPoint(x, inner.top()) << QPoint(x, inner.top() + spareY) << QPoint(inner.left(), y)
                << QPoint(inner.left() + spareX, y);
     }
-    const TPixelLines lines = PixelLines(Plot(), shownPoints_);
+    const TPixelLines lines = PixelLines();
     QRect best;
     double bestCost = 0;
     for (const QPoint& place : places) {

@@ -1,16 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the result chart's implementation files share (not for the window):
-// the small text size of the legend, the note and the readout, and the names
-// runs go by.
+// the small text size of the legend, the note, the readout and the marker
+// labels, the names runs go by, the size of a run's markers, and how much of
+// the runs a box would cover.
 #pragma once
 
 #include <QLocale>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <QVector>
 
 namespace sc {
 
-// The pixel size of the legend, the note and the hover readout.
+// The pixel size of the legend, the note, the hover readout and the marker labels.
 inline constexpr int ChartSmallPixelSize = 11;
+
+// The size (pixels) of a run's markers.
+inline constexpr double ChartMarkerSize = 6;
+
+// Lines in plot pixels, each in x order.
+using TPixelLines = QVector<QVector<QPointF>>;
+
+// How much of lines (pixels of length) lies inside box; counting stops once
+// more than enough is found (ChartReadout.cpp).
+double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough);
 
 // The name of run r in the legend, the readout and the points text: its
 // label, or "系列 <r + 1>" for a run begun without one.

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window's 解析 menu reads and puts on the charts, in the window's
+// words: x = 1000/T as the charts place every point, a measured-data file
+// read with the fit command's reader, its points as a run of markers with
+// error bars, and the regime temperatures of a sweep as chart markers.
+#pragma once
+
+#include "analysis/MeasuredData.h"
+#include "analysis/Regimes.h"
+#include "engine/Sweep.h"
+#include "ui/platform/Chart.h"
+
+#include <QString>
+#include <QVector>
+
+#include <string>
+#include <vector>
+
+namespace sc {
+
+// x = 1000/T as a double; the platform's errors for T = 0 and for an overflow.
+double ChartAbscissa(double T);
+
+// LoadMeasuredSeries(fileName); its MeasuredDataError again with
+// "測定データを読み込めません: " before the reader's message (which names the
+// file, the line and the field).
+TMeasuredSeries ReadMeasuredFile(const std::string& fileName);
+
+// Adds points to series as a run of its own named label, drawn as markers
+// without a line, with error bars where the points give uncertainties.
+void ShowMeasuredRun(TFastLineSeries& series, const QString& label, const std::vector<TMeasuredPoint>& points);
+
+// FindRegimes(outcome); its ModelDomainError again with "温度領域を求められません: "
+// before the message.
+TRegimes FindRegimesOf(const TSweepOutcome& outcome);
+
+// The chart markers of regimes, those found: the end of freeze-out and the
+// start of the intrinsic range at x = 1000/T, labelled with their name and
+// temperature ("凍結領域の終わり 62.34 K", decimals as decimalSeparator).
+QVector<TChartMarker> RegimeMarkers(const TRegimes& regimes, const QString& decimalSeparator);
+
+} // namespace sc
