@@ -14,6 +14,8 @@ namespace {
 constexpr char Blank = ' ';
 // Exponent digits are read only while the exponent is below this value.
 constexpr int ExponentDigitLimit = 500;
+// Seventeen significant digits tell every pair of doubles apart.
+constexpr int MaxRoundTripDigits = 17;
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -112,6 +114,20 @@ double ParseParameterText(std::string_view text, std::string_view decimalSeparat
     // LC_NUMERIC the front end set (Qt sets the user's), rounded correctly to
     // the extended type.
     return StoreDouble(ReadCLongDouble(normalised));
+}
+
+std::string FormatParameterText(double value, std::string_view decimalSeparator)
+{
+    std::string text;
+    for (int digits = 1; digits <= MaxRoundTripDigits; ++digits) {
+        text = FormatGeneralNumber(value, digits);
+        if (const std::size_t point = text.find('.'); point != std::string::npos)
+            text.replace(point, 1, decimalSeparator);
+        // Read back by the rule itself, so that its rounding decides.
+        if (ParseParameterText(text, decimalSeparator) == value)
+            break;
+    }
+    return text;
 }
 
 } // namespace sc
