@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 
 #include "engine/Errors.h"
+#include "engine/ParameterText.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
 #include "ui/AppIdentity.h"
@@ -53,6 +54,8 @@ constexpr double AbscissaScale = 1000.0; // the charts' x is 1000/T
 
 const QString TextFileFilter = QStringLiteral("テキストファイル(*.txt)");
 const QString TextFileSuffix = QStringLiteral("txt");
+const QString MeasuredFileFilters[] = {QStringLiteral("測定データ(*.txt *.csv *.dat)"),
+                                       QStringLiteral("すべてのファイル(*)")};
 
 const QString GridHeaders[TStringGrid::ColCount] = {
     QStringLiteral("  温度 [K] "),
@@ -137,7 +140,15 @@ QString StartRunLabel(const TParameterTexts& texts)
              QString::fromStdString(texts.Nd1).trimmed(), QString::fromStdString(texts.Na1).trimmed());
 }
 
-std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+// The points of a measured-data file; a file that cannot be used is named in the window's words.
+std::vector<TMeasuredPoint> LoadMeasuredPoints(const QString& fileName)
+{
+    try {
+        return LoadMeasuredFile(LocalFileName(fileName));
+    } catch (const MeasuredDataError& e) {
+        throw MeasuredDataError(std::string("測定データを読めません (") + e.what() + ")");
+    }
+}
 
 QString RangesText(const std::vector<TTemperatureRange>& ranges)
 {
@@ -182,6 +193,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), decimalSeparator_(sc::Use
     setCentralWidget(client);
 
     CreateMenu();
+    CreateAnalysisMenu();
+    CreateFitCommand();
     Label9 =
         sc::CreateLabel(client, "Label9", sc::ApplicationName(), {8, 0}, 212, 24, sc::PixelFont(sc::GothicFace, 24));
     sc::FitLabelsTogether({Label9});
@@ -218,6 +231,19 @@ void TForm1::CreateMenu()
     Help1->setObjectName(QStringLiteral("Help1"));
     N2 = Help1->addAction(QStringLiteral("バージョン情報(&A)"));
     N2->setObjectName(QStringLiteral("N2"));
+}
+
+void TForm1::CreateAnalysisMenu()
+{
+    Analysis1 = new QMenu(QStringLiteral("解析(&A)"), MainMenu1);
+    Analysis1->setObjectName(QStringLiteral("Analysis1"));
+    MainMenu1->insertMenu(Help1->menuAction(), Analysis1);
+}
+
+void TForm1::CreateFitCommand()
+{
+    Fit1 = Analysis1->addAction(QStringLiteral("フィット(&F)..."));
+    Fit1->setObjectName(QStringLiteral("Fit1"));
 }
 
 void TForm1::CreateParameterGroup(QWidget* client)
@@ -325,6 +351,10 @@ void TForm1::CreateFileDialogs()
     OpenDialog1 = {QFileDialog::AcceptOpen, {sc::TextFileFilter}, {sc::TextFileSuffix}};
     AskSaveFileName = [this] { return sc::RunFileDialog(this, SaveDialog1); };
     AskOpenFileName = [this] { return sc::RunFileDialog(this, OpenDialog1); };
+    MeasuredDialog1 = {QFileDialog::AcceptOpen,
+                       {std::begin(sc::MeasuredFileFilters), std::end(sc::MeasuredFileFilters)},
+                       {sc::TextFileSuffix, QString()}};
+    AskMeasuredFileName = [this] { return sc::RunFileDialog(this, MeasuredDialog1); };
 }
 
 void TForm1::SetTabOrder()
@@ -349,6 +379,7 @@ void TForm1::ConnectHandlers()
     bind(SaveAs1, &QAction::triggered, &TForm1::SaveAs1Click);
     bind(N1, &QAction::triggered, &TForm1::N1Click);
     bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+    bind(Fit1, &QAction::triggered, &TForm1::Fit1Click);
 }
 
 void TForm1::SetInitialTexts()
@@ -414,6 +445,64 @@ void TForm1::Button3Click()
     Edit2->setText(QString::fromStdString(defaults.DeltaEa1));
     Edit3->setText(QString::fromStdString(defaults.Nd1));
     Edit4->setText(QString::fromStdString(defaults.Na1));
+}
+
+void TForm1::Fit1Click()
+{
+    if (fitDialog_) {
+        fitDialog_->show();
+        fitDialog_->raise();
+        fitDialog_->activateWindow();
+        return;
+    }
+    std::vector<sc::TMeasuredPoint> points = measured_;
+    QString fileName = measuredFileName_;
+    sc::TCarrier carrier = measuredCarrier_;
+    if (points.empty()) {
+        const std::optional<QString> chosen = AskMeasuredFileName();
+        if (!chosen)
+            return;
+        points = sc::LoadMeasuredPoints(*chosen);
+        fileName = *chosen;
+        carrier = sc::TCarrier::Electrons;
+    }
+    auto* dialog = new TFitDialog(std::move(points), fileName, carrier, ParameterTexts(), decimalSeparator_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TFitDialog::ParametersApplied, this,
+            [this](const sc::TDopingParams& params) { sc::RunGuarded([&] { ApplyFittedParameters(params); }); });
+    connect(dialog, &TFitDialog::CurveFitted, this,
+            [this](const sc::TFittedCurveRun& curve) { sc::RunGuarded([&] { ShowFittedCurve(curve); }); });
+    fitDialog_ = dialog;
+    dialog->show();
+}
+
+void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)
+{
+    measured_ = std::move(points);
+    measuredFileName_ = fileName;
+    measuredCarrier_ = carrier;
+}
+
+void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
+{
+    const std::string separator = decimalSeparator_.toStdString();
+    const std::pair<QLineEdit*, double> boxes[] = {
+        {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
+    for (const auto& [edit, value] : boxes)
+        edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
+}
+
+void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)
+{
+    const bool electrons = curve.Carrier == sc::TCarrier::Electrons;
+    sc::TFastLineSeries& series = electrons ? Series2() : Series3();
+    // The chart keeps every run until CLEAR or START, so each fit adds a run of its own.
+    series.BeginRun(curve.Label);
+    for (const int row : sc::TResultTable::RowNumbers()) {
+        const sc::TResultRow& values = curve.Table.Row(row);
+        series.AddPoint(sc::ChartAbscissa(values.T), electrons ? values.n : values.p, values.T);
+    }
+    PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
 }
 
 void TForm1::ShowLoadedTable()

@@ -4,11 +4,15 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
+#include "analysis/CarrierFit.h"
+#include "analysis/MeasuredData.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
+#include "ui/Unit3.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <string>
@@ -53,6 +57,7 @@ public:
     void SaveAs1Click(); // writes ComputedTable to the file SaveDialog1 names
     void N1Click();      // reads the file OpenDialog1 names and shows LoadedTable
     void Button3Click(); // DEFAULT: the default texts back into Edit1..Edit4
+    void Fit1Click();    // opens the fit dialog (or raises the open one) on the measured points
 
     // The view operations through which runs and Open change what is shown.
     void ClearResults() override;
@@ -65,6 +70,12 @@ public:
     sc::TFastLineSeries& Series2();
     sc::TFastLineSeries& Series3();
     sc::TFastLineSeries& Series4();
+
+    // The measured points the fit dialog fits, read from fileName, of carrier;
+    // without them the fit command asks for a measured-data file.
+    void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
+    // The open fit dialog, or null.
+    TFitDialog* FitDialog() const { return fitDialog_; }
 
     // The decimal separator of parameter and grid texts (the user's locale).
     const QString& DecimalSeparator() const { return decimalSeparator_; }
@@ -106,6 +117,8 @@ public:
     QAction* N1 = nullptr;
     QAction* SaveAs1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* Analysis1 = nullptr;
+    QAction* Fit1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* N2 = nullptr;
 
@@ -115,6 +128,9 @@ public:
     sc::TFileDialogSettings SaveDialog1;
     sc::TFileNameRequest AskOpenFileName;
     sc::TFileNameRequest AskSaveFileName;
+    // The fit command's measured-data file, when the window holds no measured points.
+    sc::TFileDialogSettings MeasuredDialog1;
+    sc::TFileNameRequest AskMeasuredFileName;
 
     // The window's data: zero at creation.
     sc::TResultTable ComputedTable;
@@ -127,6 +143,8 @@ protected:
 
 private:
     void CreateMenu();
+    void CreateAnalysisMenu();
+    void CreateFitCommand();
     void CreateParameterGroup(QWidget* client);
     void CreateTypeGroup(QWidget* client);
     void CreateButtons(QWidget* client);
@@ -140,11 +158,18 @@ private:
     void ShowLoadedTable();
     // Hands nextRunLabel_ to every chart as a new run's name, once, with the run's first row.
     void BeginNextRunOnCharts();
+    // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
+    void ApplyFittedParameters(const sc::TDopingParams& params);
+    void ShowFittedCurve(const sc::TFittedCurveRun& curve);
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts
     // (START with its parameters, or the opened file); empty once begun.
     QString nextRunLabel_;
+    std::vector<sc::TMeasuredPoint> measured_;
+    QString measuredFileName_;
+    sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
+    QPointer<TFitDialog> fitDialog_;
 };
 
 // The one main window, created at start-up.
