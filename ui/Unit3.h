@@ -74,8 +74,10 @@ public:
     void ApplyButtonClick();  // ParametersApplied with the fitted and fixed values (asks first if not converged)
     void SaveButtonClick();   // the report to the file AskReportFileName names, its format from the suffix
 
-    // Whether a fit runs.
+    // Whether a fit runs: from its start until the dialog has shown its end.
     bool IsFitting() const { return job_ != nullptr; }
+    // Whether the fit's worker still computes (its end not yet come).
+    bool IsComputing() const { return job_ && !watcher_.future().isFinished(); }
     // The last fit that ended with a result (none after a start, a cancel or an error).
     const std::optional<sc::TCompletedFit>& LastFit() const { return last_; }
     // The setup the controls give: carrier, free parameters, values read from the texts.

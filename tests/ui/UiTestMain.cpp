@@ -8,6 +8,7 @@
 
 int RunMainWindowTests(int argc, char* argv[]);
 int RunAboutBoxTests(int argc, char* argv[]);
+int RunFitDialogTests(int argc, char* argv[]);
 
 int main(int argc, char* argv[])
 {
@@ -15,7 +16,7 @@ int main(int argc, char* argv[])
     QTranslator qtTranslator;
     sc::PrepareApplication(app, qtTranslator);
     int failures = 0;
-    for (int (*run)(int, char**) : {RunMainWindowTests, RunAboutBoxTests})
+    for (int (*run)(int, char**) : {RunMainWindowTests, RunAboutBoxTests, RunFitDialogTests})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }
