@@ -13,9 +13,12 @@ namespace sc {
 // and FloatOverflowError for a number beyond the double range.
 double ParseParameterText(std::string_view text, std::string_view decimalSeparator);
 
-// The shortest text of the rule that ParseParameterText reads back as the
-// finite value: printf's "%g" form with the fewest significant digits that
-// round-trip, decimalSeparator as the point ("44.19", "2.3e+15").
+// A text of the rule that ParseParameterText reads back as the finite value:
+// its shortest round-trip digits, in scientific notation from 1e6 on and
+// below 1e-4 in size (as the default concentrations are written), fixed
+// otherwise, decimalSeparator as the point ("44.19", "2.3e+15"); 17
+// significant digits where the rule's own rounding would read that text as
+// a neighbouring double.
 std::string FormatParameterText(double value, std::string_view decimalSeparator);
 
 } // namespace sc

@@ -488,8 +488,10 @@ void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
     const std::string separator = decimalSeparator_.toStdString();
     const std::pair<QLineEdit*, double> boxes[] = {
         {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
-    for (const auto& [edit, value] : boxes)
+    for (const auto& [edit, value] : boxes) {
         edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
+        edit->setCursorPosition(0); // a long value shows its leading digits
+    }
 }
 
 void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)

@@ -334,6 +334,8 @@ void TFitDialog::SetFitting(bool fitting)
     BusyBar->setVisible(fitting);
     ApplyButton->setEnabled(!fitting && last_.has_value());
     SaveButton->setEnabled(!fitting && last_.has_value());
+    // The keys stay with the command at hand: Space cancels a running fit, or fits again.
+    (fitting ? CancelButton : FitButton)->setFocus();
 }
 
 void TFitDialog::ClearResults()

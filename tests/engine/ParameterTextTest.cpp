@@ -99,7 +99,8 @@ TEST(ParameterText, NumbersBeyondDoubleRangeAreTheOverflowError)
 }
 
 // The text a fitted value is written back into its box with: the shortest
-// that the rule reads back as the same double, in the box's separator.
+// round-trip form, which the rule reads back as the same double, in the
+// box's separator.
 TEST(ParameterText, FormattedValuesAreShortestAndReadBackExactly)
 {
     const struct {
@@ -111,7 +112,11 @@ TEST(ParameterText, FormattedValuesAreShortestAndReadBackExactly)
                  {2.3e15, ",", "2,3e+15"},
                  {1e16, ".", "1e+16"},
                  {0.1 + 0.2, ".", "0.30000000000000004"},
+                 {2.2715121688789615e15, ",", "2,2715121688789615e+15"},
                  {3.7108224466e13, ",", "3,7108224466e+13"},
+                 {999999.5, ".", "999999.5"},
+                 {1e6, ".", "1e+06"},
+                 {9.5e-5, ".", "9.5e-05"},
                  {0.00012, ".", "0.00012"},
                  {5e22, ".", "5e+22"}};
     for (const auto& c : cases) {

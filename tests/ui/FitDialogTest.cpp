@@ -118,12 +118,18 @@ void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
     form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
     TFitDialog* dialog = OpenFitDialog(form);
     QVERIFY(dialog);
-    QCOMPARE(OpenFitDialog(form), dialog); // one at a time
+    QCOMPARE(OpenFitDialog(form), dialog);                                        // one at a time
+    QCOMPARE(form.MainMenu1->actions().indexOf(form.Analysis1->menuAction()), 1); // after ファイル
     // Started from the parameter boxes, the measured carrier's defaults free.
     QCOMPARE(dialog->StartEdits[0]->text(), form.Edit1->text());
     QCOMPARE(dialog->StartEdits[3]->text(), form.Edit4->text());
     for (std::size_t i = 0; i < 4; ++i)
         QCOMPARE(dialog->FreeBoxes[i]->isChecked(), i != 1);
+    // The other carrier frees its own dopant's depth instead.
+    QTest::mouseClick(dialog->HolesButton, Qt::LeftButton);
+    QVERIFY(!dialog->FreeBoxes[0]->isChecked() && dialog->FreeBoxes[1]->isChecked());
+    QTest::mouseClick(dialog->ElectronsButton, Qt::LeftButton);
+    QVERIFY(dialog->FreeBoxes[0]->isChecked() && !dialog->FreeBoxes[1]->isChecked());
     QVERIFY(!dialog->ApplyButton->isEnabled());
     const int runsBefore = form.Series2().RunCount();
 
