@@ -3,7 +3,8 @@
 # Builds the window and writes pictures of it after a default START into
 # docs/screenshots/: page1-ef.png ... page5-data.png, about.png, the charts
 # zoomed, panned, with two, three and nine runs and with the hover readout
-# (chart-*.png), the picture's size dialog, the file dialog and an error box.
+# (chart-*.png), the picture's size dialog, the file dialog, an error box, and
+# the fit dialog with its fitted curve (fit-*.png).
 # It runs under the C locale: the window speaks Japanese whatever the locale.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth

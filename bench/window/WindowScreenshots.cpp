@@ -10,12 +10,14 @@
 // axis (chart-log-decade.png); zoomed and panned with the keys
 // (chart-keys.png); an empty chart's menu (chart-menu-empty.png); the
 // picture's size dialog (export-size-dialog.png), the file dialog
-// (file-dialog.png) and an error box (error-box.png), in the folder given as
-// the one argument.
+// (file-dialog.png), an error box (error-box.png), the fit dialog after a fit
+// of the Hall example (fit-dialog.png) and its fitted curve beside a default
+// START on n(T) (fit-curve.png), in the folder given as the one argument.
 #include "bench/window/WindowDriver.h"
 #include "resultsfile/ResultsFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/platform/Chart.h"
 
 #include <QAbstractButton>
@@ -55,6 +57,7 @@ const QString LongNameFile = QStringLiteral("sample-B%1-annealed-at-450C-then-qu
 // Wheel notches that reach the zoom's limit.
 constexpr int LimitNotches = 200;
 constexpr int SettleMs = 200;
+constexpr int FitTimeoutMs = 60000;
 
 bool Save(const QPixmap& picture, const QDir& folder, const char* name)
 {
@@ -266,6 +269,21 @@ int main(int argc, char* argv[])
               folder, "chart-menu-empty.png") &&
          ok;
     chart.ContextMenu()->close();
+
+    // The fit dialog on the Hall example after its fit, and the fitted curve
+    // as a run of its own beside a default START.
+    form.Button3->click();
+    form.Button1->click();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(QStringLiteral(SC_EXAMPLE_MEASURED_FILE)); };
+    form.Fit1->trigger();
+    TFitDialog* fit = form.FitDialog();
+    fit->FitButton->click();
+    sc::ProcessEventsUntil([&] { return !fit->IsFitting(); }, FitTimeoutMs);
+    Settle();
+    ok = Save(fit->grab(), folder, "fit-dialog.png") && ok;
+    fit->close();
+    ShowPage(form, DensityPage);
+    ok = Save(form.grab(), folder, "fit-curve.png") && ok;
 
     // The version-information command shows the about box modally.
     ok = PictureModal([&] { form.N2Click(); }, folder, AboutFile,
