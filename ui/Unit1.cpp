@@ -370,7 +370,7 @@ void TForm1::SetTabOrder()
 void TForm1::ConnectHandlers()
 {
     const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { sc::RunGuarded([this, handler] { (this->*handler)(); }); });
+        sc::ConnectGuarded(sender, signal, this, handler);
     };
     bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
     bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);

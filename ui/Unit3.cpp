@@ -301,15 +301,12 @@ void TFitDialog::CreateButtons()
 
 void TFitDialog::ConnectHandlers()
 {
-    const auto bind = [this](auto* sender, auto signal, void (TFitDialog::*handler)()) {
-        connect(sender, signal, this, [this, handler] { sc::RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    bind(FitButton, &QPushButton::clicked, &TFitDialog::FitButtonClick);
-    bind(CancelButton, &QPushButton::clicked, &TFitDialog::CancelButtonClick);
-    bind(ApplyButton, &QPushButton::clicked, &TFitDialog::ApplyButtonClick);
-    bind(SaveButton, &QPushButton::clicked, &TFitDialog::SaveButtonClick);
-    bind(&watcher_, &QFutureWatcher<void>::finished, &TFitDialog::FitFinished);
-    bind(HolesButton, &QRadioButton::toggled, &TFitDialog::SetDefaultFreeParameters);
+    sc::ConnectGuarded(FitButton, &QPushButton::clicked, this, &TFitDialog::FitButtonClick);
+    sc::ConnectGuarded(CancelButton, &QPushButton::clicked, this, &TFitDialog::CancelButtonClick);
+    sc::ConnectGuarded(ApplyButton, &QPushButton::clicked, this, &TFitDialog::ApplyButtonClick);
+    sc::ConnectGuarded(SaveButton, &QPushButton::clicked, this, &TFitDialog::SaveButtonClick);
+    sc::ConnectGuarded(&watcher_, &QFutureWatcher<void>::finished, this, &TFitDialog::FitFinished);
+    sc::ConnectGuarded(HolesButton, &QRadioButton::toggled, this, &TFitDialog::SetDefaultFreeParameters);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
