@@ -124,6 +124,12 @@ double ModelLogDensity(double T, const TDopingParams& params, TCarrier carrier)
 
 bool FitsSweepModel(const TFitSetup& setup) { return IsSweepModel(ModelOf(setup.Values, setup.Model)); }
 
+std::array<bool, FitParameterCount> DefaultFreeParameters(TCarrier carrier)
+{
+    return carrier == TCarrier::Electrons ? std::array<bool, FitParameterCount>{true, false, true, true}
+                                          : std::array<bool, FitParameterCount>{false, true, true, true};
+}
+
 bool ModelRejected(const TFitResult& result)
 {
     return result.UncertaintiesGiven && result.PValue < ModelRejectionProbability;

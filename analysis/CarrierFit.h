@@ -64,6 +64,11 @@ inline constexpr double CurveLastTemperature = 1000.0;
 // True for the two ionization energies, false for the concentrations.
 bool IsEnergyParameter(TFitParameter parameter);
 
+// The parameters a fit frees unless told otherwise: the ionization energy of
+// the measured carrier's dopant (DeltaEd1 for electrons, DeltaEa1 for holes)
+// and both concentrations.
+std::array<bool, FitParameterCount> DefaultFreeParameters(TCarrier carrier);
+
 // The value of parameter in params.
 double& ParameterValue(TDopingParams& params, TFitParameter parameter);
 double ParameterValue(const TDopingParams& params, TFitParameter parameter);

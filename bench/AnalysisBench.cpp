@@ -160,8 +160,7 @@ sc::TFitSetup GridSetup(const TGridSet& set)
     sc::TFitSetup setup;
     setup.Carrier = set.Carrier;
     setup.Values = Defaults;
-    setup.Free = set.Carrier == sc::TCarrier::Electrons ? std::array<bool, 4>{true, false, true, true}
-                                                        : std::array<bool, 4>{false, true, true, true};
+    setup.Free = sc::DefaultFreeParameters(set.Carrier);
     return setup;
 }
 

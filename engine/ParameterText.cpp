@@ -5,6 +5,9 @@
 #include "engine/CarrierModel.h"
 #include "engine/Errors.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace sc {
@@ -14,6 +17,14 @@ namespace {
 constexpr char Blank = ' ';
 // Exponent digits are read only while the exponent is below this value.
 constexpr int ExponentDigitLimit = 500;
+// Seventeen significant digits tell every pair of doubles apart.
+constexpr int MaxRoundTripDigits = 17;
+// Written texts use scientific notation for magnitudes from ScientificFrom
+// on and below FixedFrom.
+constexpr double ScientificFrom = 1e6;
+constexpr double FixedFrom = 1e-4;
+// Room for the shortest text of any double within either notation's magnitudes.
+constexpr std::size_t ShortestTextSize = 64;
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -112,6 +123,26 @@ double ParseParameterText(std::string_view text, std::string_view decimalSeparat
     // LC_NUMERIC the front end set (Qt sets the user's), rounded correctly to
     // the extended type.
     return StoreDouble(ReadCLongDouble(normalised));
+}
+
+std::string FormatParameterText(double value, std::string_view decimalSeparator)
+{
+    const auto withSeparator = [&](std::string text) {
+        if (const std::size_t point = text.find('.'); point != std::string::npos)
+            text.replace(point, 1, decimalSeparator);
+        return text;
+    };
+    const double magnitude = std::fabs(value);
+    const bool scientific = magnitude >= ScientificFrom || (magnitude != 0.0 && magnitude < FixedFrom);
+    std::array<char, ShortestTextSize> buffer{};
+    const std::to_chars_result shortest =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                      scientific ? std::chars_format::scientific : std::chars_format::fixed);
+    // Read back by the rule itself, whose rounding through long double decides.
+    std::string text = withSeparator(std::string(buffer.data(), shortest.ptr));
+    if (ParseParameterText(text, decimalSeparator) == value)
+        return text;
+    return withSeparator(FormatGeneralNumber(value, MaxRoundTripDigits));
 }
 
 } // namespace sc

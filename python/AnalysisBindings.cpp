@@ -214,13 +214,6 @@ int ParameterIndexOf(const std::string& name)
                           "' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)");
 }
 
-// The free parameters as carrier-sweep fit chooses them by default.
-std::array<bool, FitParameterCount> DefaultFreeParameters(TCarrier carrier)
-{
-    return carrier == TCarrier::Electrons ? std::array<bool, FitParameterCount>{true, false, true, true}
-                                          : std::array<bool, FitParameterCount>{false, true, true, true};
-}
-
 std::array<bool, FitParameterCount> FreeParametersOf(py::handle free, TCarrier carrier)
 {
     if (free.is_none())

@@ -4,7 +4,8 @@
 # docs/screenshots/: page1-ef.png ... page5-data.png, about.png, the charts
 # zoomed, panned, with two, three and nine runs and with the hover readout
 # (chart-*.png), the picture's size dialog, the file dialog, an error box,
-# measured points with error bars and the regime markers.
+# measured points with error bars, the regime markers and the fit dialog
+# with its fitted curve (fit-*.png).
 # It runs under the C locale: the window speaks Japanese whatever the locale.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth

@@ -2,6 +2,8 @@
 // The main window: layout, handlers and view operations.
 #include "ui/Unit1.h"
 
+#include "engine/Errors.h"
+#include "engine/ParameterText.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
 #include "ui/AnalysisViews.h"
@@ -125,8 +127,6 @@ QString StartRunLabel(const TParameterTexts& texts)
              QString::fromStdString(texts.Nd1).trimmed(), QString::fromStdString(texts.Na1).trimmed());
 }
 
-std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
 QString RangesText(const std::vector<TTemperatureRange>& ranges)
 {
     return QString::fromStdString(FormatTemperatureRanges(ranges));
@@ -216,6 +216,8 @@ void TForm1::CreateAnalysisMenu()
     MainMenu1->insertMenu(Help1->menuAction(), Analysis1);
     OpenMeasured1 = Analysis1->addAction(QStringLiteral("測定データを開く(&M)..."));
     OpenMeasured1->setObjectName(QStringLiteral("OpenMeasured1"));
+    Fit1 = Analysis1->addAction(QStringLiteral("フィット(&F)..."));
+    Fit1->setObjectName(QStringLiteral("Fit1"));
     Regimes1 = Analysis1->addAction(QStringLiteral("温度領域を表示(&R)"));
     Regimes1->setObjectName(QStringLiteral("Regimes1"));
     Regimes1->setCheckable(true);
@@ -344,7 +346,7 @@ void TForm1::SetTabOrder()
 void TForm1::ConnectHandlers()
 {
     const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
-        connect(sender, signal, this, [this, handler] { sc::RunGuarded([this, handler] { (this->*handler)(); }); });
+        sc::ConnectGuarded(sender, signal, this, handler);
     };
     bind(Exit1, &QAction::triggered, &TForm1::Exit1Click);
     bind(Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -355,6 +357,7 @@ void TForm1::ConnectHandlers()
     bind(Button3, &QPushButton::clicked, &TForm1::Button3Click);
     bind(OpenMeasured1, &QAction::triggered, &TForm1::OpenMeasured1Click);
     bind(Regimes1, &QAction::triggered, &TForm1::Regimes1Click);
+    bind(Fit1, &QAction::triggered, &TForm1::Fit1Click);
 }
 
 void TForm1::SetInitialTexts()
@@ -424,24 +427,27 @@ void TForm1::Button3Click()
     Edit4->setText(QString::fromStdString(defaults.Na1));
 }
 
-void TForm1::OpenMeasured1Click()
+void TForm1::OpenMeasured1Click() { LoadMeasuredData(); }
+
+bool TForm1::LoadMeasuredData()
 {
     const std::optional<QString> fileName = AskMeasuredFileName();
     if (!fileName)
-        return;
+        return false;
     const sc::TMeasuredSeries series = sc::ReadMeasuredFile(sc::LocalFileName(*fileName));
     const QString name = QFileInfo(*fileName).fileName();
     std::optional<sc::TCarrier> carrier = sc::CarrierNamedIn(series.Header);
     if (!carrier)
         carrier = AskMeasuredCarrier(name);
     if (!carrier)
-        return;
+        return false;
     measuredPoints_ = series.Points;
     measuredCarrier_ = *carrier;
     measuredFileName_ = *fileName;
     const bool electrons = *carrier == sc::TCarrier::Electrons;
     sc::ShowMeasuredRun(electrons ? Series2() : Series3(), name, measuredPoints_);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
+    return true;
 }
 
 void TForm1::Regimes1Click() { ShowRegimeMarkers(); }
@@ -470,6 +476,58 @@ void TForm1::ShowRegimeMarkers()
     }
     for (sc::TChart* chart : {Chart1, Chart2, Chart3, Chart4})
         chart->SetMarkers(markers);
+}
+
+void TForm1::Fit1Click()
+{
+    if (fitDialog_) {
+        fitDialog_->show();
+        fitDialog_->raise();
+        fitDialog_->activateWindow();
+        return;
+    }
+    if (measuredPoints_.empty() && !LoadMeasuredData())
+        return;
+    auto* dialog =
+        new TFitDialog(measuredPoints_, measuredFileName_, measuredCarrier_, ParameterTexts(), decimalSeparator_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TFitDialog::ParametersApplied, this,
+            [this](const sc::TDopingParams& params) { sc::RunGuarded([&] { ApplyFittedParameters(params); }); });
+    connect(dialog, &TFitDialog::CurveFitted, this,
+            [this](const sc::TFittedCurveRun& curve) { sc::RunGuarded([&] { ShowFittedCurve(curve); }); });
+    fitDialog_ = dialog;
+    dialog->show();
+}
+
+void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)
+{
+    measuredPoints_ = std::move(points);
+    measuredFileName_ = fileName;
+    measuredCarrier_ = carrier;
+}
+
+void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
+{
+    const std::string separator = decimalSeparator_.toStdString();
+    const std::pair<QLineEdit*, double> boxes[] = {
+        {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
+    for (const auto& [edit, value] : boxes) {
+        edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
+        edit->setCursorPosition(0); // a long value shows its leading digits
+    }
+}
+
+void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)
+{
+    const bool electrons = curve.Carrier == sc::TCarrier::Electrons;
+    sc::TFastLineSeries& series = electrons ? Series2() : Series3();
+    // The chart keeps every run until CLEAR or START, so each fit adds a run of its own.
+    series.BeginRun(curve.Label);
+    for (const int row : sc::TResultTable::RowNumbers()) {
+        const sc::TResultRow& values = curve.Table.Row(row);
+        series.AddPoint(sc::ChartAbscissa(values.T), electrons ? values.n : values.p, values.T);
+    }
+    PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
 }
 
 void TForm1::ShowLoadedTable()

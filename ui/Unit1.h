@@ -4,14 +4,17 @@
 // whatever escapes it) -> RunSweep or the results file -> the view operations.
 #pragma once
 
+#include "analysis/CarrierFit.h"
 #include "analysis/MeasuredData.h"
 #include "analysis/Regimes.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
 #include "ui/CarrierBox.h"
+#include "ui/Unit3.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -63,6 +66,9 @@ public:
     // 解析 menu: the regime markers of the last START on every chart while
     // Regimes1 is checked, none otherwise.
     void Regimes1Click();
+    // 解析 menu: the fit dialog (or the open one raised) on the measured data,
+    // asking for a file as OpenMeasured1 does when the window holds none.
+    void Fit1Click();
 
     // The view operations through which runs and Open change what is shown.
     void ClearResults() override;
@@ -75,6 +81,12 @@ public:
     sc::TFastLineSeries& Series2();
     sc::TFastLineSeries& Series3();
     sc::TFastLineSeries& Series4();
+
+    // The measured points the fit dialog fits, read from fileName, of carrier;
+    // without them the fit command asks for a measured-data file.
+    void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
+    // The open fit dialog, or null.
+    TFitDialog* FitDialog() const { return fitDialog_; }
 
     // The decimal separator of parameter and grid texts (the user's locale).
     const QString& DecimalSeparator() const { return decimalSeparator_; }
@@ -118,6 +130,7 @@ public:
     QAction* Exit1 = nullptr;
     QMenu* Analysis1 = nullptr;
     QAction* OpenMeasured1 = nullptr;
+    QAction* Fit1 = nullptr;
     QAction* Regimes1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* N2 = nullptr;
@@ -154,6 +167,9 @@ private:
     void CreateMenu();
     // The 解析 menu before ヘルプ, its file dialog and its requests.
     void CreateAnalysisMenu();
+    // Reads the measured file the user names into the window and onto n(T)
+    // or p(T); false when the user cancels.
+    bool LoadMeasuredData();
     void CreateParameterGroup(QWidget* client);
     void CreateTypeGroup(QWidget* client);
     void CreateButtons(QWidget* client);
@@ -174,6 +190,9 @@ private:
     // Hands every chart the regime markers of the kept START while Regimes1
     // is checked, else none.
     void ShowRegimeMarkers();
+    // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
+    void ApplyFittedParameters(const sc::TDopingParams& params);
+    void ShowFittedCurve(const sc::TFittedCurveRun& curve);
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts
@@ -182,9 +201,11 @@ private:
     // The last START's outcome, and its regimes once found.
     std::optional<sc::TSweepOutcome> lastSweep_;
     std::optional<sc::TRegimes> lastRegimes_;
+    // The measured data last opened, which the fit dialog fits.
     std::vector<sc::TMeasuredPoint> measuredPoints_;
     sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
     QString measuredFileName_;
+    QPointer<TFitDialog> fitDialog_;
 };
 
 // The one main window, created at start-up.

@@ -13,13 +13,15 @@
 // (file-dialog.png) and an error box (error-box.png); the example Hall
 // measurement (with wider error bars) over a START of the parameters it was
 // made from, zoomed to its points (measured-points.png), and the regime
-// markers over both (regime-markers.png), in the folder given as the one
-// argument.
+// markers over both (regime-markers.png); the fit dialog after a fit of the
+// Hall example (fit-dialog.png) and its fitted curve beside a default START
+// on n(T) (fit-curve.png), in the folder given as the one argument.
 #include "analysis/MeasuredData.h"
 #include "bench/window/WindowDriver.h"
 #include "resultsfile/ResultsFile.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/platform/Chart.h"
 
 #include <QAbstractButton>
@@ -72,6 +74,7 @@ constexpr double ColdBelowK = 40;
 const QCPRange MeasuredBottom(7, 40);
 const QCPRange MeasuredLeft(1e10, 1e16);
 constexpr int SettleMs = 200;
+constexpr int FitTimeoutMs = 60000;
 
 bool Save(const QPixmap& picture, const QDir& folder, const char* name)
 {
@@ -297,6 +300,21 @@ int main(int argc, char* argv[])
               folder, "chart-menu-empty.png") &&
          ok;
     chart.ContextMenu()->close();
+
+    // The fit dialog on the Hall example after its fit, and the fitted curve
+    // as a run of its own beside a default START.
+    form.Button3->click();
+    form.Button1->click();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(QStringLiteral(SC_EXAMPLE_MEASURED_FILE)); };
+    form.Fit1->trigger();
+    TFitDialog* fit = form.FitDialog();
+    fit->FitButton->click();
+    sc::ProcessEventsUntil([&] { return !fit->IsFitting(); }, FitTimeoutMs);
+    Settle();
+    ok = Save(fit->grab(), folder, "fit-dialog.png") && ok;
+    fit->close();
+    ShowPage(form, DensityPage);
+    ok = Save(form.grab(), folder, "fit-curve.png") && ok;
 
     // The example measurement over a START of its parameters, then the regimes marked.
     form.Edit1->setText(ExampleEd1);

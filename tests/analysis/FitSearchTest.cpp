@@ -35,8 +35,7 @@ TFitSetup SetupFor(TCarrier carrier)
     TFitSetup setup;
     setup.Carrier = carrier;
     setup.Values = Defaults;
-    setup.Free = carrier == TCarrier::Electrons ? std::array<bool, FitParameterCount>{true, false, true, true}
-                                                : std::array<bool, FitParameterCount>{false, true, true, true};
+    setup.Free = DefaultFreeParameters(carrier);
     return setup;
 }
 

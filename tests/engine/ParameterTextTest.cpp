@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
 
 namespace sc {
 namespace {
@@ -94,6 +95,45 @@ TEST(ParameterText, NumbersBeyondDoubleRangeAreTheOverflowError)
     for (const char* text : {"1e309", "1e400", "1e499", "1e500", "-1e500", "1.8e308"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW_MSG(ParseParameterText(text, "."), FloatOverflowError, "浮動小数点数のオーバーフロー");
+    }
+}
+
+// The text a fitted value is written back into its box with: the shortest
+// round-trip form, which the rule reads back as the same double, in the
+// box's separator.
+TEST(ParameterText, FormattedValuesAreShortestAndReadBackExactly)
+{
+    const struct {
+        double value;
+        const char* separator;
+        const char* text;
+    } cases[] = {{44.19, ".", "44.19"},
+                 {45.0, ".", "45"},
+                 {2.3e15, ",", "2,3e+15"},
+                 {1e16, ".", "1e+16"},
+                 {0.1 + 0.2, ".", "0.30000000000000004"},
+                 {2.2715121688789615e15, ",", "2,2715121688789615e+15"},
+                 {3.7108224466e13, ",", "3,7108224466e+13"},
+                 {999999.5, ".", "999999.5"},
+                 {1e6, ".", "1e+06"},
+                 {9.5e-5, ".", "9.5e-05"},
+                 {0.00012, ".", "0.00012"},
+                 {5e22, ".", "5e+22"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatParameterText(c.value, c.separator), c.text);
+    }
+    // Values across the fit's ranges, energies and concentrations.
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> energy(0.0, 1170.0);
+    std::uniform_real_distribution<double> decades(0.0, 22.7);
+    for (int i = 0; i < 2000; ++i) {
+        for (const double value : {energy(random), std::pow(10.0, decades(random))}) {
+            for (const char* separator : {".", ","}) {
+                const std::string text = FormatParameterText(value, separator);
+                ASSERT_EQ(ParseParameterText(text, separator), value) << text;
+            }
+        }
     }
 }
 

@@ -7,8 +7,11 @@
 # keys of a focused chart (+, -, arrows, Home, Esc, Shift+F10, Menu) and the
 # context menu (disabled on an empty chart; else full view, copy picture,
 # copy points, save a picture through the file dialog and the size dialog);
-# then the 解析 menu: a measured file opened through its dialog, its points
-# zoomed and hovered, the regime markers switched on and off, CLEAR.
+# then the fit dialog from 解析 > フィット on a measured file it asks for (fit,
+# apply, START) and on a large one (cancel during the fit, close during the
+# fit); then the 解析 menu: a measured file opened through its dialog, its
+# points zoomed and hovered, the regime markers switched on and off, the fit
+# dialog on the points shown, CLEAR.
 # The program must stay alive throughout and end normally from its menu.
 # Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE MEASURED_FILE
 # Exit 77 (skipped) when xvfb-run or xdotool is missing.
@@ -249,6 +252,80 @@ xdotool windowfocus "$wid" 2>/dev/null || true
 alive "Open"
 for page in 0 1 2 3; do exercise_page "$page" two-runs; done
 
+# Whether the fit dialog $fit is still shown (xdotool's --name does not match Japanese titles).
+fit_dialog_shown() { xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -qx "$fit"; }
+
+fit=""
+open_fit_dialog() { # measured file typed into the file dialog that 解析 > フィット asks with
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  pause 0.3
+  xdotool key alt+a
+  pause 0.3
+  xdotool key f
+  local files
+  files="$(wait_dialog)"
+  [[ -n "$files" ]] || fail "no file dialog for the fit"
+  xdotool windowfocus "$files" 2>/dev/null || true
+  pause 1
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  fit="$(wait_dialog "$files")" # once the file dialog has gone, the one window besides the main one
+  [[ -n "$fit" ]] || fail "no fit dialog for $1"
+  xdotool windowfocus "$fit" 2>/dev/null || true
+  pause 0.5
+}
+
+exercise_fit_dialog() {
+  # The example: フィット by its access key, the values into the parameter
+  # boxes, the dialog closed by a click on 閉じる (its bottom right corner),
+  # START on the fitted values.
+  open_fit_dialog "$measured_file"
+  xdotool key alt+f
+  pause 3
+  alive "fit of $measured_file"
+  xdotool key alt+a
+  pause 0.3
+  eval "$(xdotool getwindowgeometry --shell "$fit" | sed 's/^/fit_/')"
+  xdotool mousemove $((fit_X + fit_WIDTH - 45)) $((fit_Y + fit_HEIGHT - 22)) click 1
+  pause 0.5
+  fit_dialog_shown && fail "閉じる left the fit dialog open"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  click_at 128 268 # START
+  pause 1
+  alive "START after applying the fit"
+
+  # A large file: キャンセル during the fit, then a second fit and Esc
+  # (which closes the dialog) while that one runs.
+  local large="$work/large.txt"
+  awk 'BEGIN { print "T n sigma"; for (i = 0; i < 5000; i++) { T = 30 + 450 * i / 4999; n = 2.3e15 / (1 + exp(600 / T - 5));
+               printf "%.4f %.6e %.3e\n", T, n, 0.03 * n } }' >"$large"
+  # The window now holds the example's points: the large file goes in through
+  # 測定データを開く, and フィット opens on it without asking.
+  open_in_dialog alt+a m "$large"
+  alive "opening $large"
+  xdotool key alt+a
+  pause 0.3
+  xdotool key f
+  fit="$(wait_dialog)"
+  [[ -n "$fit" ]] || fail "no fit dialog for $large"
+  xdotool windowfocus "$fit" 2>/dev/null || true
+  pause 0.5
+  xdotool key alt+f
+  pause 0.3
+  xdotool key alt+c
+  pause 1
+  alive "cancel during a large fit"
+  fit_dialog_shown || fail "キャンセル closed the fit dialog"
+  xdotool key alt+f
+  pause 0.3
+  xdotool key Escape
+  pause 1
+  alive "close during a large fit"
+  fit_dialog_shown && fail "Esc during a fit left the fit dialog open"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+}
+
+
 open_in_dialog() { # access keys of the menu and its command, the file to type
   xdotool key "$1"
   pause 0.3
@@ -300,11 +377,28 @@ analysis_menu() { # a START, the measured points on n(T), the regime markers, CL
   pause 0.5
   save_picture "$work/regimes-off.png"
   cmp -s "$work/measured.png" "$work/regimes-off.png" || fail "the regime markers stayed after unchecking"
+  # 解析 > フィット now fits the points shown: no file dialog, the fit dialog at once.
+  xdotool key alt+a
+  pause 0.3
+  xdotool key f
+  fit="$(wait_dialog)"
+  [[ -n "$fit" ]] || fail "no fit dialog for the measured points shown"
+  xdotool windowfocus "$fit" 2>/dev/null || true
+  pause 0.5
+  xdotool key alt+f
+  pause 3
+  alive "fit of the measured points shown"
+  xdotool key Escape
+  pause 0.5
+  fit_dialog_shown && fail "Esc left the fit dialog open"
+  xdotool windowfocus "$wid" 2>/dev/null || true
   click_at 128 332 # CLEAR
   pause 0.5
   alive "CLEAR after the analysis menu"
 }
 
+
+exercise_fit_dialog
 analysis_menu
 
 # Still responsive: the menu's Exit ends the program normally.

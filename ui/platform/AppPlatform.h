@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's application services: executable names, the error box and the
 // words it gives the system's reasons, the one place where a handler's
-// exception is caught, critical boxes, font substitutes, the layout's fonts
-// and the user's decimal separator.
+// exception is caught and the wiring of handlers through it, critical boxes,
+// font substitutes, the layout's fonts and the user's decimal separator.
 #pragma once
 
 #include <QFont>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,15 @@ void ShowErrorBox(const QString& msg);
 // FileError in FileErrorText's words) and swallowed there, so nothing ever unwinds into Qt. The one catch of the
 // window.
 void RunGuarded(const std::function<void()>& handler);
+
+// Connects sender's signal to receiver's handler, run through RunGuarded:
+// how every command of the window and its dialogs is wired.
+template <typename Sender, typename Signal, typename Receiver>
+void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+{
+    QObject::connect(sender, signal, receiver,
+                     [receiver, handler] { RunGuarded([receiver, handler] { (receiver->*handler)(); }); });
+}
 
 // Shows an application-modal box with the critical icon and OK, placed over
 // parent (which may be null); returns when the user dismisses it.

@@ -38,8 +38,7 @@ constexpr int ProposedPngDpi = 300;
 // The project's careful whole-file write; its errors name the system's reason.
 void SaveFileWhole(const QString& fileName, const QByteArray& bytes)
 {
-    WriteFileSafely(QFile::encodeName(fileName).toStdString(),
-                    std::string_view(bytes.constData(), size_t(bytes.size())));
+    WriteFileSafely(LocalFileName(fileName), std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // The image format a file name's suffix names; throws TChartError for another.

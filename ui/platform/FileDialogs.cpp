@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Creating and running the file dialogs.
+// Creating and running the file dialogs; the local form of a chosen name.
 #include "ui/platform/FileDialogs.h"
+
+#include <QFile>
 
 namespace sc {
 
@@ -30,5 +32,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings&
         return std::nullopt;
     return dialog->selectedFiles().constFirst();
 }
+
+std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 } // namespace sc

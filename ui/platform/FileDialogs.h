@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs of the window and its charts: the settings of an Open or
-// Save dialog (file types and the suffix a typed name gets), and asking the
-// user for a file name with it.
+// Save dialog (file types and the suffix a typed name gets), asking the
+// user for a file name with it, and the name as the system takes it.
 #pragma once
 
 #include <QFileDialog>
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -32,5 +33,8 @@ std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSettings&
 
 // Asks the user for a file name: the chosen name, or nullopt when cancelled.
 using TFileNameRequest = std::function<std::optional<QString>()>;
+
+// A chosen name as the file functions take it: in the system's encoding of file names.
+std::string LocalFileName(const QString& name);
 
 } // namespace sc

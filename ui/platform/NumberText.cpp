@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The grid's number text, rounded half-up on the exact decimal expansion.
+// The grid's number text, rounded half-up on the exact decimal expansion,
+// and the "%g" form of the fit tables.
 #include "ui/platform/NumberText.h"
+
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -117,6 +120,14 @@ QString FormatGridNumber(double value, const QString& decimalSeparator)
     if (rounded.exponent10 >= FixedMinE && rounded.exponent10 <= FixedMaxE)
         return sign + FixedNotation(digits, rounded.exponent10, decimalSeparator);
     return sign + ScientificNotation(digits, rounded.exponent10, decimalSeparator);
+}
+
+QString FormatSignificantNumber(double value, int digits, const QString& decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("—");
+    QString text = QString::fromStdString(FormatGeneralNumber(value, digits));
+    return text.replace(u'.', decimalSeparator);
 }
 
 } // namespace sc

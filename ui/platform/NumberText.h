@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Number texts of the result views: the grid's general 15-digit form.
+// Number texts of the result views: the grid's general 15-digit form, and
+// printf's "%g" form for tables of fitted values.
 #pragma once
 
 #include <QString>
@@ -10,5 +11,9 @@ namespace sc {
 // up), fixed notation for rounded magnitudes from 0.0001 below 10^15 and the
 // "1.5E16" form otherwise; "0", "INF", "-INF", "NAN" for the special values.
 QString FormatGridNumber(double value, const QString& decimalSeparator);
+
+// printf's "%.<digits>g" (digits 1 to 17) with decimalSeparator as the point;
+// "—" for a value that is not finite (none known).
+QString FormatSignificantNumber(double value, int digits, const QString& decimalSeparator);
 
 } // namespace sc

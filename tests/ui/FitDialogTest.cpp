@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit dialog driven through the window: the values it shows are the
+// library's fit, apply and the fitted curve reach the window, the report is
+// the command line's, the fit runs off the GUI thread and can be cancelled
+// or closed while it runs, and errors reach the window's error box.
+#include "analysis/FitReport.h"
+#include "analysis/FittedCurve.h"
+#include "base/NumberText.h"
+#include "engine/ParameterText.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/Unit3.h"
+#include "ui/platform/Chart.h"
+#include "ui/platform/ResidualPlot.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+using sc::uitest::TModalBoxReader;
+using sc::uitest::TWindowFixture;
+using sc::uitest::TypeText;
+
+namespace {
+
+const QString HallFile = QStringLiteral(SC_TEST_DATA_DIR "/../../docs/examples/hall-n-type.txt");
+// Long enough to wait for a worker that runs for seconds.
+constexpr int FitTimeoutMs = 120000;
+// The parameters the synthetic data are made with, and a large set's size.
+const sc::TDopingParams Truth{44.0, 45.0, 2.3e15, 4.1e13};
+constexpr int LargeSetSize = 5000;
+constexpr double RelativeUncertainty = 0.03;
+
+// The window's default texts as the fit's setup: electrons, DeltaEd1, Nd1 and Na1 free from the user's starts.
+sc::TFitSetup DefaultSetup(std::array<bool, sc::FitParameterCount> free = {true, false, true, true})
+{
+    sc::TFitSetup setup;
+    setup.Carrier = sc::TCarrier::Electrons;
+    setup.Values = {39.0, 45.0, 1e16, 1e10};
+    setup.Free = free;
+    setup.StartGiven = free;
+    return setup;
+}
+
+// n(T) of the model at count temperatures from firstT to 480 K, with a 3 % uncertainty.
+std::vector<sc::TMeasuredPoint> ModelPoints(int count, double firstT = 30.0)
+{
+    constexpr double LastT = 480.0;
+    std::vector<sc::TMeasuredPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const double T = firstT + (LastT - firstT) * i / (count - 1);
+        const double n = std::exp(sc::ModelLogDensity(T, Truth, sc::TCarrier::Electrons));
+        points.push_back({T, n, RelativeUncertainty * n, i + 1});
+    }
+    return points;
+}
+
+// Opens the fit dialog through the window's command.
+TFitDialog* OpenFitDialog(TForm1& form)
+{
+    form.Fit1->trigger();
+    return form.FitDialog();
+}
+
+// Clicks フィット and waits until the dialog has shown how the fit ended.
+void FitAndWait(TFitDialog& dialog)
+{
+    QSignalSpy ended(&dialog, &TFitDialog::FitEnded);
+    QTest::mouseClick(dialog.FitButton, Qt::LeftButton);
+    QVERIFY(ended.wait(FitTimeoutMs));
+}
+
+QString Cell(const TFitDialog& dialog, sc::TFitParameter parameter, int column)
+{
+    return dialog.ResultTable->item(int(sc::ParameterIndex(parameter)), column)->text();
+}
+
+double CellValue(const TFitDialog& dialog, sc::TFitParameter parameter, int column)
+{
+    return dialog.ResultTable->item(int(sc::ParameterIndex(parameter)), column)->data(Qt::UserRole).toDouble();
+}
+
+QString Shown(double value) { return QString::fromStdString(sc::FormatGeneralNumber(value, 6)); }
+
+// A double's exact text, so that QCOMPARE tells equal doubles from close ones.
+QString Exact(double value) { return QString::fromStdString(sc::FormatShortestNumber(value)); }
+
+} // namespace
+
+class TFitDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
+    void fitShowsTheLibrarysResultAndFeedsTheWindow();
+    void savedReportsAreTheCommandLinesBytes_data();
+    void savedReportsAreTheCommandLinesBytes();
+    void illPosedFitWarnsAndAsksBeforeApplying();
+    void guiThreadStaysFreeDuringALargeFit();
+    void cancelAndCloseDuringALargeFit();
+    void errorsReachTheWindowsErrorBox();
+};
+
+void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    QVERIFY(dialog);
+    QCOMPARE(OpenFitDialog(form), dialog);                                        // one at a time
+    QCOMPARE(form.MainMenu1->actions().indexOf(form.Analysis1->menuAction()), 1); // after ファイル
+    // Started from the parameter boxes, the measured carrier's defaults free.
+    QCOMPARE(dialog->StartEdits[0]->text(), form.Edit1->text());
+    QCOMPARE(dialog->StartEdits[3]->text(), form.Edit4->text());
+    for (std::size_t i = 0; i < 4; ++i)
+        QCOMPARE(dialog->FreeBoxes[i]->isChecked(), i != 1);
+    // The other carrier frees its own dopant's depth instead.
+    QTest::mouseClick(dialog->HolesButton, Qt::LeftButton);
+    QVERIFY(!dialog->FreeBoxes[0]->isChecked() && dialog->FreeBoxes[1]->isChecked());
+    QTest::mouseClick(dialog->ElectronsButton, Qt::LeftButton);
+    QVERIFY(dialog->FreeBoxes[0]->isChecked() && !dialog->FreeBoxes[1]->isChecked());
+    QVERIFY(!dialog->ApplyButton->isEnabled());
+    const int runsBefore = form.Series2().RunCount();
+
+    FitAndWait(*dialog);
+
+    const std::vector<sc::TMeasuredPoint> points = sc::LoadMeasuredFile(HallFile.toStdString());
+    const sc::TFitResult expected = sc::FitCarrierDensity(points, DefaultSetup());
+    QVERIFY(expected.Converged());
+    QVERIFY(dialog->StatusLabel->text().startsWith(QStringLiteral("状態: 収束")));
+    for (std::size_t k = 0; k < expected.FreeIndices.size(); ++k) {
+        const auto parameter = static_cast<sc::TFitParameter>(expected.FreeIndices[k]);
+        const double value = sc::ParameterValue(expected.Best, parameter);
+        QCOMPARE(Exact(CellValue(*dialog, parameter, TFitDialog::ValueColumn)), Exact(value));
+        QCOMPARE(Cell(*dialog, parameter, TFitDialog::ValueColumn), Shown(value));
+        QCOMPARE(Exact(CellValue(*dialog, parameter, TFitDialog::ErrorColumn)), Exact(expected.StdError[k]));
+        QCOMPARE(Cell(*dialog, parameter, TFitDialog::IntervalColumn),
+                 Shown(*expected.Interval[k].Lo) + QStringLiteral(" 〜 ") + Shown(*expected.Interval[k].Hi));
+        QCOMPARE(Cell(*dialog, parameter, TFitDialog::StartColumn),
+                 expected.StartSource[std::size_t(expected.FreeIndices[k])] == sc::TStartSource::Given
+                     ? QStringLiteral("入力値")
+                     : QStringLiteral("自動推定"));
+    }
+    QCOMPARE(Cell(*dialog, sc::TFitParameter::DeltaEa1, TFitDialog::ValueColumn), QStringLiteral("45"));
+    QCOMPARE(Cell(*dialog, sc::TFitParameter::DeltaEa1, TFitDialog::StartColumn), QStringLiteral("固定"));
+    QVERIFY(dialog->StatisticsLabel->text().contains(Shown(expected.ReducedChiSquare)));
+    QVERIFY(dialog->StatisticsLabel->text().contains(QStringLiteral("p = ") + Shown(expected.PValue)));
+    QCOMPARE(dialog->WarningsText->toPlainText(), QStringLiteral("警告はありません。"));
+    QCOMPARE(dialog->ResidualPlot->Points().size(), qsizetype(points.size()));
+    QCOMPARE(Exact(dialog->ResidualPlot->Points()[0].y()), Exact(expected.Points[0].WeightedResidual));
+
+    // The fitted curve is a run of its own on n(T), named by the fitted values.
+    QCOMPARE(form.Series2().RunCount(), runsBefore + 1);
+    const int run = form.Series2().RunCount() - 1;
+    QVERIFY(form.Series2().RunLabel(run).startsWith(QStringLiteral("fit: ⊿Ed1=") + Shown(expected.Best.DeltaEd1) +
+                                                    QStringLiteral(" Nd1=")));
+    const sc::TResultTable curve = sc::FittedCurveTable(expected.Best);
+    int curvePoints = 0;
+    for (const sc::TChartPoint& p : form.Series2().Points())
+        if (p.run == run) {
+            QCOMPARE(Exact(p.y), Exact(curve.Row(int(p.T) - 9).n));
+            ++curvePoints;
+        }
+    QCOMPARE(curvePoints, sc::TResultTable::RowCount);
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
+
+    // Apply: texts that read back as the fitted doubles, then START runs on them.
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    const std::string separator = form.DecimalSeparator().toStdString();
+    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    for (const sc::TFitParameter parameter : sc::FitParameters)
+        QCOMPARE(Exact(sc::ParseParameterText(edits[sc::ParameterIndex(parameter)]->text().toStdString(), separator)),
+                 Exact(sc::ParameterValue(expected.Best, parameter)));
+    TModalBoxReader reader;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(reader.boxes.empty());
+    QCOMPARE(form.Edit5->text(), QStringLiteral(" n-type"));
+    QCOMPARE(form.ComputedTable.Row(1).T, 10.0);
+}
+
+void TFitDialogTest::savedReportsAreTheCommandLinesBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::newRow("text") << "report.txt" << int(sc::TReportFormat::Text);
+    QTest::newRow("csv") << "report.csv" << int(sc::TReportFormat::Csv);
+    QTest::newRow("json") << "report.json" << int(sc::TReportFormat::Json);
+    QTest::newRow("other suffix as text") << "report.out" << int(sc::TReportFormat::Text);
+}
+
+void TFitDialogTest::savedReportsAreTheCommandLinesBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    QVERIFY(!dialog->SaveButton->isEnabled());
+    FitAndWait(*dialog);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    dialog->AskReportFileName = [&] { return std::optional<QString>(path); };
+    QTest::mouseClick(dialog->SaveButton, Qt::LeftButton);
+
+    const std::vector<sc::TMeasuredPoint> points = sc::LoadMeasuredFile(HallFile.toStdString());
+    const sc::TFitSetup setup = DefaultSetup();
+    const std::string expected = sc::FormatFitReport(sc::FitCarrierDensity(points, setup), setup, points,
+                                                     HallFile.toStdString(), sc::TReportFormat(format));
+    QCOMPARE(sc::uitest::ReadFileBytes(path), QByteArray::fromStdString(expected));
+}
+
+void TFitDialogTest::illPosedFitWarnsAndAsksBeforeApplying()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    // Data above the freeze-out, which cannot tell the donors' depth, one
+    // point off by a factor of two and one beyond the curve's temperatures.
+    std::vector<sc::TMeasuredPoint> points = ModelPoints(30, 150.0);
+    points[10].Density *= 2;
+    points.back().T = 1200.0;
+    points.back().Density = std::exp(sc::ModelLogDensity(1200.0, Truth, sc::TCarrier::Electrons));
+    points.back().Uncertainty = RelativeUncertainty * points.back().Density;
+    form.SetMeasuredData(points, QStringLiteral("synthetic.txt"), sc::TCarrier::Electrons);
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+
+    const sc::TFitResult expected = sc::FitCarrierDensity(points, DefaultSetup());
+    QCOMPARE(expected.Outcome, sc::TFitOutcome::Undetermined);
+    QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("状態: 収束せず: データから決まらないパラメータがあります"));
+    const QString warnings = dialog->WarningsText->toPlainText();
+    QVERIFY2(warnings.contains(QStringLiteral("決まらない")) &&
+                 warnings.contains(QStringLiteral("(") + QString::fromStdString(expected.Reason) + u')'),
+             qPrintable(warnings));
+    QVERIFY2(warnings.contains(QStringLiteral("説明できていません")) &&
+                 warnings.contains(QStringLiteral("T = ") + Shown(points[10].T) + QStringLiteral(" K")),
+             qPrintable(warnings));
+    QVERIFY2(warnings.contains(QStringLiteral("1 点が 10–1000 K の外")), qPrintable(warnings));
+
+    // Not converged: applying asks first, and No leaves the boxes alone.
+    QVERIFY(dialog->ApplyButton->isEnabled());
+    const QString edit1 = form.Edit1->text();
+    TModalBoxReader reader;
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QVERIFY(reader.boxes[0].text.contains(QStringLiteral("収束していません")));
+    QCOMPARE(form.Edit1->text(), edit1);
+}
+
+void TFitDialogTest::guiThreadStaysFreeDuringALargeFit()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.SetMeasuredData(ModelPoints(LargeSetSize), QStringLiteral("large.txt"), sc::TCarrier::Electrons);
+    TFitDialog* dialog = OpenFitDialog(form);
+    // A timer of the GUI thread counts its ticks while the worker computes, the busy bar shown.
+    int ticksWhileFitting = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (dialog->IsComputing() && dialog->BusyBar->isVisible() && dialog->CancelButton->isEnabled())
+            ++ticksWhileFitting;
+    });
+    int ticksAtEnd = -1;
+    connect(dialog, &TFitDialog::FitEnded, [&] { ticksAtEnd = ticksWhileFitting; });
+    ticker.start(0);
+    FitAndWait(*dialog);
+    QVERIFY(ticksAtEnd > 0);
+    QVERIFY(dialog->LastFit().has_value());
+    QVERIFY(!dialog->BusyBar->isVisible());
+}
+
+void TFitDialogTest::cancelAndCloseDuringALargeFit()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.SetMeasuredData(ModelPoints(LargeSetSize), QStringLiteral("large.txt"), sc::TCarrier::Electrons);
+    TFitDialog* dialog = OpenFitDialog(form);
+    const int runsBefore = form.Series2().RunCount();
+
+    // Cancel: a neutral status, no box, nothing to apply, ready for the next fit.
+    TModalBoxReader reader;
+    QSignalSpy ended(dialog, &TFitDialog::FitEnded);
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY(dialog->IsFitting());
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    QVERIFY(ended.wait(FitTimeoutMs));
+    QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("状態: キャンセルしました"));
+    QVERIFY(reader.boxes.empty());
+    QVERIFY(!dialog->LastFit().has_value());
+    QVERIFY(!dialog->ApplyButton->isEnabled());
+    QVERIFY(dialog->FitButton->isEnabled());
+    QCOMPARE(form.Series2().RunCount(), runsBefore);
+
+    // Closed while fitting: the dialog goes away, the window stays and opens a new one.
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY(dialog->IsFitting());
+    dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(form.FitDialog() == nullptr, FitTimeoutMs);
+    QVERIFY(reader.boxes.empty());
+    TFitDialog* again = OpenFitDialog(form);
+    QVERIFY(again && again->isVisible());
+    // The window destroyed with a fit running waits for it too.
+    QTest::mouseClick(again->FitButton, Qt::LeftButton);
+    QVERIFY(again->IsFitting());
+}
+
+void TFitDialogTest::errorsReachTheWindowsErrorBox()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    // A measured file that cannot be read opens no dialog.
+    form.AskMeasuredFileName = [] { return std::optional<QString>(QStringLiteral("/nonexistent/n.txt")); };
+    {
+        TModalBoxReader reader;
+        form.Fit1->trigger();
+        QCOMPARE(int(reader.boxes.size()), 1);
+        QVERIFY2(reader.boxes[0].text.startsWith(QStringLiteral("測定データを読み込めません: ")),
+                 qPrintable(reader.boxes[0].text));
+        QVERIFY(!form.FitDialog());
+    }
+
+    form.SetMeasuredData(ModelPoints(30), QStringLiteral("synthetic.txt"), sc::TCarrier::Electrons);
+    TFitDialog* dialog = OpenFitDialog(form);
+    // A start text the boxes' rule rejects: the box START shows for it, and no fit.
+    TypeText(form.Edit2, "4,5x");
+    TypeText(dialog->StartEdits[1], "4,5x");
+    TModalBoxReader reader;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QCOMPARE(int(reader.boxes.size()), 2);
+    QCOMPARE(reader.boxes[1].text, reader.boxes[0].text);
+    QCOMPARE(reader.boxes[1].icon, QMessageBox::Critical);
+    QVERIFY(!dialog->IsFitting());
+
+    // A setup the library refuses on the worker: its error in the window's box.
+    TypeText(dialog->StartEdits[1], "45");
+    for (QCheckBox* box : dialog->FreeBoxes)
+        box->setChecked(false);
+    QSignalSpy ended(dialog, &TFitDialog::FitEnded);
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY(ended.wait(FitTimeoutMs));
+    QTRY_COMPARE(int(reader.boxes.size()), 3);
+    QCOMPARE(reader.boxes[2].text, QStringLiteral("フィットを始められません (no free parameter to fit)"));
+    QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("状態: フィットできませんでした"));
+}
+
+int RunFitDialogTests(int argc, char* argv[])
+{
+    TFitDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "FitDialogTest.moc"

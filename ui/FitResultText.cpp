@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit dialog's Japanese sentences, built from the result alone.
+#include "ui/FitResultText.h"
+
+#include "ui/platform/NumberText.h"
+
+#include <cmath>
+
+namespace sc {
+
+namespace {
+
+const QString Labels[FitParameterCount] = {QStringLiteral("⊿Ed1"), QStringLiteral("⊿Ea1"), QStringLiteral("Nd1"),
+                                           QStringLiteral("Na1")};
+const QString Units[FitParameterCount] = {QStringLiteral("meV"), QStringLiteral("meV"), QStringLiteral("cm^-3"),
+                                          QStringLiteral("cm^-3")};
+
+QString English(const std::string& text) { return QString::fromStdString(text); }
+
+// Why a fit has no answer, as the status line says it.
+QString OutcomeHeadline(TFitOutcome outcome)
+{
+    switch (outcome) {
+    case TFitOutcome::TooFewPoints: return QStringLiteral("測定点が足りません");
+    case TFitOutcome::Undetermined: return QStringLiteral("データから決まらないパラメータがあります");
+    case TFitOutcome::NoConvergence: return QStringLiteral("反復が収束しませんでした");
+    case TFitOutcome::Converged: break;
+    }
+    return QString();
+}
+
+// The sentence of a fit without an answer: what happened and what to try.
+QString OutcomeWarning(const TFitResult& r)
+{
+    switch (r.Outcome) {
+    case TFitOutcome::TooFewPoints: {
+        const auto free = qsizetype(r.FreeIndices.size());
+        return QStringLiteral("測定点が %1 点しかなく、%2 個のパラメータを求めるには足りません（少なくとも %3 "
+                              "点が必要です）。求めるパラメータを減らすか、測定点を増やしてください。")
+            .arg(r.Points.size())
+            .arg(free)
+            .arg(free + 1);
+    }
+    case TFitOutcome::Undetermined:
+        return QStringLiteral("このデータからは決まらない、または互いに区別できないパラメータがあります。"
+                              "そのパラメータのチェックを外して値を固定するか、その影響が現れる温度の測定を加えて"
+                              "ください。 (") +
+               English(r.Reason) + u')';
+    case TFitOutcome::NoConvergence:
+        return QStringLiteral("反復が収束しませんでした。表の値はそれまでで最良の値です。開始値を変えるか、"
+                              "求めるパラメータを減らしてやり直してください。 (") +
+               English(r.Reason) + u')';
+    case TFitOutcome::Converged: break;
+    }
+    return QString();
+}
+
+QString RejectionWarning(const TFitResult& r, const QString& separator)
+{
+    QString text = QStringLiteral("モデルはこのデータを不確かさの範囲内で説明できていません（p = %1 < %2）。"
+                                  "モデルが合っていないか、不確かさが小さく見積もられている可能性があります。")
+                       .arg(FitNumberText(r.PValue, separator), FitNumberText(ModelRejectionProbability, separator));
+    const std::vector<TFittedPoint> outlying = OutlyingPoints(r);
+    if (outlying.empty())
+        return text;
+    text +=
+        QStringLiteral("重み付き残差の大きさが %1 を超える点:").arg(FitNumberText(OutlyingWeightedResidual, separator));
+    for (std::size_t i = 0; i < outlying.size(); ++i)
+        text +=
+            (i ? QStringLiteral("、") : QStringLiteral(" ")) +
+            QStringLiteral("T = %1 K (%2)")
+                .arg(FitNumberText(outlying[i].T, separator), FitNumberText(outlying[i].WeightedResidual, separator));
+    return text;
+}
+
+QString OutsideRangeWarning(int outside, const QString& separator)
+{
+    return QStringLiteral("測定点のうち %1 点が %2–%3 K の外にあります。フィットにはすべての点を使いますが、"
+                          "描かれる曲線（%2–%3 K）には入りません。")
+        .arg(outside)
+        .arg(FitNumberText(CurveFirstTemperature, separator), FitNumberText(CurveLastTemperature, separator));
+}
+
+} // namespace
+
+QString FitNumberText(double value, const QString& decimalSeparator)
+{
+    return FormatSignificantNumber(value, FitShownDigits, decimalSeparator);
+}
+
+QString FitParameterLabel(TFitParameter parameter) { return Labels[ParameterIndex(parameter)]; }
+
+QString FitParameterUnit(TFitParameter parameter) { return Units[ParameterIndex(parameter)]; }
+
+QString StartSourceText(TStartSource source)
+{
+    switch (source) {
+    case TStartSource::Fixed: return QStringLiteral("固定");
+    case TStartSource::Given: return QStringLiteral("入力値");
+    case TStartSource::Default: return QStringLiteral("既定値");
+    case TStartSource::Guessed: break;
+    }
+    return QStringLiteral("自動推定");
+}
+
+QString IntervalText(const TFitResult& result, std::size_t k, const QString& decimalSeparator)
+{
+    if (!result.Profiled)
+        return QStringLiteral("—");
+    const auto end = [&](const std::optional<double>& v) {
+        return v ? FitNumberText(*v, decimalSeparator) : QStringLiteral("境界");
+    };
+    return end(result.Interval[k].Lo) + QStringLiteral(" 〜 ") + end(result.Interval[k].Hi);
+}
+
+QString FitStatusText(const TFitResult& result)
+{
+    if (result.Converged())
+        return QStringLiteral("収束（反復 %1 回）").arg(result.Iterations);
+    return QStringLiteral("収束せず: ") + OutcomeHeadline(result.Outcome);
+}
+
+QString FitStatisticsText(const TFitResult& result, const QString& decimalSeparator)
+{
+    QString text = QStringLiteral("χ²/dof = %1（χ² = %2、自由度 %3）")
+                       .arg(FitNumberText(result.ReducedChiSquare, decimalSeparator),
+                            FitNumberText(result.ChiSquare, decimalSeparator))
+                       .arg(result.Dof);
+    if (std::isfinite(result.PValue))
+        text += QStringLiteral("\nχ² の確率 p = %1（モデルが正しいとき、偶然この χ² 以上になる確率）")
+                    .arg(FitNumberText(result.PValue, decimalSeparator));
+    else if (!result.UncertaintiesGiven)
+        text += QStringLiteral("\nχ² の確率 p: 不確かさなし（測定データに不確かさがないので、"
+                               "標準誤差は χ²/dof で見積もっています）");
+    else
+        text += QStringLiteral("\nχ² の確率 p: — （自由度がありません）");
+    return text;
+}
+
+QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasuredPoint>& points,
+                            const QString& decimalSeparator)
+{
+    QStringList warnings;
+    if (!result.Converged())
+        warnings << OutcomeWarning(result);
+    if (ModelRejected(result))
+        warnings << RejectionWarning(result, decimalSeparator);
+    if (const int outside = PointsOutsideCurveRange(points))
+        warnings << OutsideRangeWarning(outside, decimalSeparator);
+    return warnings;
+}
+
+QString FittedRunLabel(const TFitResult& result, const QString& decimalSeparator)
+{
+    QStringList parts;
+    for (const int index : result.FreeIndices) {
+        const auto parameter = static_cast<TFitParameter>(index);
+        parts << FitParameterLabel(parameter) + u'=' +
+                     FitNumberText(ParameterValue(result.Best, parameter), decimalSeparator);
+    }
+    return QStringLiteral("fit: ") + parts.join(u' ');
+}
+
+} // namespace sc

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit dialog's words: a fit's result, its verdict and its warnings in
+// Japanese sentences a student reads, numbers in printf's "%.6g" form with
+// the window's decimal separator. The library's English reason follows the
+// sentence in parentheses where it names parameters.
+#pragma once
+
+#include "analysis/CarrierFit.h"
+#include "analysis/MeasuredData.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <vector>
+
+namespace sc {
+
+// Significant digits of every number the dialog shows.
+inline constexpr int FitShownDigits = 6;
+
+// value with FitShownDigits significant digits ("—" when not finite).
+QString FitNumberText(double value, const QString& decimalSeparator);
+
+// The window's name of a parameter ("⊿Ed1", "⊿Ea1", "Nd1", "Na1") and its unit ("meV", "cm^-3").
+QString FitParameterLabel(TFitParameter parameter);
+QString FitParameterUnit(TFitParameter parameter);
+
+// Where a start came from: 固定, 入力値, 既定値 or 自動推定.
+QString StartSourceText(TStartSource source);
+
+// The 68.3 % interval of the k-th free parameter: "lo 〜 hi", an end at the
+// bound as "境界"; "—" when the profiles did not run.
+QString IntervalText(const TFitResult& result, std::size_t k, const QString& decimalSeparator);
+
+// "収束（反復 N 回）" or "収束せず: " and what kept the fit from an answer.
+QString FitStatusText(const TFitResult& result);
+
+// χ²/dof with χ² and the degrees of freedom, then the probability p (or
+// "不確かさなし" when the data carry no uncertainties), one per line.
+QString FitStatisticsText(const TFitResult& result, const QString& decimalSeparator);
+
+// Every warning of the command line's report, one sentence each: the
+// outcome of a fit that did not converge, the model rejected by the data
+// with the outlying points, and points outside the curve's temperatures.
+QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasuredPoint>& points,
+                            const QString& decimalSeparator);
+
+// The fitted curve's run name: "fit: " and each free parameter's "name=value".
+QString FittedRunLabel(const TFitResult& result, const QString& decimalSeparator);
+
+} // namespace sc

@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit dialog: layout, the fit on its worker and its end in the GUI
+// thread, the result's views, apply and save.
+#include "ui/Unit3.h"
+
+#include "analysis/FitReport.h"
+#include "analysis/FittedCurve.h"
+#include "base/SafeFileWrite.h"
+#include "ui/AppIdentity.h"
+#include "ui/FitResultText.h"
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/ResidualPlot.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+namespace sc {
+
+// One fit on its worker thread: its own copies of the points and the setup
+// (whose Cancel points at the flag here), and how it ended. The GUI thread
+// reads the ending only once the worker's future has finished.
+struct TFitJob {
+    std::vector<TMeasuredPoint> Points;
+    TFitSetup Setup;
+    std::atomic<bool> Cancel{false};
+    std::optional<TFitResult> Result;
+    std::optional<TResultTable> Curve;
+    bool Cancelled = false;
+    std::exception_ptr Error;
+};
+
+namespace {
+
+constexpr double InverseTemperatureScale = 1000.0; // the residual plot's x is 1000/T
+constexpr int WarningLines = 4;                    // the warnings' box shows this many lines before it scrolls
+constexpr int ResidualPlotHeight = 170;
+constexpr int StartEditWidth = 110;
+
+const QString ReportFilters[] = {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("CSV ファイル(*.csv)"),
+                                 QStringLiteral("JSON ファイル(*.json)")};
+const QString ReportSuffixes[] = {QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("json")};
+
+// The widest text each result column is laid out for (a wide interval, a
+// concentration's value and error, the longest start source).
+const QString WidestResultTexts[TFitDialog::ResultColumnCount] = {
+    QStringLiteral("パラメータ"),  QStringLiteral("-2.22222e+22"),
+    QStringLiteral("2.22222e+22"), QStringLiteral("2.22222e+22 〜 2.22222e+22"),
+    QStringLiteral("自動推定"),    QStringLiteral("cm^-3")};
+constexpr int CellPadding = 16; // px beside a cell's text, both sides together
+
+const QString ResultHeaders[TFitDialog::ResultColumnCount] = {
+    QStringLiteral("パラメータ"),  QStringLiteral("値"),     QStringLiteral("標準誤差"),
+    QStringLiteral("68.3 % 区間"), QStringLiteral("開始値"), QStringLiteral("単位")};
+
+// The fit, run on the worker: every way it can end is kept for the GUI thread.
+void RunFitJob(TFitJob& job)
+{
+    try {
+        job.Result = FitCarrierDensity(job.Points, job.Setup);
+        job.Curve = FittedCurveTable(job.Result->Best);
+    } catch (const FitCancelledError&) {
+        job.Cancelled = true; // the user's own request: the dialog says so, no error box
+    } catch (...) {
+        job.Error = std::current_exception(); // raised again in the GUI thread
+    }
+}
+
+// Raises the worker's error again in the GUI thread; a setup the library
+// refuses is introduced in the window's words, its reason kept.
+[[noreturn]] void RaiseInWindowWords(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FitSetupError& e) {
+        throw FitSetupError(std::string("フィットを始められません (") + e.what() + ")");
+    }
+}
+
+// The report's format, by the suffix the save dialog gave the name.
+TReportFormat ReportFormatOf(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == ReportSuffixes[1])
+        return TReportFormat::Csv;
+    if (suffix == ReportSuffixes[2])
+        return TReportFormat::Json;
+    return TReportFormat::Text;
+}
+
+QString DataText(const std::vector<TMeasuredPoint>& points, const QString& fileName)
+{
+    const bool uncertain = !points.empty() && points.front().Uncertainty.has_value();
+    return QStringLiteral("測定データ: %1（%2 点、%3）")
+        .arg(QFileInfo(fileName).fileName())
+        .arg(points.size())
+        .arg(uncertain ? QStringLiteral("不確かさつき") : QStringLiteral("不確かさなし"));
+}
+
+// A read-only cell; a number's cell keeps the value itself beside its text.
+QTableWidgetItem* ResultItem(const QString& text, std::optional<double> value = std::nullopt)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (value) {
+        item->setData(Qt::UserRole, *value);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return item;
+}
+
+QPushButton* CreateButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+} // namespace sc
+
+TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier,
+                       const sc::TParameterTexts& startTexts, const QString& decimalSeparator, QWidget* parent)
+    : QDialog(parent), points_(std::move(points)), fileName_(fileName), decimalSeparator_(decimalSeparator)
+{
+    setObjectName(QStringLiteral("FitDialog"));
+    setWindowTitle(QStringLiteral("フィット"));
+    setWindowIcon(sc::ApplicationIcon());
+    setFont(sc::WindowFont());
+    setModal(false);
+
+    auto* layout = new QVBoxLayout(this);
+    DataLabel = new QLabel(sc::DataText(points_, fileName_), this);
+    DataLabel->setObjectName(QStringLiteral("DataLabel"));
+    DataLabel->setToolTip(fileName_);
+    layout->addWidget(DataLabel);
+    CreateInputs();
+    CreateResults();
+    CreateButtons();
+
+    (carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton)->setChecked(true);
+    SetDefaultFreeParameters();
+    const std::string* texts[] = {&startTexts.DeltaEd1, &startTexts.DeltaEa1, &startTexts.Nd1, &startTexts.Na1};
+    for (std::size_t i = 0; i < StartEdits.size(); ++i)
+        StartEdits[i]->setText(QString::fromStdString(*texts[i]));
+
+    ReportDialog = {QFileDialog::AcceptSave,
+                    {std::begin(sc::ReportFilters), std::end(sc::ReportFilters)},
+                    {std::begin(sc::ReportSuffixes), std::end(sc::ReportSuffixes)}};
+    AskReportFileName = [this] { return sc::RunFileDialog(this, ReportDialog); };
+    ConnectHandlers();
+    SetFitting(false);
+    ClearResults();
+}
+
+TFitDialog::~TFitDialog()
+{
+    if (job_)
+        job_->Cancel = true;
+    // The worker owns its copies; waiting only keeps a fit from outliving the window.
+    watcher_.waitForFinished();
+}
+
+void TFitDialog::CreateInputs()
+{
+    auto* row = new QHBoxLayout;
+    auto* carrierGroup = new QGroupBox(QStringLiteral("測定した密度"), this);
+    carrierGroup->setObjectName(QStringLiteral("CarrierGroup"));
+    auto* carrierLayout = new QVBoxLayout(carrierGroup);
+    ElectronsButton = new QRadioButton(QStringLiteral("電子密度 n(T)"), carrierGroup);
+    ElectronsButton->setObjectName(QStringLiteral("ElectronsButton"));
+    HolesButton = new QRadioButton(QStringLiteral("正孔密度 p(T)"), carrierGroup);
+    HolesButton->setObjectName(QStringLiteral("HolesButton"));
+    carrierLayout->addWidget(ElectronsButton);
+    carrierLayout->addWidget(HolesButton);
+    carrierLayout->addStretch();
+    row->addWidget(carrierGroup);
+
+    auto* parameterGroup = new QGroupBox(QStringLiteral("パラメータ"), this);
+    parameterGroup->setObjectName(QStringLiteral("ParameterGroup"));
+    auto* grid = new QGridLayout(parameterGroup);
+    grid->addWidget(new QLabel(QStringLiteral("求める"), parameterGroup), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("開始値（固定するものはその値）"), parameterGroup), 0, 1, 1, 2);
+    for (const sc::TFitParameter parameter : sc::FitParameters) {
+        const std::size_t i = sc::ParameterIndex(parameter);
+        const int gridRow = int(i) + 1;
+        FreeBoxes[i] = new QCheckBox(sc::FitParameterLabel(parameter), parameterGroup);
+        FreeBoxes[i]->setObjectName(QStringLiteral("FreeBox%1").arg(gridRow));
+        StartEdits[i] = new QLineEdit(parameterGroup);
+        StartEdits[i]->setObjectName(QStringLiteral("StartEdit%1").arg(gridRow));
+        StartEdits[i]->setMinimumWidth(sc::StartEditWidth);
+        grid->addWidget(FreeBoxes[i], gridRow, 0);
+        grid->addWidget(StartEdits[i], gridRow, 1);
+        grid->addWidget(new QLabel(QStringLiteral("[%1]").arg(sc::FitParameterUnit(parameter)), parameterGroup),
+                        gridRow, 2);
+    }
+    row->addWidget(parameterGroup, 1);
+
+    auto* commands = new QVBoxLayout;
+    FitButton = sc::CreateButton(this, "FitButton", QStringLiteral("フィット(&F)"));
+    FitButton->setDefault(true);
+    CancelButton = sc::CreateButton(this, "CancelButton", QStringLiteral("キャンセル(&C)"));
+    BusyBar = new QProgressBar(this);
+    BusyBar->setObjectName(QStringLiteral("BusyBar"));
+    BusyBar->setRange(0, 0); // no measure of how far a fit has come: the bar only moves
+    BusyBar->setTextVisible(false);
+    QSizePolicy keepRoom = BusyBar->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    BusyBar->setSizePolicy(keepRoom);
+    commands->addWidget(FitButton);
+    commands->addWidget(CancelButton);
+    commands->addWidget(BusyBar);
+    commands->addStretch();
+    row->addLayout(commands);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void TFitDialog::CreateResults()
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setWordWrap(true);
+    layout->addWidget(StatusLabel);
+
+    ResultTable = new QTableWidget(sc::FitParameterCount, ResultColumnCount, this);
+    ResultTable->setObjectName(QStringLiteral("ResultTable"));
+    for (int col = 0; col < ResultColumnCount; ++col)
+        ResultTable->setHorizontalHeaderItem(col, new QTableWidgetItem(sc::ResultHeaders[col]));
+    ResultTable->verticalHeader()->hide();
+    ResultTable->setWordWrap(false);
+    ResultTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns as wide as their widest text will be, so that a result never changes the layout.
+    int tableWidth = 2 * ResultTable->frameWidth();
+    for (int col = 0; col < ResultColumnCount; ++col) {
+        const int width =
+            std::max(ResultTable->fontMetrics().horizontalAdvance(sc::WidestResultTexts[col]),
+                     ResultTable->horizontalHeader()->fontMetrics().horizontalAdvance(sc::ResultHeaders[col])) +
+            sc::CellPadding;
+        ResultTable->setColumnWidth(col, width);
+        tableWidth += width;
+    }
+    ResultTable->horizontalHeader()->setStretchLastSection(true);
+    ResultTable->setMinimumWidth(tableWidth);
+    const int rowsHeight = sc::FitParameterCount * ResultTable->verticalHeader()->defaultSectionSize();
+    ResultTable->setFixedHeight(rowsHeight + ResultTable->horizontalHeader()->sizeHint().height() +
+                                2 * ResultTable->frameWidth());
+    layout->addWidget(ResultTable);
+
+    StatisticsLabel = new QLabel(this);
+    StatisticsLabel->setObjectName(QStringLiteral("StatisticsLabel"));
+    StatisticsLabel->setWordWrap(true);
+    StatisticsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(StatisticsLabel);
+
+    WarningsText = new QPlainTextEdit(this);
+    WarningsText->setObjectName(QStringLiteral("WarningsText"));
+    WarningsText->setReadOnly(true);
+    WarningsText->setFixedHeight(WarningsText->fontMetrics().lineSpacing() * sc::WarningLines +
+                                 2 * (WarningsText->frameWidth() + int(WarningsText->document()->documentMargin())));
+    layout->addWidget(WarningsText);
+
+    ResidualPlot = new sc::TResidualPlot(QStringLiteral("1000/T [1/K]"), QStringLiteral("重み付き残差"), this);
+    ResidualPlot->setObjectName(QStringLiteral("ResidualPlot"));
+    ResidualPlot->setMinimumHeight(sc::ResidualPlotHeight);
+    layout->addWidget(ResidualPlot, 1);
+}
+
+void TFitDialog::CreateButtons()
+{
+    auto* row = new QHBoxLayout;
+    ApplyButton = sc::CreateButton(this, "ApplyButton", QStringLiteral("パラメータに適用(&A)"));
+    SaveButton = sc::CreateButton(this, "SaveButton", QStringLiteral("レポートを保存(&S)..."));
+    CloseButton = sc::CreateButton(this, "CloseButton", QStringLiteral("閉じる"));
+    row->addWidget(ApplyButton);
+    row->addWidget(SaveButton);
+    row->addStretch();
+    row->addWidget(CloseButton);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void TFitDialog::ConnectHandlers()
+{
+    sc::ConnectGuarded(FitButton, &QPushButton::clicked, this, &TFitDialog::FitButtonClick);
+    sc::ConnectGuarded(CancelButton, &QPushButton::clicked, this, &TFitDialog::CancelButtonClick);
+    sc::ConnectGuarded(ApplyButton, &QPushButton::clicked, this, &TFitDialog::ApplyButtonClick);
+    sc::ConnectGuarded(SaveButton, &QPushButton::clicked, this, &TFitDialog::SaveButtonClick);
+    sc::ConnectGuarded(&watcher_, &QFutureWatcher<void>::finished, this, &TFitDialog::FitFinished);
+    sc::ConnectGuarded(HolesButton, &QRadioButton::toggled, this, &TFitDialog::SetDefaultFreeParameters);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFitDialog::SetDefaultFreeParameters()
+{
+    const std::array<bool, sc::FitParameterCount> free =
+        sc::DefaultFreeParameters(HolesButton->isChecked() ? sc::TCarrier::Holes : sc::TCarrier::Electrons);
+    for (std::size_t i = 0; i < FreeBoxes.size(); ++i)
+        FreeBoxes[i]->setChecked(free[i]);
+}
+
+void TFitDialog::SetFitting(bool fitting)
+{
+    for (QWidget* input : {static_cast<QWidget*>(ElectronsButton), static_cast<QWidget*>(HolesButton)})
+        input->setEnabled(!fitting);
+    for (std::size_t i = 0; i < FreeBoxes.size(); ++i) {
+        FreeBoxes[i]->setEnabled(!fitting);
+        StartEdits[i]->setEnabled(!fitting);
+    }
+    FitButton->setEnabled(!fitting);
+    CancelButton->setEnabled(fitting);
+    BusyBar->setVisible(fitting);
+    ApplyButton->setEnabled(!fitting && last_.has_value());
+    SaveButton->setEnabled(!fitting && last_.has_value());
+    // The keys stay with the command at hand: Space cancels a running fit, or fits again.
+    (fitting ? CancelButton : FitButton)->setFocus();
+}
+
+void TFitDialog::ClearResults()
+{
+    ResultTable->clearContents();
+    StatisticsLabel->setText(QStringLiteral("χ²/dof: —\nχ² の確率 p: —"));
+    WarningsText->clear();
+    ResidualPlot->Clear();
+}
+
+sc::TFitSetup TFitDialog::SetupFromControls() const
+{
+    sc::TFitSetup setup;
+    setup.Carrier = HolesButton->isChecked() ? sc::TCarrier::Holes : sc::TCarrier::Electrons;
+    // Read as START reads the parameter boxes: same rule, same order, same errors.
+    const sc::TParameterTexts texts{StartEdits[0]->text().toStdString(), StartEdits[1]->text().toStdString(),
+                                    StartEdits[2]->text().toStdString(), StartEdits[3]->text().toStdString()};
+    setup.Values = sc::ConvertParameterTexts(texts, decimalSeparator_.toStdString());
+    for (std::size_t i = 0; i < FreeBoxes.size(); ++i) {
+        setup.Free[i] = FreeBoxes[i]->isChecked();
+        // A free parameter's start is the user's own text.
+        setup.StartGiven[i] = setup.Free[i];
+    }
+    return setup;
+}
+
+void TFitDialog::FitButtonClick()
+{
+    if (IsFitting())
+        return;
+    auto job = std::make_shared<sc::TFitJob>();
+    job->Setup = SetupFromControls();
+    job->Setup.Cancel = &job->Cancel;
+    job->Points = points_;
+    last_.reset();
+    ClearResults();
+    job_ = job;
+    SetFitting(true);
+    StatusLabel->setText(QStringLiteral("状態: フィット中…（キャンセルで中止できます）"));
+    watcher_.setFuture(QtConcurrent::run([job] { sc::RunFitJob(*job); }));
+}
+
+void TFitDialog::CancelButtonClick()
+{
+    if (job_)
+        job_->Cancel = true;
+}
+
+void TFitDialog::done(int result)
+{
+    CancelButtonClick();
+    QDialog::done(result);
+}
+
+void TFitDialog::FitFinished()
+{
+    const std::shared_ptr<sc::TFitJob> job = std::move(job_);
+    job_.reset();
+    if (job->Result && job->Curve) {
+        last_ = sc::TCompletedFit{job->Setup, *job->Result};
+        last_->Setup.Cancel = nullptr;
+    }
+    SetFitting(false);
+    if (job->Cancelled) {
+        StatusLabel->setText(QStringLiteral("状態: キャンセルしました"));
+    } else if (job->Error) {
+        StatusLabel->setText(QStringLiteral("状態: フィットできませんでした"));
+    } else {
+        ShowResult(*last_);
+        emit CurveFitted({last_->Setup.Carrier, sc::FittedRunLabel(last_->Result, decimalSeparator_), *job->Curve});
+    }
+    emit FitEnded();
+    if (job->Error)
+        sc::RaiseInWindowWords(job->Error);
+}
+
+void TFitDialog::ShowResult(const sc::TCompletedFit& fit)
+{
+    const sc::TFitResult& result = fit.Result;
+    StatusLabel->setText(QStringLiteral("状態: ") + sc::FitStatusText(result));
+    for (const sc::TFitParameter parameter : sc::FitParameters)
+        ShowResultRow(int(sc::ParameterIndex(parameter)), parameter, fit);
+    StatisticsLabel->setText(sc::FitStatisticsText(result, decimalSeparator_));
+    const QStringList warnings = sc::FitWarningTexts(result, points_, decimalSeparator_);
+    WarningsText->setPlainText(warnings.isEmpty() ? QStringLiteral("警告はありません。")
+                                                  : QStringLiteral("・") + warnings.join(QStringLiteral("\n・")));
+    QVector<QPointF> residuals;
+    for (const sc::TFittedPoint& p : result.Points)
+        residuals.append({sc::InverseTemperatureScale / p.T, p.WeightedResidual});
+    ResidualPlot->SetPoints(residuals);
+}
+
+void TFitDialog::ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit)
+{
+    const sc::TFitResult& result = fit.Result;
+    const int index = int(sc::ParameterIndex(parameter));
+    const auto free = std::find(result.FreeIndices.begin(), result.FreeIndices.end(), index);
+    const auto number = [this](double value) {
+        return sc::ResultItem(sc::FitNumberText(value, decimalSeparator_), value);
+    };
+    const QString none = QStringLiteral("—");
+    ResultTable->setItem(row, ParameterColumn, sc::ResultItem(sc::FitParameterLabel(parameter)));
+    ResultTable->setItem(row, UnitColumn, sc::ResultItem(sc::FitParameterUnit(parameter)));
+    if (free == result.FreeIndices.end()) {
+        ResultTable->setItem(row, ValueColumn, number(sc::ParameterValue(fit.Setup.Values, parameter)));
+        ResultTable->setItem(row, ErrorColumn, sc::ResultItem(none));
+        ResultTable->setItem(row, IntervalColumn, sc::ResultItem(none));
+        ResultTable->setItem(row, StartColumn, sc::ResultItem(sc::StartSourceText(sc::TStartSource::Fixed)));
+        return;
+    }
+    const auto k = std::size_t(free - result.FreeIndices.begin());
+    ResultTable->setItem(row, ValueColumn, number(sc::ParameterValue(result.Best, parameter)));
+    ResultTable->setItem(row, ErrorColumn, number(result.StdError[k]));
+    ResultTable->setItem(row, IntervalColumn, sc::ResultItem(sc::IntervalText(result, k, decimalSeparator_)));
+    QTableWidgetItem* start = sc::ResultItem(sc::StartSourceText(result.StartSource[sc::ParameterIndex(parameter)]));
+    start->setToolTip(QStringLiteral("開始値 %1")
+                          .arg(sc::FitNumberText(sc::ParameterValue(result.Start, parameter), decimalSeparator_)));
+    ResultTable->setItem(row, StartColumn, start);
+}
+
+void TFitDialog::ApplyButtonClick()
+{
+    if (!last_)
+        return;
+    if (!last_->Result.Converged() &&
+        QMessageBox::question(this, windowTitle(),
+                              QStringLiteral("フィットは収束していません。表の値はそれまでで最良の値です。\n"
+                                             "それでもパラメータに適用しますか?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    sc::TDopingParams params = last_->Setup.Values;
+    for (const int index : last_->Result.FreeIndices)
+        sc::ParameterValue(params, index) = sc::ParameterValue(last_->Result.Best, index);
+    emit ParametersApplied(params);
+}
+
+void TFitDialog::SaveButtonClick()
+{
+    if (!last_)
+        return;
+    const std::optional<QString> name = AskReportFileName();
+    if (!name)
+        return;
+    const std::string report = sc::FormatFitReport(last_->Result, last_->Setup, points_, sc::LocalFileName(fileName_),
+                                                   sc::ReportFormatOf(*name));
+    sc::WriteFileSafely(sc::LocalFileName(*name), report);
+}

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit dialog TFitDialog: fits the model to measured points on a worker
+// thread while the windows stay responsive, and shows the fitted values with
+// their uncertainties, the verdict, the warnings and the residuals. It hands
+// the main window the fitted values (パラメータに適用) and the fitted curve,
+// and saves the command line's report.
+#pragma once
+
+#include "analysis/CarrierFit.h"
+#include "analysis/MeasuredData.h"
+#include "engine/ResultTable.h"
+#include "engine/Sweep.h"
+#include "ui/platform/FileDialogs.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace sc {
+
+class TResidualPlot;
+struct TFitJob;
+
+// The fitted model as a run of the n(T) or p(T) chart.
+struct TFittedCurveRun {
+    TCarrier Carrier = TCarrier::Electrons; // the chart: n(T) or p(T)
+    QString Label;                          // FittedRunLabel of the fit
+    TResultTable Table;                     // FittedCurveTable of the fitted values
+};
+
+// A completed fit: what was asked and what came back.
+struct TCompletedFit {
+    TFitSetup Setup; // without a cancel flag
+    TFitResult Result;
+};
+
+} // namespace sc
+
+// The modeless fit dialog. Its handlers run through sc::RunGuarded; an error
+// of the fit's worker is raised again there, in the GUI thread.
+class TFitDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // The result table's columns.
+    enum TResultColumn { ParameterColumn, ValueColumn, ErrorColumn, IntervalColumn, StartColumn, UnitColumn };
+    static constexpr int ResultColumnCount = 6;
+
+    // A dialog for points read from fileName (as the user named it),
+    // carrier preset, the four start texts as the parameter boxes hold them,
+    // read with decimalSeparator as the boxes are.
+    TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier,
+               const sc::TParameterTexts& startTexts, const QString& decimalSeparator, QWidget* parent = nullptr);
+    // Cancels a running fit and waits for its worker.
+    ~TFitDialog() override;
+
+    // Event handlers.
+    void FitButtonClick();    // converts the texts and starts the fit on a worker thread
+    void CancelButtonClick(); // asks the running fit to stop
+    void ApplyButtonClick();  // ParametersApplied with the fitted and fixed values (asks first if not converged)
+    void SaveButtonClick();   // the report to the file AskReportFileName names, its format from the suffix
+
+    // Whether a fit runs: from its start until the dialog has shown its end.
+    bool IsFitting() const { return job_ != nullptr; }
+    // Whether the fit's worker still computes (its end not yet come).
+    bool IsComputing() const { return job_ && !watcher_.future().isFinished(); }
+    // The last fit that ended with a result (none after a start, a cancel or an error).
+    const std::optional<sc::TCompletedFit>& LastFit() const { return last_; }
+    // The setup the controls give: carrier, free parameters, values read from the texts.
+    // Throws ConversionError (or FloatOverflowError) for the first bad text, in the boxes' order.
+    sc::TFitSetup SetupFromControls() const;
+    // Every way of closing (the close button, Esc, 閉じる) ends here: a
+    // running fit is cancelled first.
+    void done(int result) override;
+
+    // Controls (objectName alike).
+    QLabel* DataLabel = nullptr;
+    QRadioButton* ElectronsButton = nullptr;
+    QRadioButton* HolesButton = nullptr;
+    std::array<QCheckBox*, sc::FitParameterCount> FreeBoxes{};  // by TFitParameter
+    std::array<QLineEdit*, sc::FitParameterCount> StartEdits{}; // by TFitParameter
+    QPushButton* FitButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QProgressBar* BusyBar = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QTableWidget* ResultTable = nullptr;
+    QLabel* StatisticsLabel = nullptr;
+    QPlainTextEdit* WarningsText = nullptr;
+    sc::TResidualPlot* ResidualPlot = nullptr;
+    QPushButton* ApplyButton = nullptr;
+    QPushButton* SaveButton = nullptr;
+    QPushButton* CloseButton = nullptr;
+
+    // The report's save dialog, and how it is asked for a name (the real
+    // dialog unless replaced, e.g. by tests).
+    sc::TFileDialogSettings ReportDialog;
+    sc::TFileNameRequest AskReportFileName;
+
+signals:
+    // The user applies the fit: the fitted values and the fixed ones.
+    void ParametersApplied(const sc::TDopingParams& params);
+    // A fit ended with a result: its curve for the window's chart.
+    void CurveFitted(const sc::TFittedCurveRun& curve);
+    // A fit's end has been shown: a result, a cancel or an error.
+    void FitEnded();
+
+private:
+    void CreateInputs();
+    void CreateCommands();
+    void CreateResults();
+    void CreateButtons();
+    void ConnectHandlers();
+    void SetDefaultFreeParameters();
+    void SetFitting(bool fitting);
+    void ClearResults();
+    void FitFinished();
+    void ShowResult(const sc::TCompletedFit& fit);
+    void ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit);
+
+    std::vector<sc::TMeasuredPoint> points_;
+    QString fileName_;
+    QString decimalSeparator_;
+    std::shared_ptr<sc::TFitJob> job_; // the running fit's, shared with its worker
+    QFutureWatcher<void> watcher_;
+    std::optional<sc::TCompletedFit> last_;
+};

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The residual plot over QCustomPlot: one graph of markers without a line and
+// a straight item along y = 0.
+#include "ui/platform/ResidualPlot.h"
+
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sc {
+
+namespace {
+
+constexpr double MarkerSize = 6;
+const QColor MarkerColor(0, 90, 200);
+const QColor ZeroLineColor(120, 120, 120);
+const QColor GridColor(225, 225, 225);
+// Room beside the outermost points, as a fraction of their span.
+constexpr double RangeMargin = 0.05;
+// The left axis shows at least -1..1 and leaves this fraction above the largest point.
+constexpr double SmallestHalfRange = 1.0;
+constexpr double HeadRoom = 1.15;
+
+void StyleAxis(QCPAxis* axis, const QString& title, const QFont& font)
+{
+    axis->setLabel(title);
+    axis->setLabelFont(font);
+    axis->setTickLabelFont(font);
+    axis->setNumberFormat(QStringLiteral("g"));
+    axis->grid()->setPen(QPen(GridColor, 0, Qt::SolidLine));
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+}
+
+} // namespace
+
+TResidualPlot::TResidualPlot(const QString& xTitle, const QString& yTitle, QWidget* parent)
+    : QFrame(parent), plot_(new QCustomPlot(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(plot_);
+    plot_->setBackground(Qt::white);
+    StyleAxis(plot_->xAxis, xTitle, font());
+    StyleAxis(plot_->yAxis, yTitle, font());
+    QCPGraph* graph = plot_->addGraph();
+    graph->setLineStyle(QCPGraph::lsNone);
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, MarkerColor, MarkerSize));
+    auto* zero = new QCPItemStraightLine(plot_);
+    zero->point1->setCoords(0, 0);
+    zero->point2->setCoords(1, 0);
+    zero->setPen(QPen(ZeroLineColor, 1, Qt::DashLine));
+    FitRanges();
+}
+
+void TResidualPlot::SetPoints(const QVector<QPointF>& points)
+{
+    points_ = points;
+    QVector<double> x;
+    QVector<double> y;
+    for (const QPointF& p : points) {
+        x.append(p.x());
+        y.append(p.y());
+    }
+    plot_->graph(0)->setData(x, y);
+    FitRanges();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TResidualPlot::Clear() { SetPoints({}); }
+
+void TResidualPlot::FitRanges()
+{
+    double xLo = 0;
+    double xHi = 1;
+    double yHalf = SmallestHalfRange;
+    if (!points_.isEmpty()) {
+        const auto [lo, hi] = std::minmax_element(points_.begin(), points_.end(),
+                                                  [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        const double span = std::max(hi->x() - lo->x(), std::fabs(hi->x()) * RangeMargin + RangeMargin);
+        xLo = lo->x() - span * RangeMargin;
+        xHi = hi->x() + span * RangeMargin;
+        for (const QPointF& p : points_)
+            yHalf = std::max(yHalf, std::fabs(p.y()) * HeadRoom);
+    }
+    plot_->xAxis->setRange(xLo, xHi);
+    plot_->yAxis->setRange(-yHalf, yHalf);
+}
+
+} // namespace sc

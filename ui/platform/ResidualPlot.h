@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A small plot of points as markers with a line at zero (the residuals of a
+// fit against 1000/T), drawn by QCustomPlot; the axes fit the points.
+#pragma once
+
+#include <QFrame>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+class QCustomPlot;
+
+namespace sc {
+
+class TResidualPlot : public QFrame {
+public:
+    // An empty plot with the two axis titles.
+    TResidualPlot(const QString& xTitle, const QString& yTitle, QWidget* parent);
+
+    // Shows points as markers (replacing any shown); the bottom axis spans
+    // them with a margin, the left axis is symmetric about zero and spans at
+    // least -1..1. Redrawn when events run again.
+    void SetPoints(const QVector<QPointF>& points);
+    // Shows no points.
+    void Clear();
+    // The points shown, in the order given.
+    const QVector<QPointF>& Points() const { return points_; }
+    // The plot widget (for pictures and tests).
+    QCustomPlot* Plot() const { return plot_; }
+
+private:
+    void FitRanges();
+
+    QCustomPlot* plot_;
+    QVector<QPointF> points_;
+};
+
+} // namespace sc
