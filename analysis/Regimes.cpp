@@ -2,6 +2,7 @@
 #include "analysis/Regimes.h"
 
 #include "analysis/GeneralModel.h"
+#include "analysis/GeneralSweep.h"
 #include "analysis/PreciseNeutrality.h"
 
 #include <cmath>
@@ -194,6 +195,11 @@ TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model)
                         [&model](double T, double hint) { return SolveGeneralNeutrality(T, model, hint); });
     regimes.BoltzmannStatistics = model.Statistics == TCarrierStatistics::Boltzmann;
     return regimes;
+}
+
+TRegimes RegimesOf(const TDopingParams& params, const TModelChoice& choice)
+{
+    return FindRegimes(RunGeneralSweep(params, choice), ModelOf(params, choice));
 }
 
 } // namespace sc

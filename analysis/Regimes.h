@@ -4,10 +4,12 @@
 // Fermi level lies farthest from mid-gap. Each is found on the sweep's row
 // temperatures and refined between them with the precise neutrality entry,
 // which also tells where the level lies above Ec or below Ev (the sweep's
-// rows hold it at the band edge there).
+// rows hold it at the band edge there). RegimesOf does the whole job for a
+// parameter set, as every front end that starts from one asks for it.
 #pragma once
 
 #include "analysis/GeneralModel.h"
+#include "analysis/GeneralSweep.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
 
@@ -62,5 +64,10 @@ TRegimes FindRegimes(const TSweepOutcome& outcome);
 // The regimes of a sweep of model (RunGeneralSweep), refined with the same
 // model; the majority dopant and the net doping are those of all species.
 TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model);
+
+// The regimes of params under choice: FindRegimes of RunGeneralSweep(params,
+// choice) with ModelOf(params, choice), the temperatures `carrier-sweep
+// regimes` reports for them. Throws ModelDomainError where either does.
+TRegimes RegimesOf(const TDopingParams& params, const TModelChoice& choice);
 
 } // namespace sc

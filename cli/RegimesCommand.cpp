@@ -94,9 +94,8 @@ int RunRegimesCommand(const TCommandLine& command)
         ConvertOptionText(option.Name, command.Texts.*option.Text);
     if (!IsSweepChoice(command.Model)) {
         const TDopingParams params = ConvertParameterTexts(command.Texts, ".");
-        const TSweepOutcome outcome = RunGeneralSweep(params, command.Model);
-        const TRegimes regimes = FindRegimes(outcome, ModelOf(params, command.Model));
-        WriteReport(command.OutputFile, FormatRegimesReport(regimes, params, command.ReportFormat));
+        WriteReport(command.OutputFile,
+                    FormatRegimesReport(RegimesOf(params, command.Model), params, command.ReportFormat));
         return 0;
     }
     TResultRow currentRow;

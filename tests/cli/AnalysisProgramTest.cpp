@@ -238,6 +238,37 @@ TEST_F(AnalysisProgram, RegimesReportWhatTheAnalysisFinds)
     EXPECT_FALSE(std::filesystem::exists("-")) << "-o - made a file instead of writing standard output";
 }
 
+// RegimesOf, as the window's fit dialog asks for a parameter set's regimes,
+// finds what the command reports: on the engine's sweep for the sweep's
+// model, on the general model's sweep for any other.
+TEST_F(AnalysisProgram, RegimesOfAParameterSetAreTheCommands)
+{
+    TModelChoice fermiDirac;
+    fermiDirac.Statistics = TCarrierStatistics::FermiDirac;
+    fermiDirac.Gd = 2.0;
+    TModelChoice compensated;
+    compensated.ExtraAcceptors = {{160.0, 1e14, 4.0}};
+    struct Case {
+        std::vector<std::string> args;
+        TDopingParams params;
+        TModelChoice choice;
+    };
+    const Case cases[] = {
+        {{"--ed", "44", "--nd", "2.3e15", "--na", "4.1e13"}, {44.0, 45.0, 2.3e15, 4.1e13}, {}},
+        {{"--ea", "160", "--nd", "1e12", "--na", "3e17"}, {39.0, 160.0, 1e12, 3e17}, {}},
+        {{"--nd", "1e18", "--statistics", "fermi-dirac", "--gd", "2"}, {39.0, 45.0, 1e18, 1e10}, fermiDirac},
+        {{"--nd", "3e15", "--acceptor", "160:1e14:4"}, {39.0, 45.0, 3e15, 1e10}, compensated},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"regimes", "--format", "json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const TProgramRun run = Run(args);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, FormatRegimesReport(RegimesOf(c.params, c.choice), c.params, TReportFormat::Json))
+            << c.args.front();
+    }
+}
+
 TEST_F(AnalysisProgram, RegimesAfterASweepLeaveItsOutputAsItWas)
 {
     const std::string fixture = ReadFileBytes(std::string(SC_TEST_DATA_DIR) + "/default-sweep.txt");
