@@ -16,9 +16,18 @@ constexpr double AbscissaScale = 1000.0; // the charts' x is 1000/T
 // Decimals of a regime temperature in its label, as the regimes command writes them.
 constexpr int RegimeDecimals = 2;
 
+const QString FreezeOutEndWords = QStringLiteral("凍結領域の終わり");
+const QString IntrinsicStartWords = QStringLiteral("真性領域の始まり");
+
 QString TemperatureText(double T, const QString& decimalSeparator)
 {
     return QString::number(T, 'f', RegimeDecimals).replace(u'.', decimalSeparator) + QStringLiteral(" K");
+}
+
+// A regime change's name and its temperature, or "なし" when it was not found.
+QString RegimeLabel(const QString& words, const std::optional<double>& T, const QString& decimalSeparator)
+{
+    return words + u' ' + (T ? TemperatureText(*T, decimalSeparator) : QStringLiteral("なし"));
 }
 
 } // namespace
@@ -55,22 +64,31 @@ TRegimes FindRegimesOf(const TSweepOutcome& outcome)
     try {
         return FindRegimes(outcome);
     } catch (const ModelDomainError& e) {
-        throw ModelDomainError("温度領域を求められません: " + std::string(e.what()));
+        throw ModelDomainError(RegimesFailedText(e.what()).toStdString());
     }
+}
+
+QString RegimesFailedText(const std::string& reason)
+{
+    return QStringLiteral("温度領域を求められません: ") + QString::fromStdString(reason);
 }
 
 QVector<TChartMarker> RegimeMarkers(const TRegimes& regimes, const QString& decimalSeparator)
 {
     QVector<TChartMarker> markers;
     if (regimes.FreezeOutEnd)
-        markers.append(
-            {ChartAbscissa(*regimes.FreezeOutEnd),
-             QStringLiteral("凍結領域の終わり ") + TemperatureText(*regimes.FreezeOutEnd, decimalSeparator)});
+        markers.append({ChartAbscissa(*regimes.FreezeOutEnd),
+                        RegimeLabel(FreezeOutEndWords, regimes.FreezeOutEnd, decimalSeparator)});
     if (regimes.IntrinsicStart)
-        markers.append(
-            {ChartAbscissa(*regimes.IntrinsicStart),
-             QStringLiteral("真性領域の始まり ") + TemperatureText(*regimes.IntrinsicStart, decimalSeparator)});
+        markers.append({ChartAbscissa(*regimes.IntrinsicStart),
+                        RegimeLabel(IntrinsicStartWords, regimes.IntrinsicStart, decimalSeparator)});
     return markers;
+}
+
+QString RegimesText(const TRegimes& regimes, const QString& decimalSeparator)
+{
+    return RegimeLabel(FreezeOutEndWords, regimes.FreezeOutEnd, decimalSeparator) + QStringLiteral("、") +
+           RegimeLabel(IntrinsicStartWords, regimes.IntrinsicStart, decimalSeparator);
 }
 
 } // namespace sc

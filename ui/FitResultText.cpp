@@ -2,6 +2,7 @@
 // The fit dialog's Japanese sentences, built from the result alone.
 #include "ui/FitResultText.h"
 
+#include "ui/AnalysisViews.h"
 #include "ui/platform/NumberText.h"
 
 #include <cmath>
@@ -148,6 +149,14 @@ QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasure
     if (const int outside = PointsOutsideCurveRange(points))
         warnings << OutsideRangeWarning(outside, decimalSeparator);
     return warnings;
+}
+
+QString FitRegimesText(const std::optional<TRegimes>& regimes, const std::string& reason,
+                       const QString& decimalSeparator)
+{
+    if (!regimes)
+        return RegimesFailedText(reason);
+    return QStringLiteral("温度領域（フィット値）: ") + RegimesText(*regimes, decimalSeparator);
 }
 
 QString FittedRunLabel(const TFitResult& result, const QString& decimalSeparator)

@@ -7,11 +7,14 @@
 
 #include "analysis/CarrierFit.h"
 #include "analysis/MeasuredData.h"
+#include "analysis/Regimes.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sc {
@@ -45,6 +48,11 @@ QString FitStatisticsText(const TFitResult& result, const QString& decimalSepara
 // with the outlying points, and points outside the curve's temperatures.
 QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasuredPoint>& points,
                             const QString& decimalSeparator);
+
+// The line under the χ² lines: "温度領域（フィット値）: " and RegimesText of
+// regimes, or RegimesFailedText of reason when there are none.
+QString FitRegimesText(const std::optional<TRegimes>& regimes, const std::string& reason,
+                       const QString& decimalSeparator);
 
 // The fitted curve's run name: "fit: " and each free parameter's "name=value".
 QString FittedRunLabel(const TFitResult& result, const QString& decimalSeparator);

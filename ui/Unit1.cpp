@@ -468,6 +468,8 @@ void TForm1::ForgetSweep()
 
 void TForm1::ShowRegimeMarkers()
 {
+    if (fitDialog_)
+        fitDialog_->ShowRegimeMarkers(Regimes1->isChecked());
     QVector<sc::TChartMarker> markers;
     if (Regimes1->isChecked() && lastSweep_) {
         if (!lastRegimes_)
@@ -496,6 +498,7 @@ void TForm1::Fit1Click()
     connect(dialog, &TFitDialog::CurveFitted, this,
             [this](const sc::TFittedCurveRun& curve) { sc::RunGuarded([&] { ShowFittedCurve(curve); }); });
     fitDialog_ = dialog;
+    dialog->ShowRegimeMarkers(Regimes1->isChecked());
     dialog->show();
 }
 

@@ -188,7 +188,8 @@ private:
     void KeepSweep(const sc::TSweepOutcome& outcome);
     void ForgetSweep();
     // Hands every chart the regime markers of the kept START while Regimes1
-    // is checked, else none.
+    // is checked, else none; the fit dialog shows its own fit's markers as
+    // long.
     void ShowRegimeMarkers();
     // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
     void ApplyFittedParameters(const sc::TDopingParams& params);

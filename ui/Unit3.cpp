@@ -6,6 +6,7 @@
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
 #include "base/SafeFileWrite.h"
+#include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/FitResultText.h"
 #include "ui/platform/AppPlatform.h"
@@ -43,6 +44,8 @@ struct TFitJob {
     std::atomic<bool> Cancel{false};
     std::optional<TFitResult> Result;
     std::optional<TResultTable> Curve;
+    std::optional<TRegimes> Regimes;
+    std::string RegimesReason;
     bool Cancelled = false;
     std::exception_ptr Error;
 };
@@ -70,12 +73,24 @@ const QString ResultHeaders[TFitDialog::ResultColumnCount] = {
     QStringLiteral("パラメータ"),  QStringLiteral("値"),     QStringLiteral("標準誤差"),
     QStringLiteral("68.3 % 区間"), QStringLiteral("開始値"), QStringLiteral("単位")};
 
+// The regimes of the fitted values. The fit itself stands when they cannot
+// be found: the dialog says why in their place.
+void FindFittedRegimes(TFitJob& job)
+{
+    try {
+        job.Regimes = RegimesOf(job.Result->Best, job.Setup.Model);
+    } catch (const ModelDomainError& e) {
+        job.RegimesReason = e.what();
+    }
+}
+
 // The fit, run on the worker: every way it can end is kept for the GUI thread.
 void RunFitJob(TFitJob& job)
 {
     try {
         job.Result = FitCarrierDensity(job.Points, job.Setup);
         job.Curve = FittedCurveTable(job.Result->Best);
+        FindFittedRegimes(job);
     } catch (const FitCancelledError&) {
         job.Cancelled = true; // the user's own request: the dialog says so, no error box
     } catch (...) {
@@ -273,6 +288,12 @@ void TFitDialog::CreateResults()
     StatisticsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(StatisticsLabel);
 
+    RegimesLabel = new QLabel(this);
+    RegimesLabel->setObjectName(QStringLiteral("RegimesLabel"));
+    RegimesLabel->setWordWrap(true);
+    RegimesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(RegimesLabel);
+
     WarningsText = new QPlainTextEdit(this);
     WarningsText->setObjectName(QStringLiteral("WarningsText"));
     WarningsText->setReadOnly(true);
@@ -339,8 +360,10 @@ void TFitDialog::ClearResults()
 {
     ResultTable->clearContents();
     StatisticsLabel->setText(QStringLiteral("χ²/dof: —\nχ² の確率 p: —"));
+    RegimesLabel->setText(QStringLiteral("温度領域（フィット値）: —"));
     WarningsText->clear();
     ResidualPlot->Clear();
+    UpdateRegimeMarkers();
 }
 
 sc::TFitSetup TFitDialog::SetupFromControls() const
@@ -392,7 +415,7 @@ void TFitDialog::FitFinished()
     const std::shared_ptr<sc::TFitJob> job = std::move(job_);
     job_.reset();
     if (job->Result && job->Curve) {
-        last_ = sc::TCompletedFit{job->Setup, *job->Result};
+        last_ = sc::TCompletedFit{job->Setup, *job->Result, job->Regimes, job->RegimesReason};
         last_->Setup.Cancel = nullptr;
     }
     SetFitting(false);
@@ -416,6 +439,7 @@ void TFitDialog::ShowResult(const sc::TCompletedFit& fit)
     for (const sc::TFitParameter parameter : sc::FitParameters)
         ShowResultRow(int(sc::ParameterIndex(parameter)), parameter, fit);
     StatisticsLabel->setText(sc::FitStatisticsText(result, decimalSeparator_));
+    RegimesLabel->setText(sc::FitRegimesText(fit.Regimes, fit.RegimesReason, decimalSeparator_));
     const QStringList warnings = sc::FitWarningTexts(result, points_, decimalSeparator_);
     WarningsText->setPlainText(warnings.isEmpty() ? QStringLiteral("警告はありません。")
                                                   : QStringLiteral("・") + warnings.join(QStringLiteral("\n・")));
@@ -423,6 +447,21 @@ void TFitDialog::ShowResult(const sc::TCompletedFit& fit)
     for (const sc::TFittedPoint& p : result.Points)
         residuals.append({sc::InverseTemperatureScale / p.T, p.WeightedResidual});
     ResidualPlot->SetPoints(residuals);
+    UpdateRegimeMarkers();
+}
+
+void TFitDialog::ShowRegimeMarkers(bool shown)
+{
+    regimeMarkersShown_ = shown;
+    UpdateRegimeMarkers();
+}
+
+void TFitDialog::UpdateRegimeMarkers()
+{
+    QVector<sc::TChartMarker> markers;
+    if (regimeMarkersShown_ && last_ && last_->Regimes)
+        markers = sc::RegimeMarkers(*last_->Regimes, decimalSeparator_);
+    ResidualPlot->SetMarkers(markers);
 }
 
 void TFitDialog::ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit)

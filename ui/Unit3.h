@@ -3,11 +3,14 @@
 // thread while the windows stay responsive, and shows the fitted values with
 // their uncertainties, the verdict, the warnings and the residuals. It hands
 // the main window the fitted values (パラメータに適用) and the fitted curve,
-// and saves the command line's report.
+// and saves the command line's report. The regime temperatures of the fitted
+// values, found on the worker too, stand under the χ² lines and, while the
+// window asks for them, as markers on the residuals.
 #pragma once
 
 #include "analysis/CarrierFit.h"
 #include "analysis/MeasuredData.h"
+#include "analysis/Regimes.h"
 #include "engine/ResultTable.h"
 #include "engine/Sweep.h"
 #include "ui/platform/FileDialogs.h"
@@ -19,6 +22,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -46,6 +50,8 @@ struct TFittedCurveRun {
 struct TCompletedFit {
     TFitSetup Setup; // without a cancel flag
     TFitResult Result;
+    std::optional<TRegimes> Regimes; // RegimesOf(Result.Best, Setup.Model), when they could be found
+    std::string RegimesReason;       // the library's reason when they could not
 };
 
 } // namespace sc
@@ -83,6 +89,9 @@ public:
     // The setup the controls give: carrier, free parameters, values read from the texts.
     // Throws ConversionError (or FloatOverflowError) for the first bad text, in the boxes' order.
     sc::TFitSetup SetupFromControls() const;
+    // Markers of the last fit's regime temperatures on the residuals while
+    // shown (the window's 温度領域を表示), none otherwise.
+    void ShowRegimeMarkers(bool shown);
     // Every way of closing (the close button, Esc, 閉じる) ends here: a
     // running fit is cancelled first.
     void done(int result) override;
@@ -99,6 +108,7 @@ public:
     QLabel* StatusLabel = nullptr;
     QTableWidget* ResultTable = nullptr;
     QLabel* StatisticsLabel = nullptr;
+    QLabel* RegimesLabel = nullptr;
     QPlainTextEdit* WarningsText = nullptr;
     sc::TResidualPlot* ResidualPlot = nullptr;
     QPushButton* ApplyButton = nullptr;
@@ -130,6 +140,7 @@ private:
     void FitFinished();
     void ShowResult(const sc::TCompletedFit& fit);
     void ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit);
+    void UpdateRegimeMarkers();
 
     std::vector<sc::TMeasuredPoint> points_;
     QString fileName_;
@@ -137,4 +148,5 @@ private:
     std::shared_ptr<sc::TFitJob> job_; // the running fit's, shared with its worker
     QFutureWatcher<void> watcher_;
     std::optional<sc::TCompletedFit> last_;
+    bool regimeMarkersShown_ = false;
 };

@@ -5,6 +5,7 @@
 // or closed while it runs, and errors reach the window's error box.
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
+#include "analysis/Regimes.h"
 #include "base/NumberText.h"
 #include "engine/ParameterText.h"
 #include "tests/ui/UiTestSupport.h"
@@ -65,6 +66,18 @@ std::vector<sc::TMeasuredPoint> ModelPoints(int count, double firstT = 30.0)
     return points;
 }
 
+// n(T) of heavily doped silicon, whose intrinsic range begins above 1000 K.
+std::vector<sc::TMeasuredPoint> HeavilyDopedPoints()
+{
+    const sc::TDopingParams heavy{44.0, 45.0, 1e18, 1e14};
+    std::vector<sc::TMeasuredPoint> points;
+    for (int T = 40; T <= 600; T += 20) {
+        const double n = std::exp(sc::ModelLogDensity(T, heavy, sc::TCarrier::Electrons));
+        points.push_back({double(T), n, RelativeUncertainty * n, T});
+    }
+    return points;
+}
+
 // Opens the fit dialog through the window's command.
 TFitDialog* OpenFitDialog(TForm1& form)
 {
@@ -103,6 +116,8 @@ class TFitDialogTest : public QObject {
 private slots:
     void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
     void fitShowsTheLibrarysResultAndFeedsTheWindow();
+    void regimesOfTheFittedValues_data();
+    void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
     void savedReportsAreTheCommandLinesBytes();
     void illPosedFitWarnsAndAsksBeforeApplying();
@@ -187,6 +202,64 @@ void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
     QVERIFY(reader.boxes.empty());
     QCOMPARE(form.Edit5->text(), QStringLiteral(" n-type"));
     QCOMPARE(form.ComputedTable.Row(1).T, 10.0);
+}
+
+void TFitDialogTest::regimesOfTheFittedValues_data()
+{
+    QTest::addColumn<bool>("heavilyDoped");
+    QTest::newRow("both changes in range") << false;
+    QTest::newRow("intrinsic range beyond 1000 K") << true;
+}
+
+void TFitDialogTest::regimesOfTheFittedValues()
+{
+    QFETCH(bool, heavilyDoped);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    const std::vector<sc::TMeasuredPoint> points =
+        heavilyDoped ? HeavilyDopedPoints() : sc::LoadMeasuredFile(HallFile.toStdString());
+    form.SetMeasuredData(points, QStringLiteral("measured.txt"), sc::TCarrier::Electrons);
+    TFitDialog* dialog = OpenFitDialog(form);
+    QCOMPARE(dialog->RegimesLabel->text(), QStringLiteral("温度領域（フィット値）: —"));
+    FitAndWait(*dialog);
+
+    // The regimes of the library's fit, under the window's default model.
+    const sc::TDopingParams fitted = sc::FitCarrierDensity(points, DefaultSetup()).Best;
+    const sc::TRegimes regimes = sc::FindRegimes(sc::RunGeneralSweep(fitted, {}), sc::ModelOf(fitted, {}));
+    QVERIFY(regimes.FreezeOutEnd.has_value());
+    QCOMPARE(regimes.IntrinsicStart.has_value(), !heavilyDoped);
+    const QString separator = form.DecimalSeparator();
+    const auto kelvin = [&](const std::optional<double>& T) {
+        return T ? QString::number(*T, 'f', 2).replace(u'.', separator) + QStringLiteral(" K") : QStringLiteral("なし");
+    };
+    QCOMPARE(dialog->RegimesLabel->text(), QStringLiteral("温度領域（フィット値）: 凍結領域の終わり ") +
+                                               kelvin(regimes.FreezeOutEnd) + QStringLiteral("、真性領域の始まり ") +
+                                               kelvin(regimes.IntrinsicStart));
+
+    // Markers on the residuals only while 温度領域を表示 is checked, at 1000/T.
+    QVERIFY(!form.Regimes1->isChecked());
+    QVERIFY(dialog->ResidualPlot->Markers().isEmpty());
+    form.Regimes1->trigger();
+    const QVector<sc::TChartMarker> markers = dialog->ResidualPlot->Markers();
+    QCOMPARE(markers.size(), heavilyDoped ? 1 : 2);
+    QCOMPARE(Exact(markers[0].x), Exact(1000.0 / *regimes.FreezeOutEnd));
+    QCOMPARE(markers[0].label, QStringLiteral("凍結領域の終わり ") + kelvin(regimes.FreezeOutEnd));
+    if (!heavilyDoped)
+        QCOMPARE(Exact(markers[1].x), Exact(1000.0 / *regimes.IntrinsicStart));
+    // A new fit clears them until it has its own; closed and opened again, the dialog shows them at once.
+    QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
+    QVERIFY(dialog->ResidualPlot->Markers().isEmpty());
+    QSignalSpy ended(dialog, &TFitDialog::FitEnded);
+    QVERIFY(ended.wait(FitTimeoutMs));
+    QCOMPARE(dialog->ResidualPlot->Markers().size(), markers.size());
+    form.Regimes1->trigger();
+    QVERIFY(dialog->ResidualPlot->Markers().isEmpty());
+    form.Regimes1->trigger();
+    dialog->close();
+    QTRY_VERIFY(form.FitDialog() == nullptr);
+    TFitDialog* again = OpenFitDialog(form);
+    FitAndWait(*again);
+    QCOMPARE(again->ResidualPlot->Markers().size(), markers.size());
 }
 
 void TFitDialogTest::savedReportsAreTheCommandLinesBytes_data()

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The residual plot over QCustomPlot: one graph of markers without a line and
-// a straight item along y = 0.
+// The residual plot over QCustomPlot: one graph of markers without a line, a
+// straight item along y = 0, and the vertical markers as straight items with
+// text items on a layer behind the graph.
 #include "ui/platform/ResidualPlot.h"
+
+#include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartShared.h"
 
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -22,6 +26,17 @@ constexpr double RangeMargin = 0.05;
 // The left axis shows at least -1..1 and leaves this fraction above the largest point.
 constexpr double SmallestHalfRange = 1.0;
 constexpr double HeadRoom = 1.15;
+const QString MarkerLayerName = QStringLiteral("markers");
+const QColor MarkerLineColor(110, 110, 110);
+const QColor LabelTextColor(50, 50, 50);
+const QColor LabelBackground(255, 255, 255, 215);
+// A label's text keeps this far from its line (left) and from its box's
+// other edges; the labels stack this far apart.
+const QMargins LabelPadding(5, 1, 3, 1);
+constexpr int LabelGap = 2;
+// Beyond this fraction of the bottom axis a label lies left of its line, so
+// that it stays inside the plot.
+constexpr double LabelFlipFraction = 0.6;
 
 void StyleAxis(QCPAxis* axis, const QString& title, const QFont& font)
 {
@@ -52,6 +67,7 @@ TResidualPlot::TResidualPlot(const QString& xTitle, const QString& yTitle, QWidg
     zero->point1->setCoords(0, 0);
     zero->point2->setCoords(1, 0);
     zero->setPen(QPen(ZeroLineColor, 1, Qt::DashLine));
+    plot_->addLayer(MarkerLayerName, plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
     FitRanges();
 }
 
@@ -66,7 +82,57 @@ void TResidualPlot::SetPoints(const QVector<QPointF>& points)
     }
     plot_->graph(0)->setData(x, y);
     FitRanges();
+    PlaceMarkerLabels();
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TResidualPlot::SetMarkers(const QVector<TChartMarker>& markers)
+{
+    for (QCPAbstractItem* item : markerItems_)
+        plot_->removeItem(item);
+    markerItems_.clear();
+    markerLabels_.clear();
+    markers_ = markers;
+    const QFont font = PixelFont(this->font().family(), ChartSmallPixelSize);
+    for (const TChartMarker& marker : markers_) {
+        auto* line = new QCPItemStraightLine(plot_);
+        line->setLayer(MarkerLayerName);
+        line->point1->setCoords(marker.x, 0);
+        line->point2->setCoords(marker.x, 1);
+        line->setPen(QPen(MarkerLineColor, 0, Qt::DashLine));
+        auto* label = new QCPItemText(plot_);
+        label->setLayer(MarkerLayerName);
+        label->setText(marker.label);
+        label->setFont(font);
+        label->setColor(LabelTextColor);
+        label->setBrush(LabelBackground);
+        label->position->setTypeX(QCPItemPosition::ptPlotCoords);
+        if (markerLabels_.isEmpty()) {
+            label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            label->position->setCoords(marker.x, 0);
+        } else {
+            // Below the previous label, whatever the plot's height.
+            label->position->setTypeY(QCPItemPosition::ptAbsolute);
+            label->position->setParentAnchorY(markerLabels_.back()->bottom);
+            label->position->setCoords(marker.x, LabelGap);
+        }
+        markerItems_ << line << label;
+        markerLabels_ << label;
+    }
+    PlaceMarkerLabels();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TResidualPlot::PlaceMarkerLabels()
+{
+    const QCPRange range = plot_->xAxis->range();
+    for (QCPItemText* label : markerLabels_) {
+        const bool right = label->position->key() < range.lower + LabelFlipFraction * range.size();
+        label->setPositionAlignment(Qt::AlignTop | (right ? Qt::AlignLeft : Qt::AlignRight));
+        label->setPadding(
+            right ? LabelPadding
+                  : QMargins(LabelPadding.right(), LabelPadding.top(), LabelPadding.left(), LabelPadding.bottom()));
+    }
 }
 
 void TResidualPlot::Clear() { SetPoints({}); }

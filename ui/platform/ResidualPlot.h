@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small plot of points as markers with a line at zero (the residuals of a
 // fit against 1000/T), drawn by QCustomPlot; the axes fit the points.
+// Vertical markers, as the result charts have them, stand behind the points.
 #pragma once
+
+#include "ui/platform/Chart.h"
 
 #include <QFrame>
 #include <QPointF>
 #include <QString>
 #include <QVector>
 
+class QCPAbstractItem;
+class QCPItemText;
 class QCustomPlot;
 
 namespace sc {
@@ -25,14 +30,24 @@ public:
     void Clear();
     // The points shown, in the order given.
     const QVector<QPointF>& Points() const { return points_; }
+    // Shows markers (replacing any shown): a dashed line across the plot at
+    // each x, its label at the top beside it, one label below the other. The
+    // axes stay fitted to the points: a marker outside them is not drawn.
+    void SetMarkers(const QVector<TChartMarker>& markers);
+    // The markers shown, in the order given.
+    const QVector<TChartMarker>& Markers() const { return markers_; }
     // The plot widget (for pictures and tests).
     QCustomPlot* Plot() const { return plot_; }
 
 private:
     void FitRanges();
+    void PlaceMarkerLabels();
 
     QCustomPlot* plot_;
     QVector<QPointF> points_;
+    QVector<TChartMarker> markers_;
+    QVector<QCPAbstractItem*> markerItems_; // lines and labels, owned by the plot
+    QVector<QCPItemText*> markerLabels_;    // in markers_' order
 };
 
 } // namespace sc
