@@ -14,7 +14,8 @@
 // measurement (with wider error bars) over a START of the parameters it was
 // made from, zoomed to its points (measured-points.png), and the regime
 // markers over both (regime-markers.png); the fit dialog after a fit of the
-// Hall example (fit-dialog.png) and its fitted curve beside a default START
+// Hall example, its regimes marked on the residuals (fit-dialog.png), and
+// its fitted curve beside a default START
 // on n(T) (fit-curve.png), in the folder given as the one argument.
 #include "analysis/MeasuredData.h"
 #include "bench/window/WindowDriver.h"
@@ -301,17 +302,20 @@ int main(int argc, char* argv[])
          ok;
     chart.ContextMenu()->close();
 
-    // The fit dialog on the Hall example after its fit, and the fitted curve
-    // as a run of its own beside a default START.
+    // The fit dialog on the Hall example after its fit, its regimes marked on
+    // the residuals, and the fitted curve as a run of its own beside a
+    // default START (the regimes no longer marked).
     form.Button3->click();
     form.Button1->click();
     form.AskMeasuredFileName = [] { return std::optional<QString>(QStringLiteral(SC_EXAMPLE_MEASURED_FILE)); };
     form.Fit1->trigger();
     TFitDialog* fit = form.FitDialog();
+    form.Regimes1->trigger();
     fit->FitButton->click();
     sc::ProcessEventsUntil([&] { return !fit->IsFitting(); }, FitTimeoutMs);
     Settle();
     ok = Save(fit->grab(), folder, "fit-dialog.png") && ok;
+    form.Regimes1->trigger();
     fit->close();
     ShowPage(form, DensityPage);
     ok = Save(form.grab(), folder, "fit-curve.png") && ok;

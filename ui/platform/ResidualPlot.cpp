@@ -7,6 +7,7 @@
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ChartShared.h"
 
+#include <QFontMetrics>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -30,9 +31,9 @@ const QString MarkerLayerName = QStringLiteral("markers");
 const QColor MarkerLineColor(110, 110, 110);
 const QColor LabelTextColor(50, 50, 50);
 const QColor LabelBackground(255, 255, 255, 215);
-// A label's text keeps this far from its line (left) and from its box's
-// other edges; the labels stack this far apart.
-const QMargins LabelPadding(5, 1, 3, 1);
+// A label's text keeps this far from its box's edges; the labels stack this
+// far apart in the strip above the plot area.
+constexpr int LabelPadding = 2;
 constexpr int LabelGap = 2;
 // Beyond this fraction of the bottom axis a label lies left of its line, so
 // that it stays inside the plot.
@@ -106,19 +107,24 @@ void TResidualPlot::SetMarkers(const QVector<TChartMarker>& markers)
         label->setFont(font);
         label->setColor(LabelTextColor);
         label->setBrush(LabelBackground);
+        label->setPadding(QMargins(LabelPadding, LabelPadding, LabelPadding, LabelPadding));
+        label->setClipToAxisRect(false);
         label->position->setTypeX(QCPItemPosition::ptPlotCoords);
         if (markerLabels_.isEmpty()) {
             label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
             label->position->setCoords(marker.x, 0);
         } else {
-            // Below the previous label, whatever the plot's height.
+            // Above the previous label, whatever the plot's height.
             label->position->setTypeY(QCPItemPosition::ptAbsolute);
-            label->position->setParentAnchorY(markerLabels_.back()->bottom);
-            label->position->setCoords(marker.x, LabelGap);
+            label->position->setParentAnchorY(markerLabels_.back()->top);
+            label->position->setCoords(marker.x, -LabelGap);
         }
         markerItems_ << line << label;
         markerLabels_ << label;
     }
+    // A strip above the plot area holds the labels, one row each: they never cover a point.
+    const int row = QFontMetrics(font).height() + 2 * LabelPadding + LabelGap;
+    plot_->axisRect()->setMinimumMargins(QMargins(0, int(markers_.size()) * row + LabelGap, 0, 0));
     PlaceMarkerLabels();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -127,11 +133,11 @@ void TResidualPlot::PlaceMarkerLabels()
 {
     const QCPRange range = plot_->xAxis->range();
     for (QCPItemText* label : markerLabels_) {
-        const bool right = label->position->key() < range.lower + LabelFlipFraction * range.size();
-        label->setPositionAlignment(Qt::AlignTop | (right ? Qt::AlignLeft : Qt::AlignRight));
-        label->setPadding(
-            right ? LabelPadding
-                  : QMargins(LabelPadding.right(), LabelPadding.top(), LabelPadding.left(), LabelPadding.bottom()));
+        const double x = label->position->key();
+        // Not clipped to the plot area: a label whose line lies outside it is not drawn.
+        label->setVisible(range.contains(x));
+        const bool right = x < range.lower + LabelFlipFraction * range.size();
+        label->setPositionAlignment(Qt::AlignBottom | (right ? Qt::AlignLeft : Qt::AlignRight));
     }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small plot of points as markers with a line at zero (the residuals of a
 // fit against 1000/T), drawn by QCustomPlot; the axes fit the points.
-// Vertical markers, as the result charts have them, stand behind the points.
+// Vertical markers, as the result charts have them, stand behind the points
+// with their labels above the plot area.
 #pragma once
 
 #include "ui/platform/Chart.h"
