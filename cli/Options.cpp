@@ -253,7 +253,7 @@ TOptionEntry Option(TOptionField field, std::string names, std::string valueName
 }
 
 // --ed, --ea, --nd, --na with their defaults, worded for one command.
-std::vector<TOptionEntry> ParameterSpecs(TParameterWording wording)
+std::vector<TOptionEntry> ParameterOptionEntries(TParameterWording wording)
 {
     const TParameterTexts defaults = DefaultParameterTexts();
     std::vector<TOptionEntry> entries;
@@ -275,9 +275,9 @@ std::vector<TOptionEntry> ParameterSpecs(TParameterWording wording)
 enum class TTemperatureOption { Included, Left };
 
 // The options that choose the model beyond the four parameters.
-std::vector<TOptionEntry> ModelSpecs(TTemperatureOption temperatures = TTemperatureOption::Included)
+std::vector<TOptionEntry> ModelOptionEntries(TTemperatureOption temperatures = TTemperatureOption::Included)
 {
-    std::vector<TOptionEntry> specs = {
+    std::vector<TOptionEntry> entries = {
         Option(TOptionField::Statistics, "--statistics", "STATISTICS",
                "Free carriers by Boltzmann or by Fermi-Dirac statistics (default \"boltzmann\")",
                {std::string(BoltzmannName), std::string(FermiDiracName)}),
@@ -293,9 +293,9 @@ std::vector<TOptionEntry> ModelSpecs(TTemperatureOption temperatures = TTemperat
                "(1 when left out); repeatable"),
     };
     if (temperatures == TTemperatureOption::Included)
-        specs.push_back(Option(TOptionField::Temperatures, "--temperatures", "FROM:TO:STEP",
-                               "The temperatures in K (default \"10:1000:1\"); the band gap must stay open"));
-    return specs;
+        entries.push_back(Option(TOptionField::Temperatures, "--temperatures", "FROM:TO:STEP",
+                                 "The temperatures in K (default \"10:1000:1\"); the band gap must stay open"));
+    return entries;
 }
 
 std::vector<TOptionEntry> Joined(std::initializer_list<std::vector<TOptionEntry>> parts)
@@ -320,8 +320,8 @@ std::array<std::vector<TOptionEntry>, Commands.size()> BuildOptionTable()
 
     std::array<std::vector<TOptionEntry>, Commands.size()> table;
     table[Index(TCommand::Sweep)] = Joined({
-        ParameterSpecs(TParameterWording::Quantity),
-        ModelSpecs(),
+        ParameterOptionEntries(TParameterWording::Quantity),
+        ModelOptionEntries(),
         {
             Option(TOptionField::OutputFile, "-o,--output", "FILE",
                    "Write to FILE instead of standard output (\"-\": standard output)"),
@@ -340,8 +340,8 @@ std::array<std::vector<TOptionEntry>, Commands.size()> BuildOptionTable()
                    {std::string(ElectronsName), std::string(HolesName)}),
             Option(TOptionField::Free, "--free", "LIST", "Free parameters among ed,ea,nd,na"),
         },
-        ParameterSpecs(TParameterWording::FitStart),
-        ModelSpecs(TTemperatureOption::Left),
+        ParameterOptionEntries(TParameterWording::FitStart),
+        ModelOptionEntries(TTemperatureOption::Left),
         {
             maxIterations,
             Option(TOptionField::OutputFile, "-o,--output", "FILE",
@@ -352,8 +352,8 @@ std::array<std::vector<TOptionEntry>, Commands.size()> BuildOptionTable()
         },
     });
     table[Index(TCommand::Regimes)] = Joined({
-        ParameterSpecs(TParameterWording::Quantity),
-        ModelSpecs(),
+        ParameterOptionEntries(TParameterWording::Quantity),
+        ModelOptionEntries(),
         {
             Option(TOptionField::OutputFile, "-o,--output", "FILE",
                    "Write to FILE instead of standard output (- for standard output)"),
