@@ -2,6 +2,7 @@
 #include "base/NumberText.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <locale.h>
 #include <stdexcept>
@@ -61,6 +62,16 @@ std::string FormatGeneralNumber(double value, int digits)
     char buffer[NumberBufferSize];
     return WrittenText(buffer,
                        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits));
+}
+
+std::string FormatCNumber(const char* format, double value)
+{
+    // uselocale changes the calling thread's locale only: safe on a worker.
+    const locale_t previous = uselocale(CLocale());
+    char text[ShortTextLength + 1];
+    std::snprintf(text, sizeof text, format, value);
+    uselocale(previous);
+    return text;
 }
 
 std::string FormatShortestNumber(double value)

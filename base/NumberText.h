@@ -21,6 +21,10 @@ double ReadCDouble(std::string_view text);
 // non-finite). digits is 1 to 17.
 std::string FormatGeneralNumber(double value, int digits);
 
+// printf's format of one double in the C locale, whatever the process's
+// LC_NUMERIC (the window runs under the user's); the text is cut at 63 bytes.
+std::string FormatCNumber(const char* format, double value);
+
 // The shortest text that reads back as the same double, for machine-readable
 // output: std::to_chars without a precision, "." as the point ("inf", "-inf",
 // "nan", "-nan" for the non-finite).

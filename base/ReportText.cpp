@@ -23,13 +23,7 @@ std::string ByteEscape(const char* format, unsigned char byte)
 
 } // namespace
 
-std::string FormatDouble(const char* format, double value)
-{
-    // The program never changes LC_NUMERIC, so printf writes a period.
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string FormatDouble(const char* format, double value) { return FormatCNumber(format, value); }
 
 std::string MachineNumber(double value) { return FormatShortestNumber(value); }
 

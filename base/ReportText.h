@@ -8,7 +8,7 @@
 
 namespace sc {
 
-// printf's format of one double in the C locale.
+// printf's format of one double in the C locale, whatever the process's LC_NUMERIC.
 std::string FormatDouble(const char* format, double value);
 // A number for machines: the shortest text that reads back as the same double.
 std::string MachineNumber(double value);

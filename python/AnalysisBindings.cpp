@@ -46,7 +46,7 @@ T, density and sigma (the absolute standard uncertainty of each density, or
 None) are one-dimensional arrays of equal length. They are checked as
 `carrier-sweep fit` checks each line of a measured file (the message names
 point k as line k, counted from 1) and fitted as it fits them: weighted least
-squares on ln(density) with Levenberg-Marquardt and geodesic acceleration.
+squares on ln(density) with Levenberg-Marquardt from many starts.
 
 free: the parameters to fit, a list or a comma-separated text of ed, ea, nd,
 na (or DeltaEd1, DeltaEa1, Nd1, Na1); by default ed, nd, na for electrons and

@@ -2,6 +2,7 @@
 // The writer: %.6g number text, the Shift-JIS header, the line layout and
 // whole files compared byte for byte with committed fixtures.
 
+#include "base/NumberText.h"
 #include "engine/Sweep.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
@@ -136,6 +137,9 @@ TEST(ResultsLocale, WriterAndReaderKeepThePointWhateverTheProcessLocale)
         GTEST_SKIP() << "no locale with a decimal comma can be had here";
     EXPECT_EQ(Printf6g(0.5), "0,5") << "the locale is in force";
     EXPECT_EQ(FormatResultNumber(0.964907), "0.964907");
+    // The fit and regimes reports, which the window saves too, keep it as well.
+    EXPECT_EQ(FormatCNumber("%.2f K", 121.57), "121.57 K");
+    EXPECT_EQ(FormatCNumber("%+.4f", -0.5), "-0.5000");
     const TResultTable table = DefaultSweepTable();
     EXPECT_EQ(FormatResultsText(table), Fixture("default-sweep.txt"));
     TResultRow currentRow;
