@@ -13,8 +13,6 @@ namespace {
 
 const QString Labels[FitParameterCount] = {QStringLiteral("⊿Ed1"), QStringLiteral("⊿Ea1"), QStringLiteral("Nd1"),
                                            QStringLiteral("Na1")};
-const QString Units[FitParameterCount] = {QStringLiteral("meV"), QStringLiteral("meV"), QStringLiteral("cm^-3"),
-                                          QStringLiteral("cm^-3")};
 
 QString English(const std::string& text) { return QString::fromStdString(text); }
 
@@ -91,7 +89,11 @@ QString FitNumberText(double value, const QString& decimalSeparator)
 
 QString FitParameterLabel(TFitParameter parameter) { return Labels[ParameterIndex(parameter)]; }
 
-QString FitParameterUnit(TFitParameter parameter) { return Units[ParameterIndex(parameter)]; }
+QString FitParameterUnit(TFitParameter parameter)
+{
+    const std::string_view unit = FitParameterUnits[ParameterIndex(parameter)];
+    return QString::fromUtf8(unit.data(), qsizetype(unit.size()));
+}
 
 QString StartSourceText(TStartSource source)
 {

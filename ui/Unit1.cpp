@@ -450,7 +450,13 @@ bool TForm1::LoadMeasuredData()
     return true;
 }
 
-void TForm1::Regimes1Click() { ShowRegimeMarkers(); }
+void TForm1::Regimes1Click()
+{
+    ShowRegimeMarkers();
+    // The fit dialog marks its own fit's regimes; only the check item changes them there.
+    if (fitDialog_)
+        fitDialog_->ShowRegimeMarkers(Regimes1->isChecked());
+}
 
 void TForm1::KeepSweep(const sc::TSweepOutcome& outcome)
 {
@@ -468,8 +474,6 @@ void TForm1::ForgetSweep()
 
 void TForm1::ShowRegimeMarkers()
 {
-    if (fitDialog_)
-        fitDialog_->ShowRegimeMarkers(Regimes1->isChecked());
     QVector<sc::TChartMarker> markers;
     if (Regimes1->isChecked() && lastSweep_) {
         if (!lastRegimes_)

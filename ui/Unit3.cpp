@@ -52,8 +52,7 @@ struct TFitJob {
 
 namespace {
 
-constexpr double InverseTemperatureScale = 1000.0; // the residual plot's x is 1000/T
-constexpr int WarningLines = 4;                    // the warnings' box shows this many lines before it scrolls
+constexpr int WarningLines = 4; // the warnings' box shows this many lines before it scrolls
 constexpr int ResidualPlotHeight = 170;
 constexpr int StartEditWidth = 110;
 
@@ -413,8 +412,7 @@ void TFitDialog::done(int result)
 void TFitDialog::FitFinished()
 {
     const std::shared_ptr<sc::TFitJob> job = std::move(job_);
-    job_.reset();
-    if (job->Result && job->Curve) {
+    if (job->Result && job->Curve && !job->Error) {
         last_ = sc::TCompletedFit{job->Setup, *job->Result, job->Regimes, job->RegimesReason};
         last_->Setup.Cancel = nullptr;
     }
@@ -445,7 +443,7 @@ void TFitDialog::ShowResult(const sc::TCompletedFit& fit)
                                                   : QStringLiteral("・") + warnings.join(QStringLiteral("\n・")));
     QVector<QPointF> residuals;
     for (const sc::TFittedPoint& p : result.Points)
-        residuals.append({sc::InverseTemperatureScale / p.T, p.WeightedResidual});
+        residuals.append({sc::ChartAbscissa(p.T), p.WeightedResidual});
     ResidualPlot->SetPoints(residuals);
     UpdateRegimeMarkers();
 }

@@ -18,10 +18,6 @@ namespace sc {
 
 namespace {
 
-const QString MarkerLayerName = QStringLiteral("markers");
-const QColor MarkerLineColor(110, 110, 110);
-const QColor LabelTextColor(50, 50, 50);
-const QColor LabelBackground(255, 255, 255, 215);
 // The labels keep this far from the plot area's edges, from their own line
 // and from each other; their text has this padding.
 constexpr int LabelInset = 4;
@@ -71,9 +67,9 @@ protected:
             if (shown.labelBox.isEmpty())
                 continue;
             painter->setPen(Qt::NoPen);
-            painter->setBrush(LabelBackground);
+            painter->setBrush(MarkerLabelBackground);
             painter->drawRect(shown.labelBox);
-            painter->setPen(LabelTextColor);
+            painter->setPen(MarkerLabelTextColor);
             painter->drawText(shown.labelBox, Qt::AlignCenter, shown.text);
         }
     }

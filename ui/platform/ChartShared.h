@@ -5,6 +5,7 @@
 // the runs a box would cover.
 #pragma once
 
+#include <QColor>
 #include <QLocale>
 #include <QPointF>
 #include <QRectF>
@@ -18,6 +19,11 @@ inline constexpr int ChartSmallPixelSize = 11;
 
 // The size (pixels) of a run's markers.
 inline constexpr double ChartMarkerSize = 6;
+// The vertical markers' layer, line and label colours, on every plot that draws them.
+inline const QString MarkerLayerName = QStringLiteral("markers");
+inline const QColor MarkerLineColor(110, 110, 110);
+inline const QColor MarkerLabelTextColor(50, 50, 50);
+inline const QColor MarkerLabelBackground(255, 255, 255, 215);
 
 // Lines in plot pixels, each in x order.
 using TPixelLines = QVector<QVector<QPointF>>;

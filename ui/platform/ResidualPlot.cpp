@@ -18,7 +18,6 @@ namespace sc {
 
 namespace {
 
-constexpr double MarkerSize = 6;
 const QColor MarkerColor(0, 90, 200);
 const QColor ZeroLineColor(120, 120, 120);
 const QColor GridColor(225, 225, 225);
@@ -27,10 +26,6 @@ constexpr double RangeMargin = 0.05;
 // The left axis shows at least -1..1 and leaves this fraction above the largest point.
 constexpr double SmallestHalfRange = 1.0;
 constexpr double HeadRoom = 1.15;
-const QString MarkerLayerName = QStringLiteral("markers");
-const QColor MarkerLineColor(110, 110, 110);
-const QColor LabelTextColor(50, 50, 50);
-const QColor LabelBackground(255, 255, 255, 215);
 // A label's text keeps this far from its box's edges; the labels stack this
 // far apart in the strip above the plot area.
 constexpr int LabelPadding = 2;
@@ -63,7 +58,7 @@ TResidualPlot::TResidualPlot(const QString& xTitle, const QString& yTitle, QWidg
     StyleAxis(plot_->yAxis, yTitle, font());
     QCPGraph* graph = plot_->addGraph();
     graph->setLineStyle(QCPGraph::lsNone);
-    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, MarkerColor, MarkerSize));
+    graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, MarkerColor, ChartMarkerSize));
     auto* zero = new QCPItemStraightLine(plot_);
     zero->point1->setCoords(0, 0);
     zero->point2->setCoords(1, 0);
@@ -105,8 +100,8 @@ void TResidualPlot::SetMarkers(const QVector<TChartMarker>& markers)
         label->setLayer(MarkerLayerName);
         label->setText(marker.label);
         label->setFont(font);
-        label->setColor(LabelTextColor);
-        label->setBrush(LabelBackground);
+        label->setColor(MarkerLabelTextColor);
+        label->setBrush(MarkerLabelBackground);
         label->setPadding(QMargins(LabelPadding, LabelPadding, LabelPadding, LabelPadding));
         label->setClipToAxisRect(false);
         label->position->setTypeX(QCPItemPosition::ptPlotCoords);
