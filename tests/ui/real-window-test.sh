@@ -127,7 +127,9 @@ save_picture() { # file name typed into the dialog
   dialog="$(wait_dialog "$menu_id")"
   [[ -n "$dialog" ]] || fail "no file dialog for $1"
   xdotool windowfocus "$dialog" 2>/dev/null || true
-  pause 1 # the dialog fills its list before it takes typing
+  # The dialog fills its list before it takes typing; a slow build (the
+  # sanitizers) needs longer than one second for it.
+  pause 2.5
   xdotool type --delay 5 "$1"
   xdotool key Return
   # Then the picture's size: the proposal (the shown size at 300 dpi) taken.
