@@ -41,6 +41,10 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  # The screen at the failure, for whoever has to find out why.
+  if [[ -n "${SC_REAL_WINDOW_FAILURE_SHOT:-}" ]] && command -v import >/dev/null; then
+    import -window root "$SC_REAL_WINDOW_FAILURE_SHOT" 2>/dev/null || true
+  fi
   echo "--- program output" >&2
   cat "$log" >&2 || true
   exit 1
@@ -119,6 +123,34 @@ wait_dialog() { # a shown window besides the main one and except $1
   echo "$dialog"
 }
 
+window_shown() { xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -qx "$1"; }
+
+enter_file_name() { # file dialog, path: typed into its file-name box until the dialog takes it
+  local dialog=$1 path=$2 attempt box
+  # A dialog just shown may not take keys yet (its first showing loads the
+  # folder list, slowly in a sanitizer build under load): the name goes in
+  # through the box's access key, replacing whatever came before, and again
+  # until the dialog has gone.
+  for attempt in 1 2 3 4 5; do
+    xdotool windowfocus "$dialog" 2>/dev/null || true
+    pause $((attempt == 1 ? 1 : 3))
+    xdotool key alt+n ctrl+a
+    xdotool type --delay 5 "$path"
+    xdotool key Return
+    for _ in $(seq 100); do
+      window_shown "$dialog" || return 0
+      sleep 0.1
+    done
+    # A box over the dialog (a half-typed name it could not take) goes first.
+    box="$(wait_dialog "$dialog")"
+    if [[ -n "$box" ]]; then
+      xdotool windowfocus "$box" 2>/dev/null || true
+      xdotool key Escape
+    fi
+  done
+  fail "the file dialog did not take $path"
+}
+
 save_picture() { # file name typed into the dialog
   open_chart_menu
   xdotool key s
@@ -126,18 +158,10 @@ save_picture() { # file name typed into the dialog
   local dialog
   dialog="$(wait_dialog "$menu_id")"
   [[ -n "$dialog" ]] || fail "no file dialog for $1"
-  xdotool windowfocus "$dialog" 2>/dev/null || true
-  # The dialog fills its list before it takes typing; a slow build (the
-  # sanitizers) needs longer than one second for it.
-  pause 2.5
-  xdotool type --delay 5 "$1"
-  xdotool key Return
+  enter_file_name "$dialog" "$1"
   # Then the picture's size: the proposal (the shown size at 300 dpi) taken.
-  local sizes=""
-  for _ in $(seq 50); do
-    sizes="$(wait_dialog "$dialog")"
-    [[ -n "$sizes" ]] && break
-  done
+  local sizes
+  sizes="$(wait_dialog "$dialog")"
   [[ -n "$sizes" ]] || fail "no size dialog for $1"
   xdotool windowfocus "$sizes" 2>/dev/null || true
   pause 0.3
@@ -245,17 +269,14 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [[ -n "$dialog" ]] || fail "no Open dialog"
-xdotool windowfocus "$dialog" 2>/dev/null || true
-pause 1
-xdotool type --delay 5 "$results_file"
-xdotool key Return
+enter_file_name "$dialog" "$results_file"
 pause 1
 xdotool windowfocus "$wid" 2>/dev/null || true
 alive "Open"
 for page in 0 1 2 3; do exercise_page "$page" two-runs; done
 
 # Whether the fit dialog $fit is still shown (xdotool's --name does not match Japanese titles).
-fit_dialog_shown() { xdotool search --onlyvisible --pid "$pid" --class si-carriers 2>/dev/null | grep -qx "$fit"; }
+fit_dialog_shown() { window_shown "$fit"; }
 
 fit=""
 open_fit_dialog() { # measured file typed into the file dialog that 解析 > フィット asks with
@@ -267,10 +288,7 @@ open_fit_dialog() { # measured file typed into the file dialog that 解析 > フ
   local files
   files="$(wait_dialog)"
   [[ -n "$files" ]] || fail "no file dialog for the fit"
-  xdotool windowfocus "$files" 2>/dev/null || true
-  pause 1
-  xdotool type --delay 5 "$1"
-  xdotool key Return
+  enter_file_name "$files" "$1"
   fit="$(wait_dialog "$files")" # once the file dialog has gone, the one window besides the main one
   [[ -n "$fit" ]] || fail "no fit dialog for $1"
   xdotool windowfocus "$fit" 2>/dev/null || true
@@ -335,10 +353,7 @@ open_in_dialog() { # access keys of the menu and its command, the file to type
   local dialog
   dialog="$(wait_dialog)"
   [[ -n "$dialog" ]] || fail "no file dialog after $1 $2"
-  xdotool windowfocus "$dialog" 2>/dev/null || true
-  pause 1
-  xdotool type --delay 5 "$3"
-  xdotool key Return
+  enter_file_name "$dialog" "$3"
   pause 1
   xdotool windowfocus "$wid" 2>/dev/null || true
 }
