@@ -80,15 +80,16 @@ void CheckModel(const TModelChoice& model)
 {
     auto factorOk = [](double g) { return g > 0.0 && std::isfinite(g); };
     if (!factorOk(model.Gd) || !factorOk(model.Ga))
-        throw FitSetupError("the degeneracy factors must be finite and above 0");
+        throw FitSetupError(TFitSetupFault::Model, "the degeneracy factors must be finite and above 0");
     for (const auto* list : {&model.ExtraDonors, &model.ExtraAcceptors})
         for (const TImpuritySpecies& species : *list) {
             if (!factorOk(species.g))
-                throw FitSetupError("the degeneracy factors must be finite and above 0");
+                throw FitSetupError(TFitSetupFault::Model, "the degeneracy factors must be finite and above 0");
             if (!std::isfinite(species.DepthMeV))
-                throw FitSetupError("the depths of the further species must be finite");
+                throw FitSetupError(TFitSetupFault::Model, "the depths of the further species must be finite");
             if (!(species.N >= 0.0) || !std::isfinite(species.N))
-                throw FitSetupError("the concentrations of the further species must be finite and not negative");
+                throw FitSetupError(TFitSetupFault::Model,
+                                    "the concentrations of the further species must be finite and not negative");
         }
 }
 
@@ -96,9 +97,9 @@ void CheckSetup(const TFitSetup& setup)
 {
     CheckModel(setup.Model);
     if (FreeParametersOf(setup).empty())
-        throw FitSetupError("no free parameter to fit");
+        throw FitSetupError(TFitSetupFault::NoFreeParameter, "no free parameter to fit");
     if (setup.MaxIterations < 1)
-        throw FitSetupError("the iteration limit must be at least 1");
+        throw FitSetupError(TFitSetupFault::IterationLimit, "the iteration limit must be at least 1");
     for (const TFitParameter parameter : FitParameters) {
         const double value = ParameterValue(setup.Values, parameter);
         const bool free = setup.Free[ParameterIndex(parameter)];
@@ -106,10 +107,13 @@ void CheckSetup(const TFitSetup& setup)
             const TBounds b = FitBounds(parameter);
             const double x = ToFitCoordinate(parameter, value);
             if (!(x > b.lo && x < b.hi))
-                throw FitSetupError("the start value of " + ParameterName(parameter) + " must lie between " +
-                                    (IsEnergyParameter(parameter) ? "0 and 1170 meV" : "1 and 5e22 cm^-3"));
+                throw FitSetupError(TFitSetupFault::StartOutsideBounds,
+                                    "the start value of " + ParameterName(parameter) + " must lie between " +
+                                        (IsEnergyParameter(parameter) ? "0 and 1170 meV" : "1 and 5e22 cm^-3"),
+                                    parameter);
         } else if (!free && !IsEnergyParameter(parameter) && !(value >= 0.0)) {
-            throw FitSetupError("the fixed value of " + ParameterName(parameter) + " must not be negative");
+            throw FitSetupError(TFitSetupFault::FixedNegative,
+                                "the fixed value of " + ParameterName(parameter) + " must not be negative", parameter);
         }
     }
 }

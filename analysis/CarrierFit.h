@@ -97,12 +97,34 @@ struct TFitSetup {
 // then solves with the precise entry, otherwise with the general model.
 bool FitsSweepModel(const TFitSetup& setup);
 
-// A setup the fit cannot start from (a start value outside the bounds, a
-// negative fixed concentration, no free parameter, a degeneracy factor or a
-// further species outside the model's domain).
+// Why a setup cannot be fitted.
+enum class TFitSetupFault {
+    Model,              // a degeneracy factor or a further species outside the model's domain
+    NoFreeParameter,    // nothing to fit
+    IterationLimit,     // below 1
+    StartOutsideBounds, // a free parameter's start value outside its physical bounds
+    FixedNegative,      // a fixed concentration below 0
+    NotEvaluable,       // the model gives no number at the start values
+};
+
+// A setup the fit cannot start from; what() says why in English, and the
+// fault (and the parameter at fault, where one is) stay known so that a
+// window can word it in its own language.
 class FitSetupError : public UserVisibleError {
 public:
-    using UserVisibleError::UserVisibleError;
+    FitSetupError(TFitSetupFault fault, const std::string& message,
+                  std::optional<TFitParameter> parameter = std::nullopt)
+        : UserVisibleError(message), fault_(fault), parameter_(parameter)
+    {
+    }
+    // Why the setup was refused.
+    TFitSetupFault Fault() const noexcept { return fault_; }
+    // The parameter at fault, for StartOutsideBounds and FixedNegative.
+    std::optional<TFitParameter> Parameter() const noexcept { return parameter_; }
+
+private:
+    TFitSetupFault fault_;
+    std::optional<TFitParameter> parameter_;
 };
 
 // A fit stopped through TFitSetup::Cancel.

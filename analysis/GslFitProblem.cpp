@@ -196,7 +196,7 @@ TFitRun RunLevenbergMarquardt(TFitProblem& problem, const std::vector<double>& s
         gsl_vector_set(x0.get(), k, start[k]);
     if (gsl_multifit_nlinear_init(x0.get(), &fdf, workspace.get()) != GSL_SUCCESS) {
         problem.RethrowPending();
-        throw FitSetupError("the model cannot be evaluated at the start values");
+        throw FitSetupError(TFitSetupFault::NotEvaluable, "the model cannot be evaluated at the start values");
     }
 
     TFitRun run;

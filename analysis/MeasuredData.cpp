@@ -17,13 +17,10 @@ namespace sc {
 
 namespace {
 
-constexpr std::size_t MaxFileSize = 64u << 20; // a measured series is a few kB
-constexpr std::size_t MaxQuotedLength = 24;    // bytes of a bad field repeated in a message
+constexpr std::size_t MaxQuotedLength = 24; // bytes of a bad field repeated in a message
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CommentStart = '#';
-constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
 constexpr std::size_t MinFields = 2;
-constexpr double LowestTemperature = 0.01; // K; below it 1000/T and the exponents leave the double range
 constexpr std::size_t MaxFields = 3;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
@@ -38,7 +35,7 @@ std::string_view Trimmed(std::string_view text)
 }
 
 // The field as far as MaxQuotedLength, bytes outside printable ASCII as \xNN.
-std::string Quoted(std::string_view text)
+std::string ShownField(std::string_view text)
 {
     std::string quoted;
     for (std::size_t i = 0; i < text.size() && i < MaxQuotedLength; ++i) {
@@ -53,7 +50,7 @@ std::string Quoted(std::string_view text)
     }
     if (text.size() > MaxQuotedLength)
         quoted += "...";
-    return "'" + quoted + "'";
+    return quoted;
 }
 
 // Fields split on commas when the line has one (blanks around them dropped),
@@ -120,19 +117,30 @@ constexpr double HottestTried = 1e4; // K
 // Whether the model can evaluate T: the band gap closes near 3000 K.
 bool BandGapOpenAt(double T) { return T < HottestTried && EvaluateBandModel(T, TDopingParams{}).Eg > 0.0; }
 
+TMeasuredDataFault FaultOf(TMeasuredFault kind, const std::string& fileName)
+{
+    TMeasuredDataFault fault;
+    fault.Kind = kind;
+    fault.FileName = fileName;
+    return fault;
+}
+
 class TLineReader {
 public:
     TLineReader(const std::string& fileName, int line) : fileName_(fileName), line_(line) {}
 
-    [[noreturn]] void Fail(const std::string& what) const
+    [[noreturn]] void Fail(TMeasuredDataFault fault) const
     {
-        throw MeasuredDataError(fileName_ + ": line " + std::to_string(line_) + ": " + what);
+        fault.Line = line_;
+        throw MeasuredDataError(std::move(fault));
     }
 
-    [[noreturn]] void FailField(std::size_t index, std::string_view field, const std::string& what) const
+    [[noreturn]] void FailField(TMeasuredFault kind, std::size_t index, std::string_view field) const
     {
-        Fail("field " + std::to_string(index + 1) + " (" + FieldNames[index] +
-             "): " + (field.empty() ? std::string("empty") : Quoted(field) + " " + what));
+        TMeasuredDataFault fault = FaultOf(field.empty() ? TMeasuredFault::EmptyField : kind, fileName_);
+        fault.Field = static_cast<TMeasuredField>(index);
+        fault.Text = ShownField(field);
+        Fail(std::move(fault));
     }
 
     // The value of field index, which must be a number above 0.
@@ -140,23 +148,26 @@ public:
     {
         const std::optional<double> value = ParseNumber(field);
         if (!value)
-            FailField(index, field, IsNumberText(field) ? "is not a finite number" : "is not a number");
+            FailField(IsNumberText(field) ? TMeasuredFault::NotFinite : TMeasuredFault::NotANumber, index, field);
         if (!(*value > 0.0))
-            FailField(index, field, "must be above 0");
+            FailField(TMeasuredFault::NotAboveZero, index, field);
         return *value;
     }
 
     TMeasuredPoint Point(const std::vector<std::string_view>& fields) const
     {
-        if (fields.size() < MinFields || fields.size() > MaxFields)
-            Fail("expected 2 or 3 fields (T, density, optional uncertainty), found " + std::to_string(fields.size()));
+        if (fields.size() < MinFields || fields.size() > MaxFields) {
+            TMeasuredDataFault fault = FaultOf(TMeasuredFault::FieldCount, fileName_);
+            fault.FieldCount = fields.size();
+            Fail(std::move(fault));
+        }
         TMeasuredPoint point;
         point.Line = line_;
         point.T = PositiveField(0, fields[0]);
-        if (point.T < LowestTemperature)
-            FailField(0, fields[0], "is below the model's range (0.01 K)");
+        if (point.T < LowestMeasuredTemperature)
+            FailField(TMeasuredFault::BelowModelRange, 0, fields[0]);
         if (!BandGapOpenAt(point.T))
-            FailField(0, fields[0], "is beyond the model's range (the band gap closes near 3000 K)");
+            FailField(TMeasuredFault::BeyondModelRange, 0, fields[0]);
         point.Density = PositiveField(1, fields[1]);
         if (fields.size() == MaxFields)
             point.Uncertainty = PositiveField(2, fields[2]);
@@ -167,6 +178,17 @@ private:
     const std::string& fileName_;
     int line_;
 };
+
+TMeasuredFault ReadFault(TFileReadFailure failure)
+{
+    switch (failure) {
+    case TFileReadFailure::Open: return TMeasuredFault::CannotOpen;
+    case TFileReadFailure::TooLarge: return TMeasuredFault::TooLarge;
+    case TFileReadFailure::Read:
+    case TFileReadFailure::Folder: break;
+    }
+    return TMeasuredFault::CannotRead;
+}
 
 // The words of a header line that name a density: a letter alone (as
 // written), or a word beginning with a name (any case of ASCII letters).
@@ -226,15 +248,16 @@ TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& f
         }
         headerAllowed = false;
         TMeasuredPoint point = reader.Point(fields);
-        if (!points.empty() && point.Uncertainty.has_value() != points.front().Uncertainty.has_value())
-            reader.Fail(point.Uncertainty ? "gives an uncertainty, but line " + std::to_string(points.front().Line) +
-                                                " does not (give it on every line or on none)"
-                                          : "gives no uncertainty, but line " + std::to_string(points.front().Line) +
-                                                " does (give it on every line or on none)");
+        if (!points.empty() && point.Uncertainty.has_value() != points.front().Uncertainty.has_value()) {
+            TMeasuredDataFault fault = FaultOf(
+                point.Uncertainty ? TMeasuredFault::UncertaintyAdded : TMeasuredFault::UncertaintyMissing, fileName);
+            fault.OtherLine = points.front().Line;
+            reader.Fail(std::move(fault));
+        }
         points.push_back(point);
     }
     if (points.empty())
-        throw MeasuredDataError(fileName + ": no data points");
+        throw MeasuredDataError(FaultOf(TMeasuredFault::NoPoints, fileName));
     return series;
 }
 
@@ -247,18 +270,11 @@ TMeasuredSeries LoadMeasuredSeries(const std::string& fileName)
 {
     std::string bytes;
     try {
-        bytes = ReadFile(fileName, MaxFileSize);
+        bytes = ReadFile(fileName, MaxMeasuredFileSize);
     } catch (const FileReadError& e) {
-        switch (e.Failure()) {
-        case TFileReadFailure::Open:
-            throw MeasuredDataError(fileName + ": cannot open: " + std::strerror(e.ErrorNumber()));
-        case TFileReadFailure::TooLarge:
-            throw MeasuredDataError(fileName + ": larger than " + std::to_string(MaxFileSize >> 20) +
-                                    " MB, not a measured series");
-        case TFileReadFailure::Read:
-        case TFileReadFailure::Folder: break;
-        }
-        throw MeasuredDataError(fileName + ": cannot read: " + std::strerror(e.ErrorNumber()));
+        TMeasuredDataFault fault = FaultOf(ReadFault(e.Failure()), fileName);
+        fault.ErrorNumber = e.ErrorNumber();
+        throw MeasuredDataError(std::move(fault));
     }
     return ParseMeasuredSeries(bytes, fileName);
 }

@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,58 @@ struct TMeasuredPoint {
     int Line = 0;                      // line number in the file (1-based)
 };
 
-// A measured-data file that cannot be read or is malformed; what() names the
-// file, and for malformed text the line and the field.
+// Temperatures below this cannot be read: 1000/T and the model's exponents
+// would leave the double range.
+constexpr double LowestMeasuredTemperature = 0.01; // K
+// A file larger than this is no measured series (one is a few kB).
+constexpr std::size_t MaxMeasuredFileSize = 64u << 20;
+
+// What is wrong with a measured-data file.
+enum class TMeasuredFault {
+    CannotOpen,         // the system's ErrorNumber
+    TooLarge,           // larger than MaxMeasuredFileSize
+    CannotRead,         // the system's ErrorNumber
+    NoPoints,           // nothing but comments, blanks and a header
+    FieldCount,         // Line holds FieldCount fields
+    EmptyField,         // Line's Field is empty
+    NotANumber,         // Line's Field holds Text
+    NotFinite,          // Line's Field holds Text, a number beyond the doubles
+    NotAboveZero,       // Line's Field holds Text, 0 or below
+    BelowModelRange,    // Line's T field holds Text, below LowestMeasuredTemperature
+    BeyondModelRange,   // Line's T field holds Text, where the band gap has closed
+    UncertaintyAdded,   // Line gives an uncertainty, OtherLine (the first point) none
+    UncertaintyMissing, // Line gives none, OtherLine (the first point) one
+};
+
+// Which field of a line: its column, first at 0.
+enum class TMeasuredField { Temperature, Density, Uncertainty };
+
+// A fault and the details its kind names (the others keep their defaults).
+struct TMeasuredDataFault {
+    TMeasuredFault Kind = TMeasuredFault::NoPoints;
+    std::string FileName;
+    int Line = 0; // 1-based
+    TMeasuredField Field = TMeasuredField::Temperature;
+    std::string Text; // the field as a message may show it: escaped, long ones cut with "..."
+    std::size_t FieldCount = 0;
+    int OtherLine = 0;
+    int ErrorNumber = 0;
+};
+
+// The fault in English words: the file, and for malformed text the line and the field.
+std::string MeasuredFaultText(const TMeasuredDataFault& fault);
+
+// A measured-data file that cannot be read or is malformed; what() is
+// MeasuredFaultText, and the fault stays known so that a window can word it
+// in its own language.
 class MeasuredDataError : public UserVisibleError {
 public:
-    using UserVisibleError::UserVisibleError;
+    explicit MeasuredDataError(TMeasuredDataFault fault);
+    // What is wrong, in parts.
+    const TMeasuredDataFault& Fault() const noexcept { return fault_; }
+
+private:
+    TMeasuredDataFault fault_;
 };
 
 // Parses the text of a measured-data file (fileName only names it in

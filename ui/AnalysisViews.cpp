@@ -4,6 +4,7 @@
 
 #include "analysis/PreciseNeutrality.h"
 #include "engine/Errors.h"
+#include "ui/AnalysisFaultText.h"
 
 #include <cmath>
 #include <limits>
@@ -47,7 +48,7 @@ TMeasuredSeries ReadMeasuredFile(const std::string& fileName)
     try {
         return LoadMeasuredSeries(fileName);
     } catch (const MeasuredDataError& e) {
-        throw MeasuredDataError("測定データを読み込めません: " + std::string(e.what()));
+        throw UserVisibleError(MeasuredFaultWords(e.Fault()).toStdString());
     }
 }
 

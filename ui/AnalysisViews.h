@@ -22,9 +22,9 @@ namespace sc {
 // x = 1000/T as a double; the platform's errors for T = 0 and for an overflow.
 double ChartAbscissa(double T);
 
-// LoadMeasuredSeries(fileName); its MeasuredDataError again with
-// "測定データを読み込めません: " before the reader's message (which names the
-// file, the line and the field).
+// LoadMeasuredSeries(fileName); its MeasuredDataError becomes a
+// UserVisibleError in MeasuredFaultWords (the file, the line and the column
+// in Japanese).
 TMeasuredSeries ReadMeasuredFile(const std::string& fileName);
 
 // Adds points to series as a run of its own named label, drawn as markers

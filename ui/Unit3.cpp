@@ -6,6 +6,7 @@
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
 #include "base/SafeFileWrite.h"
+#include "ui/AnalysisFaultText.h"
 #include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/FitResultText.h"
@@ -98,13 +99,13 @@ void RunFitJob(TFitJob& job)
 }
 
 // Raises the worker's error again in the GUI thread; a setup the library
-// refuses is introduced in the window's words, its reason kept.
+// refuses is worded in the window's words.
 [[noreturn]] void RaiseInWindowWords(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const FitSetupError& e) {
-        throw FitSetupError(std::string("フィットを始められません (") + e.what() + ")");
+        throw UserVisibleError(FitSetupFaultWords(e).toStdString());
     }
 }
 

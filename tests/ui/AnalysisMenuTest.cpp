@@ -237,12 +237,11 @@ void TAnalysisMenuTest::unreadableMeasuredFileShowsWhyInTheErrorBox()
         form.OpenMeasured1->trigger();
     }
     QCOMPARE(int(reader.boxes.size()), 2);
-    QCOMPARE(
-        reader.boxes[0].text,
-        QStringLiteral("測定データを読み込めません: %1: line 3: field 2 (density): 'abc' is not a number.").arg(bad));
-    QVERIFY2(
-        reader.boxes[1].text.startsWith(QStringLiteral("測定データを読み込めません: %1: cannot open").arg(missing)),
-        qPrintable(reader.boxes[1].text));
+    QCOMPARE(reader.boxes[0].text,
+             QStringLiteral("測定データ '%1' を読み込めません: 3 行目: 2 列目（密度）の 'abc' は数値ではありません.")
+                 .arg(bad));
+    QCOMPARE(reader.boxes[1].text,
+             QStringLiteral("測定データ '%1' を開けません: ファイルまたはフォルダが見つかりません.").arg(missing));
     QCOMPARE(reader.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(asked, 0);
     QCOMPARE(form.Series2().RunCount(), 1);

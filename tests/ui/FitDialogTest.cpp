@@ -398,8 +398,9 @@ void TFitDialogTest::errorsReachTheWindowsErrorBox()
         TModalBoxReader reader;
         form.Fit1->trigger();
         QCOMPARE(int(reader.boxes.size()), 1);
-        QVERIFY2(reader.boxes[0].text.startsWith(QStringLiteral("測定データを読み込めません: ")),
-                 qPrintable(reader.boxes[0].text));
+        QCOMPARE(
+            reader.boxes[0].text,
+            QStringLiteral("測定データ '/nonexistent/n.txt' を開けません: ファイルまたはフォルダが見つかりません."));
         QVERIFY(!form.FitDialog());
     }
 
@@ -424,7 +425,9 @@ void TFitDialogTest::errorsReachTheWindowsErrorBox()
     QTest::mouseClick(dialog->FitButton, Qt::LeftButton);
     QVERIFY(ended.wait(FitTimeoutMs));
     QTRY_COMPARE(int(reader.boxes.size()), 3);
-    QCOMPARE(reader.boxes[2].text, QStringLiteral("フィットを始められません (no free parameter to fit)"));
+    QCOMPARE(reader.boxes[2].text,
+             QStringLiteral(
+                 "フィットを始められません: 求めるパラメータがありません（「求める」の列で 1 つ以上選んでください）."));
     QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("状態: フィットできませんでした"));
 }
 

@@ -10,6 +10,7 @@ int RunMainWindowTests(int argc, char* argv[]);
 int RunAboutBoxTests(int argc, char* argv[]);
 int RunAnalysisMenuTests(int argc, char* argv[]);
 int RunFitDialogTests(int argc, char* argv[]);
+int RunAnalysisFaultTextTests(int argc, char* argv[]);
 
 int main(int argc, char* argv[])
 {
@@ -17,7 +18,8 @@ int main(int argc, char* argv[])
     QTranslator qtTranslator;
     sc::PrepareApplication(app, qtTranslator);
     int failures = 0;
-    for (int (*run)(int, char**) : {RunMainWindowTests, RunAboutBoxTests, RunAnalysisMenuTests, RunFitDialogTests})
+    for (int (*run)(int, char**) :
+         {RunMainWindowTests, RunAboutBoxTests, RunAnalysisMenuTests, RunFitDialogTests, RunAnalysisFaultTextTests})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -62,18 +62,20 @@ QString ErrorBoxText(const QString& msg)
     return msg + u'.';
 }
 
+QString SystemReasonText(int errorNumber)
+{
+    const auto known = std::find_if(std::begin(ReasonWords), std::end(ReasonWords),
+                                    [&](const TReasonWords& r) { return r.errorNumber == errorNumber; });
+    if (known != std::end(ReasonWords))
+        return QStringLiteral(": ") + QString::fromUtf8(known->words);
+    return QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(errorNumber)) + u')';
+}
+
 QString FileErrorText(const FileError& error)
 {
     if (error.ErrorNumber() == 0)
         return QString::fromUtf8(error.what());
-    QString text = QString::fromUtf8(error.Subject());
-    const auto known = std::find_if(std::begin(ReasonWords), std::end(ReasonWords),
-                                    [&](const TReasonWords& r) { return r.errorNumber == error.ErrorNumber(); });
-    if (known != std::end(ReasonWords))
-        text += QStringLiteral(": ") + QString::fromUtf8(known->words);
-    else
-        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error.ErrorNumber())) + u')';
-    return text + QString::fromUtf8(error.Note());
+    return QString::fromUtf8(error.Subject()) + SystemReasonText(error.ErrorNumber()) + QString::fromUtf8(error.Note());
 }
 
 void ShowErrorBox(const QString& msg)

@@ -33,6 +33,10 @@ QString ErrorBoxText(const QString& msg);
 // system's own text in parentheses; then the error's note. Any other: what().
 QString FileErrorText(const FileError& error);
 
+// The system's reason for errorNumber as the window words it after a subject:
+// ": " and Japanese words for the common reasons, else " (the system's text)".
+QString SystemReasonText(int errorNumber);
+
 // Shows the application-modal error box: caption ExecutableBaseName(), text
 // ErrorBoxText(msg), critical icon, OK; returns when the user dismisses it.
 void ShowErrorBox(const QString& msg);
