@@ -23,11 +23,7 @@ TResultTable FittedCurveTable(const TDopingParams& params, const TModelChoice& m
     overTheTable.Temperatures = TTemperatureSteps{};
     if (IsSweepModel(ModelOf(params, overTheTable)))
         return FittedCurveTable(params);
-    const TSweepOutcome outcome = RunGeneralSweep(params, overTheTable);
-    TResultTable table;
-    for (const int row : TResultTable::RowNumbers())
-        table.SetRow(row, outcome.Rows.at(static_cast<std::size_t>(row - TResultTable::FirstRow)).Values);
-    return table;
+    return ResultTableOf(RunGeneralSweep(params, overTheTable));
 }
 
 } // namespace sc

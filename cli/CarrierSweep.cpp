@@ -169,8 +169,7 @@ TProducedTable RunGeneralSweepCommand(const TCommandLine& command)
     if (command.Format == TOutputFormat::Csv) {
         produced.Csv = FormatSweepCsv(outcome);
     } else {
-        for (const int i : TResultTable::RowNumbers())
-            produced.Table.SetRow(i, outcome.Rows.at(static_cast<std::size_t>(i - TResultTable::FirstRow)).Values);
+        produced.Table = ResultTableOf(outcome);
     }
     return produced;
 }

@@ -3,6 +3,8 @@
 
 #include "engine/ParameterText.h"
 
+#include <stdexcept>
+
 namespace sc {
 
 TParameterTexts DefaultParameterTexts() { return {"39", "45", "1e16", "1e10"}; }
@@ -36,6 +38,16 @@ void TExpOverflowLimiter::ExpOverflowed()
     ++total_;
     if (total_ <= maxShown_)
         shown_.ExpOverflowed();
+}
+
+TResultTable ResultTableOf(const TSweepOutcome& outcome)
+{
+    if (outcome.Rows.size() != static_cast<std::size_t>(TResultTable::RowCount))
+        throw std::out_of_range("the outcome does not cover the results table's temperatures");
+    TResultTable table;
+    for (const int i : TResultTable::RowNumbers())
+        table.SetRow(i, outcome.Rows[static_cast<std::size_t>(i - TResultTable::FirstRow)].Values);
+    return table;
 }
 
 TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSeparator, TResultRow& currentRow,

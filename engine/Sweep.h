@@ -122,6 +122,10 @@ TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSep
                        TResultTable& computedTable, TResultView& view, TExpOverflowSink& reports,
                        long long maxShownReports = TExpOverflowLimiter::DefaultMaxShown);
 
+// The results table of an outcome over the table's own temperatures (10 to
+// 1000 K in 1 K steps, row by row); another outcome throws std::out_of_range.
+TResultTable ResultTableOf(const TSweepOutcome& outcome);
+
 // The runs of consecutive temperatures among rows whose solver ended with status.
 std::vector<TTemperatureRange> StatusRanges(const std::vector<TSolvedRow>& rows, TSolverStatus status);
 

@@ -207,10 +207,7 @@ std::unique_ptr<TPySweep> RunQuietGeneralSweep(const TDopingParams& params, cons
         py::gil_scoped_release release;
         outcome = RunGeneralSweep(params, choice);
     }
-    TResultTable table;
-    if (choice.Temperatures == TTemperatureSteps{})
-        for (const int i : TResultTable::RowNumbers())
-            table.SetRow(i, outcome.Rows.at(static_cast<std::size_t>(i - TResultTable::FirstRow)).Values);
+    const TResultTable table = choice.Temperatures == TTemperatureSteps{} ? ResultTableOf(outcome) : TResultTable{};
     return std::make_unique<TPySweep>(table, std::move(outcome), ModelOf(params, choice));
 }
 

@@ -86,6 +86,16 @@ TEST(Sweep, SecondRunOverwritesEveryRow)
     EXPECT_NE(first.Row(991).Ef, r.table.Row(991).Ef);
 }
 
+TEST(Sweep, OutcomeTableIsTheRunsTable)
+{
+    RunResult r;
+    TSweepOutcome outcome = RunSweep({"39", "45", "1e10", "1e16"}, ".", r.currentRow, r.table, r.view, r.overflow);
+    EXPECT_EQ(ResultTableOf(outcome), r.table);
+    // An outcome over other temperatures has no results table.
+    outcome.Rows.pop_back();
+    EXPECT_THROW(ResultTableOf(outcome), std::out_of_range);
+}
+
 struct ClassificationCase {
     const char* name;
     const char* Nd1;
