@@ -497,10 +497,8 @@ void TForm1::Fit1Click()
     auto* dialog =
         new TFitDialog(measuredPoints_, measuredFileName_, measuredCarrier_, ParameterTexts(), decimalSeparator_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &TFitDialog::ParametersApplied, this,
-            [this](const sc::TDopingParams& params) { sc::RunGuarded([&] { ApplyFittedParameters(params); }); });
-    connect(dialog, &TFitDialog::CurveFitted, this,
-            [this](const sc::TFittedCurveRun& curve) { sc::RunGuarded([&] { ShowFittedCurve(curve); }); });
+    sc::ConnectGuarded(dialog, &TFitDialog::ParametersApplied, this, &TForm1::ApplyFittedParameters);
+    sc::ConnectGuarded(dialog, &TFitDialog::CurveFitted, this, &TForm1::ShowFittedCurve);
     fitDialog_ = dialog;
     dialog->ShowRegimeMarkers(Regimes1->isChecked());
     dialog->show();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -47,12 +48,14 @@ void ShowErrorBox(const QString& msg);
 void RunGuarded(const std::function<void()>& handler);
 
 // Connects sender's signal to receiver's handler, run through RunGuarded:
-// how every command of the window and its dialogs is wired.
-template <typename Sender, typename Signal, typename Receiver>
-void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)())
+// how every command of the window and its dialogs is wired. The handler gets
+// the signal's leading arguments it declares (none, or all of a signal's).
+template <typename Sender, typename Signal, typename Receiver, typename... Args>
+void ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver, void (Receiver::*handler)(Args...))
 {
-    QObject::connect(sender, signal, receiver,
-                     [receiver, handler] { RunGuarded([receiver, handler] { (receiver->*handler)(); }); });
+    QObject::connect(sender, signal, receiver, [receiver, handler](Args... args) {
+        RunGuarded([&] { (receiver->*handler)(std::forward<Args>(args)...); });
+    });
 }
 
 // Shows an application-modal box with the critical icon and OK, placed over

@@ -170,8 +170,7 @@ QMenu* TChart::ContextMenu()
     const auto add = [this](const QString& text, const char* name, void (TChart::*command)()) {
         QAction* action = menu_->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this,
-                [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
+        ConnectGuarded(action, &QAction::triggered, this, command);
         return action;
     };
     add(QStringLiteral("全体表示(&F)"), "FullView", &TChart::ShowFullView);
