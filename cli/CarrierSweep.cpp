@@ -81,26 +81,17 @@ void ReportOutsideGap(const TSweepOutcome& outcome)
 std::string RowRangesText(const std::vector<TSolvedRow>& rows, const std::function<bool(std::size_t)>& selected,
                           bool fromOn = false)
 {
+    const std::vector<TRowRun> runs = RowRuns(rows.size(), selected);
+    const auto temperatureText = [&](std::size_t i) { return FormatGeneralNumber(rows[i].Values.T, 6); };
+    if (fromOn && runs.size() == 1 && runs.front().Last + 1 == rows.size())
+        return "from " + temperatureText(runs.front().First) + " K on";
     std::string text;
-    int runs = 0;
-    bool reachesEnd = false;
-    std::string firstT;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!selected(i) || (i > 0 && selected(i - 1)))
-            continue;
-        std::size_t last = i;
-        while (last + 1 < rows.size() && selected(last + 1))
-            ++last;
-        ++runs;
-        reachesEnd = last + 1 == rows.size();
-        firstT = FormatGeneralNumber(rows[i].Values.T, 6);
-        text += (text.empty() ? "" : ", ") + firstT;
-        if (last != i)
-            text += "–" + FormatGeneralNumber(rows[last].Values.T, 6);
+    for (const TRowRun& run : runs) {
+        text += (text.empty() ? "" : ", ") + temperatureText(run.First);
+        if (run.Last != run.First)
+            text += "–" + temperatureText(run.Last);
         text += " K";
     }
-    if (fromOn && runs == 1 && reachesEnd)
-        return "from " + firstT + " K on";
     return text.empty() ? text : "at " + text;
 }
 

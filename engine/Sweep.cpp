@@ -87,18 +87,27 @@ TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSep
     return outcome;
 }
 
+std::vector<TRowRun> RowRuns(std::size_t count, const std::function<bool(std::size_t)>& selected)
+{
+    std::vector<TRowRun> runs;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!selected(i))
+            continue;
+        if (!runs.empty() && runs.back().Last + 1 == i)
+            runs.back().Last = i;
+        else
+            runs.push_back({i, i});
+    }
+    return runs;
+}
+
 std::vector<TTemperatureRange> StatusRanges(const std::vector<TSolvedRow>& rows, TSolverStatus status)
 {
+    // The sweep's rows are whole kelvins 1 K apart: consecutive rows are consecutive temperatures.
     std::vector<TTemperatureRange> ranges;
-    for (const TSolvedRow& row : rows) {
-        if (row.Solution.Status != status)
-            continue;
-        const int T = static_cast<int>(row.Values.T);
-        if (!ranges.empty() && ranges.back().LastT == T - 1)
-            ranges.back().LastT = T;
-        else
-            ranges.push_back({T, T, status});
-    }
+    for (const TRowRun& run : RowRuns(rows.size(), [&](std::size_t i) { return rows[i].Solution.Status == status; }))
+        ranges.push_back(
+            {static_cast<int>(rows[run.First].Values.T), static_cast<int>(rows[run.Last].Values.T), status});
     return ranges;
 }
 

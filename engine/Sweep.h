@@ -8,6 +8,8 @@
 #include "engine/FermiSolver.h"
 #include "engine/ResultTable.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +127,15 @@ TSweepOutcome RunSweep(const TParameterTexts& texts, std::string_view decimalSep
 // The results table of an outcome over the table's own temperatures (10 to
 // 1000 K in 1 K steps, row by row); another outcome throws std::out_of_range.
 TResultTable ResultTableOf(const TSweepOutcome& outcome);
+
+// A run of consecutive rows, by position (both ends included).
+struct TRowRun {
+    std::size_t First = 0;
+    std::size_t Last = 0;
+};
+
+// The runs of consecutive positions among 0..count-1 at which selected holds, in order.
+std::vector<TRowRun> RowRuns(std::size_t count, const std::function<bool(std::size_t)>& selected);
 
 // The runs of consecutive temperatures among rows whose solver ended with status.
 std::vector<TTemperatureRange> StatusRanges(const std::vector<TSolvedRow>& rows, TSolverStatus status);

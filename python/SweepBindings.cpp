@@ -114,14 +114,8 @@ py::list RangeList(const std::vector<TTemperatureRange>& ranges)
 py::list StatusRuns(const std::vector<TSolvedRow>& rows, TSolverStatus status)
 {
     py::list runs;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].Solution.Status != status)
-            continue;
-        const std::size_t first = i;
-        while (i + 1 < rows.size() && rows[i + 1].Solution.Status == status)
-            ++i;
-        runs.append(py::make_tuple(rows[first].Values.T, rows[i].Values.T));
-    }
+    for (const TRowRun& run : RowRuns(rows.size(), [&](std::size_t i) { return rows[i].Solution.Status == status; }))
+        runs.append(py::make_tuple(rows[run.First].Values.T, rows[run.Last].Values.T));
     return runs;
 }
 
