@@ -107,7 +107,7 @@ void WriteNewFile(const std::string& fileName, std::string_view bytes)
 
 FileWriteError::FileWriteError(const std::string& fileName, int error, bool mayBeIncomplete)
     : FileError(FileWriteErrorSubject(fileName), error, std::string(mayBeIncomplete ? IncompleteFileNote : "")),
-      fileName_(fileName), error_(error), mayBeIncomplete_(mayBeIncomplete)
+      fileName_(fileName), mayBeIncomplete_(mayBeIncomplete)
 {
 }
 

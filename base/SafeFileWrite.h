@@ -28,14 +28,13 @@ inline constexpr std::string_view IncompleteFileNote = " (ファイルは不完�
 // for a front end that words the message in its own language.
 class FileWriteError : public FileError {
 public:
+    // error: the errno of the step that failed (ErrorNumber()).
     FileWriteError(const std::string& fileName, int error, bool mayBeIncomplete);
     const std::string& FileName() const { return fileName_; }
-    int Error() const { return error_; }                      // the errno of the step that failed
     bool MayBeIncomplete() const { return mayBeIncomplete_; } // written in place and failed part-way
 
 private:
     std::string fileName_;
-    int error_;
     bool mayBeIncomplete_;
 };
 

@@ -55,7 +55,7 @@ void WriteReport(const std::optional<std::string>& file, const std::string& byte
     try {
         WriteFileSafely(*file, bytes);
     } catch (const FileWriteError& e) {
-        ThrowCannotWrite(e.FileName(), e.Error(), e.MayBeIncomplete());
+        ThrowCannotWrite(e.FileName(), e.ErrorNumber(), e.MayBeIncomplete());
     }
 }
 
