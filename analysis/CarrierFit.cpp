@@ -72,6 +72,7 @@ void TakeMinimum(const std::vector<TMeasuredPoint>& points, TFitProblem& problem
     result.Iterations = m.Iterations;
     result.Outcome = m.Accepted ? TFitOutcome::Converged : TFitOutcome::NoConvergence;
     result.Reason = m.Accepted ? "scaled gradient at working precision" : m.Reason;
+    result.ReasonParts = m.ReasonParts;
     FillPoints(points, problem, result);
     FillStatistics(problem, result);
 }
@@ -200,6 +201,7 @@ TFitResult FitCarrierDensity(const std::vector<TMeasuredPoint>& points, const TF
             if (!profiles.Undetermined.empty()) {
                 result.Outcome = TFitOutcome::Undetermined;
                 result.Reason = profiles.Undetermined;
+                result.ReasonParts = profiles.UndeterminedParts;
             }
             break;
         }

@@ -141,6 +141,24 @@ enum class TFitOutcome {
     NoConvergence, // iteration limit, or no progress away from a minimum
 };
 
+// What a fit's Reason tells, for a front end that words it in its own language.
+enum class TFitReasonKind {
+    None,            // converged, or too few points (the counts tell it all)
+    IterationLimit,  // stopped at the limit; chi^2 falls fastest along the parameter
+    StillDescending, // a step would still lower chi^2; it falls fastest along the parameter
+    NotDependent,    // the fitted density does not depend on the parameter
+    Inseparable,     // the data cannot separate the two parameters
+    AtBound,         // the parameter ran into its physical bound
+    LargeError,      // the parameter's standard error exceeds its value
+    FlatProfile,     // chi^2 rises too little between the fit and the parameter's bound
+};
+
+// The reason in parts: its kind and the parameters it names, in its order.
+struct TFitReasonParts {
+    TFitReasonKind Kind = TFitReasonKind::None;
+    std::vector<TFitParameter> Parameters;
+};
+
 // Where a parameter's start value came from.
 enum class TStartSource {
     Fixed,   // not fitted
@@ -185,7 +203,8 @@ struct TFitResult {
     bool UncertaintiesGiven = false; // otherwise errors are scaled by the reduced chi-square
     int Iterations = 0;
     TFitOutcome Outcome = TFitOutcome::NoConvergence;
-    std::string Reason; // why it stopped, or what makes it ill-posed
+    std::string Reason;          // why it stopped, or what makes it ill-posed
+    TFitReasonParts ReasonParts; // the same in parts
     std::vector<TFittedPoint> Points;
 
     bool Converged() const { return Outcome == TFitOutcome::Converged; }

@@ -128,13 +128,17 @@ void FillStatistics(const TFitProblem& problem, TFitResult& result)
     if (!result.Converged())
         return;
 
-    auto undetermined = [&](const std::string& why) {
+    auto undetermined = [&](const std::string& why, TFitReasonParts parts) {
         result.Outcome = TFitOutcome::Undetermined;
         result.Reason = why;
+        result.ReasonParts = std::move(parts);
     };
-    if (zeroColumn >= 0)
-        return undetermined("the data do not determine " + ParameterName(free[static_cast<std::size_t>(zeroColumn)]) +
-                            ": the fitted density does not depend on it");
+    if (zeroColumn >= 0) {
+        const TFitParameter independent = free[static_cast<std::size_t>(zeroColumn)];
+        return undetermined("the data do not determine " + ParameterName(independent) +
+                                ": the fitted density does not depend on it",
+                            {TFitReasonKind::NotDependent, {independent}});
+    }
     if (condition > ConditionLimit) {
         std::size_t a = 0;
         std::pair<int, double> worst{-1, 0.0};
@@ -145,26 +149,31 @@ void FillStatistics(const TFitProblem& problem, TFitResult& result)
                 a = k;
             }
         }
-        return undetermined("the data cannot separate " + ParameterName(free[a]) + " and " +
-                            ParameterName(free[static_cast<std::size_t>(worst.first)]) + " (correlation " +
-                            FormatCorrelation(worst.second) + ")");
+        const TFitParameter partner = free[static_cast<std::size_t>(worst.first)];
+        return undetermined("the data cannot separate " + ParameterName(free[a]) + " and " + ParameterName(partner) +
+                                " (correlation " + FormatCorrelation(worst.second) + ")",
+                            {TFitReasonKind::Inseparable, {free[a], partner}});
     }
     for (std::size_t k = 0; k < p; ++k) {
         const TBounds bounds = FitBounds(free[k]);
         if (x[k] - bounds.lo < BoundMargin || bounds.hi - x[k] < BoundMargin)
-            return undetermined(ParameterName(free[k]) + " ran into its physical bound");
+            return undetermined(ParameterName(free[k]) + " ran into its physical bound",
+                                {TFitReasonKind::AtBound, {free[k]}});
     }
     for (std::size_t k = 0; k < p; ++k) {
         const double relative = IsEnergyParameter(free[k]) ? result.LogStdError[k] / x[k] : result.LogStdError[k];
         if (!(relative <= UndeterminedRelativeError)) {
             const auto partner = StrongestPartner(result.Correlation, k);
-            if (partner.first >= 0 && std::fabs(partner.second) > SeparationCorrelation)
+            if (partner.first >= 0 && std::fabs(partner.second) > SeparationCorrelation) {
+                const TFitParameter other = free[static_cast<std::size_t>(partner.first)];
                 return undetermined("the data cannot separate " + ParameterName(free[k]) + " and " +
-                                    ParameterName(free[static_cast<std::size_t>(partner.first)]) + " (correlation " +
-                                    FormatCorrelation(partner.second) + "; the standard error of " +
-                                    ParameterName(free[k]) + " exceeds its value)");
+                                        ParameterName(other) + " (correlation " + FormatCorrelation(partner.second) +
+                                        "; the standard error of " + ParameterName(free[k]) + " exceeds its value)",
+                                    {TFitReasonKind::Inseparable, {free[k], other}});
+            }
             return undetermined("the data do not determine " + ParameterName(free[k]) +
-                                ": its standard error exceeds its value");
+                                    ": its standard error exceeds its value",
+                                {TFitReasonKind::LargeError, {free[k]}});
         }
     }
 }

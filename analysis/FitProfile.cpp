@@ -206,13 +206,15 @@ TProfiles ProfileIntervals(const TFitProblem& problem, const std::vector<double>
             std::optional<double>& slot = side < 0.0 ? profiles.Intervals[k].Lo : profiles.Intervals[k].Hi;
             if (end.Delta)
                 slot = FromFitCoordinate(free[k], value + side * *end.Delta);
-            if (!end.Determined && profiles.Undetermined.empty())
+            if (!end.Determined && profiles.Undetermined.empty()) {
+                profiles.UndeterminedParts = {TFitReasonKind::FlatProfile, {free[k]}};
                 profiles.Undetermined =
                     "the data do not determine " + ParameterName(free[k]) + ": " +
                     (end.Delta ? "chi^2 at its bound " + BoundText(free[k], side < 0.0 ? bounds.lo : bounds.hi) +
                                      " lies less than two standard errors' rise above the minimum"
                                : "chi^2 stays below its 68.3 % level from the fit to its bound " +
                                      BoundText(free[k], side < 0.0 ? bounds.lo : bounds.hi));
+            }
         }
     }
     return profiles;

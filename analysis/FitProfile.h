@@ -19,6 +19,7 @@ namespace sc {
 struct TProfiles {
     std::vector<TParameterInterval> Intervals; // per free parameter
     std::string Undetermined;                  // why the data do not determine a parameter, or empty
+    TFitReasonParts UndeterminedParts;         // the same in parts
     std::optional<std::vector<double>> Lower;  // fit coordinates of a lower chi-square than the fit's
 };
 

@@ -148,12 +148,16 @@ TMinimum MinimiseFrom(TFitProblem& problem, const std::vector<double>& start, in
         m.X = next.X;
         m.ChiSquare = next.ChiSquare;
     }
-    if (!m.Accepted)
-        m.Reason = (m.Iterations >= maxIterations
-                        ? "no convergence: the iteration limit of " + std::to_string(maxIterations) + " was reached"
-                        : "no convergence: a Gauss-Newton step would still lower chi^2 by " +
-                              FormatShort(step.PredictedFall) + " (the scaled gradient is not at working precision)") +
-                   "; chi^2 falls fastest along " + ParameterName(problem.Free()[step.SteepestParameter]);
+    if (!m.Accepted) {
+        const bool limit = m.Iterations >= maxIterations;
+        m.ReasonParts = {limit ? TFitReasonKind::IterationLimit : TFitReasonKind::StillDescending,
+                         {problem.Free()[step.SteepestParameter]}};
+        m.Reason =
+            (limit ? "no convergence: the iteration limit of " + std::to_string(maxIterations) + " was reached"
+                   : "no convergence: a Gauss-Newton step would still lower chi^2 by " +
+                         FormatShort(step.PredictedFall) + " (the scaled gradient is not at working precision)") +
+            "; chi^2 falls fastest along " + ParameterName(problem.Free()[step.SteepestParameter]);
+    }
     return m;
 }
 

@@ -21,6 +21,7 @@ struct TMinimum {
     int Iterations = 0;    // iterations and Gauss-Newton steps
     bool Accepted = false; // a minimum at working precision
     std::string Reason;    // why not, when not accepted
+    TFitReasonParts ReasonParts;
 };
 
 // The chi-square fall below which point x counts as the minimum: a tiny

@@ -28,6 +28,28 @@ QString OutcomeHeadline(TFitOutcome outcome)
     return QString();
 }
 
+// What stopped the fit or makes it ill-posed, naming the parameters as the
+// window does; the library's English where no parts say it.
+QString ReasonWords(const TFitResult& r)
+{
+    const std::vector<TFitParameter>& named = r.ReasonParts.Parameters;
+    const auto name = [&](std::size_t i) { return FitParameterLabel(named.at(i)); };
+    const QString steepest = QStringLiteral("。χ² は %1 の向きに最も速く下がります");
+    switch (r.ReasonParts.Kind) {
+    case TFitReasonKind::IterationLimit: return QStringLiteral("反復の上限に達しました") + steepest.arg(name(0));
+    case TFitReasonKind::StillDescending: return QStringLiteral("χ² はまだ下がる途中です") + steepest.arg(name(0));
+    case TFitReasonKind::NotDependent: return QStringLiteral("フィットした密度は %1 によりません").arg(name(0));
+    case TFitReasonKind::Inseparable:
+        return QStringLiteral("このデータでは %1 と %2 を区別できません").arg(name(0), name(1));
+    case TFitReasonKind::AtBound: return QStringLiteral("%1 が物理的な限界に達しました").arg(name(0));
+    case TFitReasonKind::LargeError: return QStringLiteral("%1 の標準誤差が値を超えています").arg(name(0));
+    case TFitReasonKind::FlatProfile:
+        return QStringLiteral("%1 を限界まで動かしても χ² が十分に上がりません").arg(name(0));
+    case TFitReasonKind::None: break;
+    }
+    return English(r.Reason);
+}
+
 // The sentence of a fit without an answer: what happened and what to try.
 QString OutcomeWarning(const TFitResult& r)
 {
@@ -41,14 +63,14 @@ QString OutcomeWarning(const TFitResult& r)
             .arg(free + 1);
     }
     case TFitOutcome::Undetermined:
-        return QStringLiteral("このデータからは決まらない、または互いに区別できないパラメータがあります。"
-                              "そのパラメータのチェックを外して値を固定するか、その影響が現れる温度の測定を加えて"
-                              "ください。 (") +
-               English(r.Reason) + u')';
+        return QStringLiteral("このデータからは決まらない、または互いに区別できないパラメータがあります: ") +
+               ReasonWords(r) +
+               QStringLiteral("。そのパラメータのチェックを外して値を固定するか、その影響が現れる温度の測定を加えて"
+                              "ください。");
     case TFitOutcome::NoConvergence:
-        return QStringLiteral("反復が収束しませんでした。表の値はそれまでで最良の値です。開始値を変えるか、"
-                              "求めるパラメータを減らしてやり直してください。 (") +
-               English(r.Reason) + u')';
+        return QStringLiteral("反復が収束しませんでした: ") + ReasonWords(r) +
+               QStringLiteral("。表の値はそれまでで最良の値です。開始値を変えるか、求めるパラメータを減らしてやり直して"
+                              "ください。");
     case TFitOutcome::Converged: break;
     }
     return QString();

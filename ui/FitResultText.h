@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit dialog's words: a fit's result, its verdict and its warnings in
 // Japanese sentences a student reads, numbers in printf's "%.6g" form with
-// the window's decimal separator. The library's English reason follows the
-// sentence in parentheses where it names parameters.
+// the window's decimal separator; the parameters a reason names are named
+// as the window names them.
 #pragma once
 
 #include "analysis/CarrierFit.h"

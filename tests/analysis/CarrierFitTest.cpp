@@ -121,6 +121,7 @@ struct IllPosedCase {
     int maxIterations;
     TFitOutcome outcome;
     const char* reason; // the reason's exact text, or its start when it ends in "(correlation "
+    TFitReasonKind reasonKind;
 };
 
 std::vector<TMeasuredPoint> ShallowDonorPoints(double tMin, double tMax, int count)
@@ -145,6 +146,16 @@ TEST_P(IllPosedFit, SaysWhichAndKeepsTheBestValues)
         EXPECT_EQ(r.Reason.substr(0, reason.size()), reason) << r.Reason;
     else
         EXPECT_EQ(r.Reason, reason);
+    // The reason in parts names the parameters its words name, in their order.
+    EXPECT_EQ(r.ReasonParts.Kind, c.reasonKind);
+    EXPECT_EQ(r.ReasonParts.Parameters.size(), c.reasonKind == TFitReasonKind::None          ? 0u
+                                               : c.reasonKind == TFitReasonKind::Inseparable ? 2u
+                                                                                             : 1u);
+    std::size_t from = 0;
+    for (const TFitParameter parameter : r.ReasonParts.Parameters) {
+        from = r.Reason.find(FitParameterNames[ParameterIndex(parameter)], from);
+        EXPECT_NE(from, std::string::npos) << FitParameterNames[ParameterIndex(parameter)] << " in " << r.Reason;
+    }
     // The best values so far are reported with their points, and never a negative dof.
     EXPECT_EQ(r.Points.size(), c.points.size());
     EXPECT_TRUE(std::isfinite(r.ChiSquare));
@@ -158,38 +169,44 @@ INSTANTIATE_TEST_SUITE_P(
                                    {true, false, true, true},
                                    200,
                                    TFitOutcome::TooFewPoints,
-                                   "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"},
+                                   "too few points: 3 measured points for 3 free parameters (at least 4 are needed)",
+                                   TFitReasonKind::None},
                       IllPosedCase{"FewerPointsThanParameters",
                                    ShallowDonorPoints(20, 400, 2),
                                    {true, false, true, true},
                                    200,
                                    TFitOutcome::TooFewPoints,
-                                   "too few points: 2 measured points for 3 free parameters (at least 4 are needed)"},
+                                   "too few points: 2 measured points for 3 free parameters (at least 4 are needed)",
+                                   TFitReasonKind::None},
                       IllPosedCase{"OneTemperatureOnly",
                                    std::vector<TMeasuredPoint>(5, TMeasuredPoint{100, 1e15, {}, 1}),
                                    {true, false, true, true},
                                    200,
                                    TFitOutcome::Undetermined,
-                                   "the data do not determine Na1: the fitted density does not depend on it"},
+                                   "the data do not determine Na1: the fitted density does not depend on it",
+                                   TFitReasonKind::NotDependent},
                       IllPosedCase{"MinorityLevelOfAnNTypeSample",
                                    ShallowDonorPoints(20, 400, 20),
                                    {true, true, true, false},
                                    200,
                                    TFitOutcome::Undetermined,
-                                   "the data do not determine DeltaEa1: the fitted density does not depend on it"},
+                                   "the data do not determine DeltaEa1: the fitted density does not depend on it",
+                                   TFitReasonKind::NotDependent},
                       IllPosedCase{"CompensationFromThePlateauAlone",
                                    ShallowDonorPoints(150, 300, 20),
                                    {true, false, true, true},
                                    200,
                                    TFitOutcome::Undetermined,
-                                   "the data do not determine Na1: the fitted density does not depend on it"},
+                                   "the data do not determine Na1: the fitted density does not depend on it",
+                                   TFitReasonKind::NotDependent},
                       IllPosedCase{
                           "IterationLimit",
                           ShallowDonorPoints(20, 400, 20),
                           {true, false, true, true},
                           1,
                           TFitOutcome::NoConvergence,
-                          "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1"}),
+                          "no convergence: the iteration limit of 1 was reached; chi^2 falls fastest along Na1",
+                          TFitReasonKind::IterationLimit}),
     [](const ::testing::TestParamInfo<IllPosedCase>& info) { return std::string(info.param.name); });
 
 TEST(FitSetupErrors, StartsThatCannotBeUsed)

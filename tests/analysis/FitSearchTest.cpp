@@ -246,6 +246,8 @@ TEST(UndeterminedParameter, AFreeAcceptorLevelOnNTypeDataIsNamed)
         const TFitResult r = FitCarrierDensity(points, setup);
         EXPECT_FALSE(r.Converged()) << r.Best.DeltaEa1;
         EXPECT_NE(r.Reason.find("DeltaEa1"), std::string::npos) << r.Reason;
+        const std::vector<TFitParameter>& named = r.ReasonParts.Parameters;
+        EXPECT_NE(std::find(named.begin(), named.end(), TFitParameter::DeltaEa1), named.end()) << r.Reason;
         // Its start was the option's default, not a guess.
         EXPECT_EQ(r.StartSource[ParameterIndex(TFitParameter::DeltaEa1)], TStartSource::Default);
         EXPECT_EQ(r.StartSource[ParameterIndex(TFitParameter::DeltaEd1)], TStartSource::Guessed);

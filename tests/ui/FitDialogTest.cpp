@@ -9,6 +9,7 @@
 #include "base/NumberText.h"
 #include "engine/ParameterText.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/FitResultText.h"
 #include "ui/Unit3.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ResidualPlot.h"
@@ -313,8 +314,11 @@ void TFitDialogTest::illPosedFitWarnsAndAsksBeforeApplying()
     QCOMPARE(expected.Outcome, sc::TFitOutcome::Undetermined);
     QCOMPARE(dialog->StatusLabel->text(), QStringLiteral("状態: 収束せず: データから決まらないパラメータがあります"));
     const QString warnings = dialog->WarningsText->toPlainText();
+    // The reason in Japanese, naming the parameter as the window does; no English left.
+    QVERIFY(!expected.ReasonParts.Parameters.empty());
     QVERIFY2(warnings.contains(QStringLiteral("決まらない")) &&
-                 warnings.contains(QStringLiteral("(") + QString::fromStdString(expected.Reason) + u')'),
+                 warnings.contains(sc::FitParameterLabel(expected.ReasonParts.Parameters.front())) &&
+                 !warnings.contains(QString::fromStdString(expected.Reason)),
              qPrintable(warnings));
     QVERIFY2(warnings.contains(QStringLiteral("説明できていません")) &&
                  warnings.contains(QStringLiteral("T = ") + Shown(points[10].T) + QStringLiteral(" K")),
