@@ -125,7 +125,8 @@ void CheckDomain(double T, const TGeneralModel& model)
     for (const auto* list : {&model.Donors, &model.Acceptors})
         for (const TImpuritySpecies& s : *list) {
             if (!(s.N >= 0.0) || !std::isfinite(s.N))
-                throw ModelDomainError("the concentrations must be finite and not negative");
+                throw ModelDomainError("the concentrations must be finite and not negative",
+                                       TModelDomainFault::Concentrations);
             if (!std::isfinite(s.DepthMeV))
                 throw ModelDomainError("the ionization energies must be finite");
             if (!(s.g > 0.0) || !std::isfinite(s.g))

@@ -29,7 +29,7 @@ void CheckDomain(double T, const TDopingParams& params)
     if (!(T > 0.0) || !std::isfinite(T))
         throw ModelDomainError("the temperature must be above 0 K and finite");
     if (!(params.Nd1 >= 0.0) || !(params.Na1 >= 0.0) || !std::isfinite(params.Nd1) || !std::isfinite(params.Na1))
-        throw ModelDomainError("the concentrations must be finite and not negative");
+        throw ModelDomainError("the concentrations must be finite and not negative", TModelDomainFault::Concentrations);
     if (!std::isfinite(params.DeltaEd1) || !std::isfinite(params.DeltaEa1))
         throw ModelDomainError("the ionization energies must be finite");
 }

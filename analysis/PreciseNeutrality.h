@@ -11,10 +11,25 @@
 
 namespace sc {
 
-// A temperature or parameter set the precise entry cannot evaluate.
+// What kind of input a model could not evaluate.
+enum class TModelDomainFault {
+    Concentrations, // a concentration below 0 or not finite
+    Other,          // a temperature, an energy, a factor, a closed gap ...
+};
+
+// A temperature or parameter set the precise entry cannot evaluate; the
+// fault's kind stays known so that a window can word the common one itself.
 class ModelDomainError : public UserVisibleError {
 public:
-    using UserVisibleError::UserVisibleError;
+    explicit ModelDomainError(const std::string& message, TModelDomainFault fault = TModelDomainFault::Other)
+        : UserVisibleError(message), fault_(fault)
+    {
+    }
+    // What kind of input could not be evaluated.
+    TModelDomainFault Fault() const noexcept { return fault_; }
+
+private:
+    TModelDomainFault fault_;
 };
 
 // The neutral state at one temperature, each quantity stored as a double.

@@ -90,7 +90,8 @@ TRegimes FindRegimesWith(const std::vector<TSolvedRow>& rows, double Nd, double 
                          const std::function<TPreciseSolution(double, double)>& solveFrom)
 {
     if (!(Nd >= 0.0) || !(Na >= 0.0))
-        throw ModelDomainError("the regimes need concentrations that are not negative");
+        throw ModelDomainError("the regimes need concentrations that are not negative",
+                               TModelDomainFault::Concentrations);
     // A NaN hint searches from the band edges.
     auto solve = [&solveFrom](double T) { return solveFrom(T, std::numeric_limits<double>::quiet_NaN()); };
     TRegimes regimes;

@@ -65,7 +65,11 @@ TRegimes FindRegimesOf(const TSweepOutcome& outcome)
     try {
         return FindRegimes(outcome);
     } catch (const ModelDomainError& e) {
-        throw ModelDomainError(RegimesFailedText(e.what()).toStdString());
+        // START takes any number; a negative concentration is the one input it leaves the regimes unable to take.
+        const QString reason = e.Fault() == TModelDomainFault::Concentrations
+                                   ? QStringLiteral("濃度は 0 以上の有限の値にしてください")
+                                   : QString::fromUtf8(e.what());
+        throw UserVisibleError(RegimesFailedText(reason.toStdString()).toStdString());
     }
 }
 

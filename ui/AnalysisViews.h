@@ -31,7 +31,8 @@ TMeasuredSeries ReadMeasuredFile(const std::string& fileName);
 // without a line, with error bars where the points give uncertainties.
 void ShowMeasuredRun(TFastLineSeries& series, const QString& label, const std::vector<TMeasuredPoint>& points);
 
-// FindRegimes(outcome); its ModelDomainError again with RegimesFailedText of the message.
+// FindRegimes(outcome); its ModelDomainError becomes a UserVisibleError in
+// RegimesFailedText's words (a concentration fault in Japanese).
 TRegimes FindRegimesOf(const TSweepOutcome& outcome);
 
 // Why no regimes were found, in the window's words: "温度領域を求められません: "

@@ -295,6 +295,16 @@ void TAnalysisMenuTest::regimeMarkersFollowTheLastStart()
     form.N1->trigger();
     VerifyMarkersAt(form, {});
     QVERIFY(reader.boxes.empty());
+
+    // START takes a negative concentration; its regimes cannot be found: the
+    // box says why in Japanese, and the last run's markers are gone.
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    VerifyMarkersAt(form, {1000.0 / *fewerDonors.FreezeOutEnd, 1000.0 / *fewerDonors.IntrinsicStart});
+    sc::uitest::TypeText(form.Edit4, "-1e10");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(reader.boxes[0].text, QStringLiteral("温度領域を求められません: 濃度は 0 以上の有限の値にしてください."));
+    VerifyMarkersAt(form, {});
 }
 
 void TAnalysisMenuTest::densityQuestionAsksInJapanese()
