@@ -14,17 +14,17 @@
 # dialog on the points shown, CLEAR.
 # The program must stay alive throughout and end normally from its menu.
 # Usage: real-window-test.sh SI_CARRIERS_EXECUTABLE RESULTS_FILE MEASURED_FILE
-# Exit 77 (skipped) when xvfb-run or xdotool is missing.
+# Exit 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 
 app="$1"
 results_file="$2"
 measured_file="$3"
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 if [[ -z "${SC_REAL_WINDOW_DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env SC_REAL_WINDOW_DISPLAY=1 bash "$0" "$@"
+  exec bash "$(dirname "$0")/../common/with-xvfb.sh" env SC_REAL_WINDOW_DISPLAY=1 bash "$0" "$@"
 fi
 
 export QT_QPA_PLATFORM=xcb
