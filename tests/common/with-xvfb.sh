@@ -19,6 +19,14 @@ for _ in $(seq 200); do
 done
 display="$(head -n1 "$named")"
 [[ -n "$display" ]] || { echo "Xvfb named no display within 10 s" >&2; exit 1; }
+# A client's own connection proves the server ready: one just started can
+# still refuse the first (seen under load right after another server ended).
+if command -v xdotool >/dev/null; then
+  for _ in $(seq 100); do
+    DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
 status=0
 DISPLAY=":$display" "$@" || status=$?
 exit "$status"

@@ -31,13 +31,22 @@ export QT_QPA_PLATFORM=xcb
 export LANG=ja_JP.UTF-8
 work="$(mktemp -d)"
 log="$work/app.log"
-"$app" >"$log" 2>&1 &
-pid=$!
+pid=""
 cleanup() {
-  kill -9 "$pid" 2>/dev/null || true
+  [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# The program is started again when it could not reach the X server (a
+# server just started under load can refuse a first client); any other end
+# before its window is a failure below.
+for _ in 1 2 3; do
+  "$app" >"$log" 2>&1 &
+  pid=$!
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || ! grep -q "could not connect to display" "$log" || { sleep 1; continue; }
+  break
+done
 
 fail() {
   echo "FAIL: $*" >&2
