@@ -30,7 +30,8 @@ struct TMeasuredPoint {
 // would leave the double range.
 constexpr double LowestMeasuredTemperature = 0.01; // K
 // A file larger than this is no measured series (one is a few kB).
-constexpr std::size_t MaxMeasuredFileSize = 64u << 20;
+constexpr std::size_t MaxMeasuredFileMegabytes = 64;
+constexpr std::size_t MaxMeasuredFileSize = MaxMeasuredFileMegabytes << 20;
 
 // What is wrong with a measured-data file.
 enum class TMeasuredFault {

@@ -10,7 +10,6 @@ namespace sc {
 namespace {
 
 constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
-constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
 constexpr const char* EveryLineOrNone = " (give it on every line or on none)";
 
 // "field N (name): ", naming the fault's field.
@@ -35,8 +34,7 @@ std::string MeasuredFaultText(const TMeasuredDataFault& fault)
     switch (fault.Kind) {
     case TMeasuredFault::CannotOpen: return file + ": cannot open: " + std::strerror(fault.ErrorNumber);
     case TMeasuredFault::TooLarge:
-        return file + ": larger than " + std::to_string(MaxMeasuredFileSize / BytesPerMegabyte) +
-               " MB, not a measured series";
+        return file + ": larger than " + std::to_string(MaxMeasuredFileMegabytes) + " MB, not a measured series";
     case TMeasuredFault::CannotRead: return file + ": cannot read: " + std::strerror(fault.ErrorNumber);
     case TMeasuredFault::NoPoints: return file + ": no data points";
     case TMeasuredFault::FieldCount:

@@ -12,7 +12,6 @@ namespace {
 
 const QString FieldWords[] = {QStringLiteral("温度 T"), QStringLiteral("密度"), QStringLiteral("不確かさ")};
 const QString EveryLineOrNone = QStringLiteral("（すべての行に書くか、どの行にも書かないでください）");
-constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
 // Bound texts have the library's "%.6g" form, with a point: they are limits, not results.
 const QString Point = QStringLiteral(".");
 
@@ -75,8 +74,8 @@ QString MeasuredFaultWords(const TMeasuredDataFault& fault)
     case TMeasuredFault::CannotOpen:
         return QStringLiteral("測定データ '%1' を開けません").arg(file) + SystemReasonText(fault.ErrorNumber);
     case TMeasuredFault::TooLarge:
-        return cannotRead + QStringLiteral(": %1 MB を超えるファイルは測定データとして読みません")
-                                .arg(MaxMeasuredFileSize / BytesPerMegabyte);
+        return cannotRead +
+               QStringLiteral(": %1 MB を超えるファイルは測定データとして読みません").arg(MaxMeasuredFileMegabytes);
     case TMeasuredFault::CannotRead: return cannotRead + SystemReasonText(fault.ErrorNumber);
     case TMeasuredFault::NoPoints: return cannotRead + QStringLiteral(": データ点がありません");
     default: return cannotRead + QStringLiteral(": %1 行目: ").arg(fault.Line) + LineWords(fault);
