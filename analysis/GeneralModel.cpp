@@ -2,6 +2,7 @@
 #include "analysis/GeneralModel.h"
 
 #include "analysis/NeutralitySearch.h"
+#include "analysis/UncancelledBalance.h"
 #include "engine/FermiSolver.h"
 
 #include <gsl/gsl_errno.h>
@@ -24,6 +25,9 @@ constexpr long double SeriesBelowEta = -2.0L;
 constexpr long double PureExponentialBelowEta = -40.0L;
 // Terms of the series: e^(k eta) with eta <= -2 is below 2^-64 for k >= 23.
 constexpr int SeriesTerms = 24;
+// GSL's F_1/2 is good to a few units in the last place of a double; a bound
+// on its error, with room, for the margin of an undecided balance.
+constexpr long double FermiDiracIntegralUlps = 8.0L;
 // At or below this exponent the occupancy complement is exactly 1 in the
 // extended type, as in the engine's model.
 constexpr double FullOccupancyExponent = -44.5;
@@ -183,6 +187,8 @@ public:
     {
         donorComplements_.resize(donors_.size());
         acceptorComplements_.resize(acceptors_.size());
+        totalDonors_ = LevelTotal(donors_);
+        totalAcceptors_ = LevelTotal(acceptors_);
     }
 
     const TBandState& Band() const { return band_; }
@@ -228,6 +234,42 @@ public:
         return ChargeBalance(d);
     }
 
+    // How far Balance at Ef may lie from the model's net charge: each
+    // species' stored ionized density and the free carriers' rounding. Uses
+    // the complements of the last evaluation, which was at Ef.
+    long double UndecidedMargin(double Ef, const TTrialDensities& d) const
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        const long double carrierUlps =
+            model_.Statistics == TCarrierStatistics::FermiDirac ? FermiDiracIntegralUlps : 0.0L;
+        long double errors = StoredExponentialError(d.n, ElectronEta(Ef), carrierUlps) +
+                             StoredExponentialError(d.p, HoleEta(Ef), carrierUlps);
+        for (std::size_t i = 0; i < donors_.size(); ++i) {
+            const TLevel& l = donors_[i];
+            errors += StoredIonizedError(StoreDouble(l.N * donorComplements_[i]), l.N, DonorExponent(l, Ef, kT));
+        }
+        for (std::size_t i = 0; i < acceptors_.size(); ++i) {
+            const TLevel& a = acceptors_[i];
+            errors += StoredIonizedError(StoreDouble(a.N * acceptorComplements_[i]), a.N, AcceptorExponent(a, Ef, kT));
+        }
+        return UndecidedBalanceMargin(errors);
+    }
+
+    // The net charge at Ef with the impurities counted as their totals less
+    // their neutral parts: no cancellation where the totals balance.
+    long double UncancelledBalance(double Ef) const
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        TUncancelledBalance balance(totalAcceptors_ - totalDonors_);
+        balance.AddElectrons(std::log(static_cast<long double>(band_.Nc)) + LogFreeCarrierFactor(ElectronEta(Ef)));
+        balance.AddHoles(std::log(static_cast<long double>(band_.Nv)) + LogFreeCarrierFactor(HoleEta(Ef)));
+        for (const TLevel& l : donors_)
+            balance.AddDonor(l.N, DonorExponent(l, Ef, kT));
+        for (const TLevel& a : acceptors_)
+            balance.AddAcceptor(a.N, AcceptorExponent(a, Ef, kT));
+        return balance.Value();
+    }
+
     // d(balance)/d(Ef) per eV, summed as the precise entry sums it.
     long double Slope(double Ef, const TTrialDensities& d) const
     {
@@ -260,6 +302,20 @@ public:
     long double HoleEta(double Ef) const { return (static_cast<long double>(band_.Ev) - Ef) / ThermalEnergy(band_.T); }
 
 private:
+    // ln(n / Nc) at eta (and ln(p / Nv)): eta itself, or ln F_1/2(eta).
+    long double LogFreeCarrierFactor(long double eta) const
+    {
+        return model_.Statistics == TCarrierStatistics::FermiDirac ? LogFermiDiracHalf(eta) : eta;
+    }
+
+    static long double LevelTotal(const std::vector<TLevel>& levels)
+    {
+        long double total = 0.0L;
+        for (const TLevel& l : levels)
+            total += l.N;
+        return total;
+    }
+
     // c(1 - c) of species i's occupancy complement c at exponent x. The first
     // species takes the precise entry's form, so that the sweep's model steps
     // exactly as that entry does; further ones reuse the complement of the
@@ -277,8 +333,10 @@ private:
     std::vector<TLevel> acceptors_;
     std::vector<long double> donorComplements_;
     std::vector<long double> acceptorComplements_;
-    double complementsAt_ = NAN; // the level the complements belong to
-    TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report
+    long double totalDonors_ = 0.0L;    // ΣNd, summed in the extended type
+    long double totalAcceptors_ = 0.0L; // ΣNa
+    double complementsAt_ = NAN;        // the level the complements belong to
+    TExpOverflowCounter probes_;        // an overflowing occupancy is exactly 0 here: nothing to report
 };
 
 } // namespace

@@ -31,6 +31,10 @@ inline constexpr int EvaluationLimit = 5000;
 // and doubles its step at most this often before falling back to the band edges.
 inline constexpr long double HintStepInUlps = 4.0L;
 inline constexpr int HintWideningLimit = 40;
+// The stored densities place a level when their rounding moves the root by
+// less than this many doubles of the gap's size; elsewhere the balance is formed without the
+// cancellation of the ionized impurities.
+inline constexpr long double PlacedWithinUlps = 16.0L;
 // Beyond this |x|, e^x + 2 + e^-x overflows the extended range: f(1 - f) is 0.
 inline constexpr long double OccupancySlopeCutoff = 11000.0L;
 
@@ -47,8 +51,12 @@ inline bool NoDoubleBetween(double lo, double hi) { return std::nextafter(lo, hi
 } // namespace neutrality
 
 // The search state: F(lo) < 0 <= F(hi). TModel gives Band() (the band edges
-// and T), Balance(Ef, d) (n + NaMinus - p - NdPlus, filling d) and
-// Slope(Ef, d) (its derivative per eV at the densities d of Ef).
+// and T), Balance(Ef, d) (n + NaMinus - p - NdPlus of the stored densities,
+// filling d), UndecidedMargin(Ef, d) (how far that balance may lie from the
+// model's), UncancelledBalance(Ef) (the balance free of the cancellation of
+// the ionized impurities, asked for within that margin where the stored
+// densities cannot place the level) and Slope(Ef, d) (its derivative per eV
+// at the densities d of Ef).
 template <class TModel>
 class TNeutralitySearch {
 public:
@@ -59,7 +67,9 @@ public:
         ++evaluations_;
         if (evaluations_ > neutrality::EvaluationLimit)
             throw ModelDomainError("the neutrality search did not close its bracket");
-        const long double balance = model_.Balance(Ef, d);
+        long double balance = model_.Balance(Ef, d);
+        if (std::fabs(balance) <= model_.UndecidedMargin(Ef, d) && !PlacesLevel(Ef, d))
+            balance = model_.UncancelledBalance(Ef);
         (balance >= 0.0L ? upper_ : lower_) = {Ef, balance};
         return balance;
     }
@@ -152,6 +162,19 @@ public:
     int Evaluations() const { return evaluations_; }
 
 private:
+    // True when the stored densities place the root to within a few doubles
+    // of the gap's size: their rounding shifts the balance by less than its
+    // change over that span. Where large ionized densities cancel (equal
+    // totals of donors and acceptors) it shifts it over a wide range of
+    // levels, and where they underflow it says nothing.
+    bool PlacesLevel(double Ef, const TTrialDensities& d) const
+    {
+        const long double scale =
+            std::fmax(std::fabs(static_cast<long double>(Ef)), static_cast<long double>(band_.Ec) - band_.Ev);
+        const long double span = neutrality::PlacedWithinUlps * scale * std::numeric_limits<double>::epsilon();
+        return model_.UndecidedMargin(Ef, d) < model_.Slope(Ef, d) * span;
+    }
+
     void CheckWidening(long double widthInKT, const char* side) const
     {
         if (widthInKT > neutrality::LargestWideningInKT)

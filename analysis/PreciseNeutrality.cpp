@@ -2,6 +2,7 @@
 #include "analysis/PreciseNeutrality.h"
 
 #include "analysis/NeutralitySearch.h"
+#include "analysis/UncancelledBalance.h"
 #include "engine/FermiSolver.h"
 
 #include <cmath>
@@ -47,9 +48,44 @@ public:
         return ChargeBalance(d);
     }
 
+    long double UndecidedMargin(double Ef, const TTrialDensities& d) const
+    {
+        const TExponents x = ExponentsAt(Ef);
+        return UndecidedBalanceMargin(StoredExponentialError(d.n, x.ElectronEta) +
+                                      StoredExponentialError(d.p, x.HoleEta) +
+                                      StoredIonizedError(d.NdPlus, params_.Nd1, x.Donor) +
+                                      StoredIonizedError(d.NaMinus, params_.Na1, x.Acceptor));
+    }
+
+    long double UncancelledBalance(double Ef) const
+    {
+        const TExponents x = ExponentsAt(Ef);
+        TUncancelledBalance balance(static_cast<long double>(params_.Na1) - params_.Nd1);
+        balance.AddElectrons(std::log(static_cast<long double>(band_.Nc)) + x.ElectronEta);
+        balance.AddHoles(std::log(static_cast<long double>(band_.Nv)) + x.HoleEta);
+        balance.AddDonor(params_.Nd1, x.Donor);
+        balance.AddAcceptor(params_.Na1, x.Acceptor);
+        return balance.Value();
+    }
+
     long double Slope(double Ef, const TTrialDensities& d) const { return BalanceSlope(band_, params_, d, Ef); }
 
 private:
+    // The exponents of n = Nc e^ElectronEta, p = Nv e^HoleEta and of the
+    // ionized fractions 1 / (e^x + 1) at Ef.
+    struct TExponents {
+        long double ElectronEta;
+        long double HoleEta;
+        long double Donor;
+        long double Acceptor;
+    };
+    TExponents ExponentsAt(double Ef) const
+    {
+        const long double kT = ThermalEnergy(band_.T);
+        const long double ef = Ef;
+        return {(ef - band_.Ec) / kT, (band_.Ev - ef) / kT, (ef - band_.Ed) / kT, (band_.Ea - ef) / kT};
+    }
+
     const TBandState& band_;
     const TDopingParams& params_;
     TExpOverflowCounter probes_; // an overflowing occupancy is exactly 0 here: nothing to report

@@ -59,6 +59,17 @@ const std::vector<TGeneralCase>& ReferenceCases()
         {"ThreeSpeciesDeepAcceptor150K", 150.0, Model(FD, {{45, 1e17, 2}}, {{45, 1e15, 4}, {560, 2e16, 1}})},
         {"FiveSpeciesFermiDirac1500K", 1500.0,
          Model(FD, {{45, 1e19, 2}, {54, 1e18, 2}, {350, 1e15, 1}}, {{45, 1e17, 4}, {160, 1e16, 4}})},
+        // Totals that balance exactly: the ionized densities cancel to the
+        // last bit, and only the neutral parts place the level.
+        {"Compensated1e16Boltzmann10K", 10.0, Model(MB, {{45, 1e16, 1}}, {{45, 1e16, 1}})},
+        {"Compensated1e16Boltzmann100K", 100.0, Model(MB, {{45, 1e16, 1}}, {{45, 1e16, 1}})},
+        {"Compensated1e20FermiDirac2K", 2.0, Model(FD, {{45, 1e20, 2}}, {{45, 1e20, 4}})},
+        {"Compensated1e20FermiDirac54K", 54.0, Model(FD, {{45, 1e20, 2}}, {{45, 1e20, 4}})},
+        {"CompensatedByAFurtherAcceptor10K", 10.0, Model(MB, {{45, 1e16, 1}}, {{45, 5e15, 1}, {45, 5e15, 1}})},
+        {"CompensatedByAFurtherAcceptor100K", 100.0, Model(MB, {{45, 1e16, 1}}, {{45, 5e15, 1}, {45, 5e15, 1}})},
+        {"UndopedFermiDirac2K", 2.0, Model(FD, {{45, 0, 1}}, {{45, 0, 1}})},
+        {"UndopedFermiDirac7K", 7.0, Model(FD, {{45, 0, 1}}, {{45, 0, 1}})},
+        {"UndopedBoltzmannBelowTheExtendedRange0p3K", 0.3, Model(MB, {{45, 0, 1}}, {{45, 0, 1}})},
     };
     return cases;
 }
@@ -71,6 +82,8 @@ TEST_P(GeneralModelReference, AgreesWithTheReferenceToOnePartInABillion)
     const TPreciseSolution s = SolveGeneralNeutrality(c.T, c.Model);
     const TRefSolution r = ReferenceSolve(c.T, ReferenceOf(c.Model));
     EXPECT_TRUE(RelativelyNear(s.Ef, static_cast<double>(r.Ef), 1e-9));
+    EXPECT_TRUE(RelativelyNear(s.LnN, static_cast<double>(r.LnN), 1e-9));
+    EXPECT_TRUE(RelativelyNear(s.LnP, static_cast<double>(r.LnP), 1e-9));
     for (const auto& [actual, expected, name] : {std::tuple{s.n, r.n, "n"}, std::tuple{s.p, r.p, "p"}}) {
         if (expected < 1e-300L) // beyond a double: the model stores 0 or a subnormal
             EXPECT_LT(actual, 1e-300) << name;
@@ -94,6 +107,22 @@ TEST(GeneralModelFermiDiracIntegral, MatchesQuadratureAcrossTheRanges)
     }
 }
 
+// The sweep's model at exact compensation, where the stored ionized densities
+// are equal over a wide range of levels: the precise entry places the level
+// where the reference does, at every temperature of a sweep.
+TEST(PreciseEntryCompensated, AgreesWithTheReferenceAtEveryTemperature)
+{
+    const TDopingParams params{45, 45, 1e16, 1e16};
+    for (const double T : {10.0, 20.0, 50.0, 100.0, 150.0, 300.0, 1000.0}) {
+        const TPreciseSolution s = SolveNeutralityPrecisely(T, params);
+        const TRefSolution r = ReferenceSolve(T, ReferenceOf(SweepModelOf(params)));
+        SCOPED_TRACE("T " + std::to_string(T));
+        EXPECT_TRUE(RelativelyNear(s.Ef, static_cast<double>(r.Ef), 1e-12));
+        EXPECT_TRUE(RelativelyNear(s.LnN, static_cast<double>(r.LnN), 1e-12));
+        EXPECT_TRUE(RelativelyNear(s.LnP, static_cast<double>(r.LnP), 1e-12));
+    }
+}
+
 // With the defaults (Boltzmann, factors 1, one species each) the general
 // model is the precise entry: the same level, densities and evaluations.
 TEST(GeneralModelDefaults, EqualsThePreciseEntryBitForBit)
@@ -103,6 +132,7 @@ TEST(GeneralModelDefaults, EqualsThePreciseEntryBitForBit)
         {300.0, {39, 45, 1e10, 1e16}}, {17.0, {39, 45, 1e19, 5e18}},   {800.0, {39, 45, 0, 0}},
         {25.0, {400, 45, 1e15, 1e12}}, {300.0, {39, 45, 1e20, 1e10}},  {300.0, {39, 45, 1e10, 1e20}},
         {2.0, {45, 45, 1e16, 1e13}},   {1500.0, {45, 45, 1e16, 1e13}}, {3.7, {1100, 900, 1e14, 1e14}},
+        {10.0, {45, 45, 1e16, 1e16}},  {100.0, {45, 60, 1e16, 1e16}},  {0.3, {45, 45, 0, 0}},
     };
     for (const auto& [T, params] : cases) {
         const TPreciseSolution expected = SolveNeutralityPrecisely(T, params);

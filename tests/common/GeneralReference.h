@@ -3,7 +3,9 @@
 // code it checks: silicon's band model with the constants copied as numbers,
 // free carriers by Boltzmann statistics or by the Fermi-Dirac integral of
 // order 1/2 (by quadrature), each donor and acceptor species with its
-// degeneracy factor, and the neutral level by bisection in long double.
+// degeneracy factor, and the neutral level by bisection in long double on a
+// net charge written so that equal totals of donors and acceptors cannot
+// cancel.
 // Fits of many points may give it GSL's F_1/2 instead of the quadrature.
 #pragma once
 
@@ -55,10 +57,26 @@ struct TRefSolution {
     long double LnP = 0.0L;
 };
 
-// 1 / (g e^x + 1) without overflow.
-inline long double ReferenceOccupancyComplement(long double x, long double g)
+// ln of an impurity's neutral fraction g e^x / (g e^x + 1), x its level's
+// distance below Ef in kT (donor) or above Ef (acceptor), without overflow.
+inline long double ReferenceLnNeutralFraction(long double x, long double g)
 {
-    return x > 0.0L ? std::exp(-x) / (std::exp(-x) + g) : 1.0L / (g * std::exp(x) + 1.0L);
+    const long double z = x + std::log(g);
+    return z > 0.0L ? -std::log1p(std::exp(-z)) : z - std::log1p(std::exp(z));
+}
+
+// ln Σ e^t, free of overflow and underflow; -inf for no terms.
+inline long double ReferenceLogSumExp(const std::vector<long double>& terms)
+{
+    long double largest = -INFINITY;
+    for (const long double t : terms)
+        largest = std::fmax(largest, t);
+    if (largest == -INFINITY)
+        return largest;
+    long double sum = 0.0L;
+    for (const long double t : terms)
+        sum += std::exp(t - largest);
+    return largest + std::log(sum);
 }
 
 inline TRefSolution ReferenceSolve(long double T, const TRefModel& m)
@@ -68,27 +86,43 @@ inline TRefSolution ReferenceSolve(long double T, const TRefModel& m)
     const long double lnNc = std::log(4.83e15L * std::pow(0.33L, 1.5L) * std::pow(T, 1.5L));
     const long double lnNv = std::log(4.83e15L * std::pow(0.55L, 1.5L) * std::pow(T, 1.5L));
     auto lnFreeCarriers = [&](long double eta) { return m.FermiDirac ? std::log(m.FermiHalf(eta)) : eta; };
-    auto densities = [&](long double Ef, TRefSolution& s) {
+    // The net charge n + ΣNa⁻ − p − ΣNd⁺ written as (ΣNa − ΣNd) + (n + ΣNd⁰) −
+    // (p + ΣNa⁰), the small terms as logarithms: where the totals are equal
+    // only their comparison is returned (its sign is all the bisection uses),
+    // so ionized densities that cancel cannot hide the root.
+    auto netCharge = [&](long double Ef, TRefSolution& s) {
         s.LnN = lnNc + lnFreeCarriers((Ef - Eg) / kT);
         s.LnP = lnNv + lnFreeCarriers(-Ef / kT);
         s.n = std::exp(s.LnN);
         s.p = std::exp(s.LnP);
-        long double balance = s.n - s.p;
-        for (const TRefSpecies& d : m.Donors)
-            balance -= d.N * ReferenceOccupancyComplement((Ef - (Eg - d.DepthMeV / 1000.0L)) / kT, d.g);
-        for (const TRefSpecies& a : m.Acceptors)
-            balance += a.N * ReferenceOccupancyComplement((a.DepthMeV / 1000.0L - Ef) / kT, a.g);
-        return balance;
+        long double donors = 0.0L;
+        long double acceptors = 0.0L;
+        std::vector<long double> lnPositive{s.LnN};
+        std::vector<long double> lnNegative{s.LnP};
+        for (const TRefSpecies& d : m.Donors) {
+            donors += d.N;
+            lnPositive.push_back(std::log(d.N) +
+                                 ReferenceLnNeutralFraction((Ef - (Eg - d.DepthMeV / 1000.0L)) / kT, d.g));
+        }
+        for (const TRefSpecies& a : m.Acceptors) {
+            acceptors += a.N;
+            lnNegative.push_back(std::log(a.N) + ReferenceLnNeutralFraction((a.DepthMeV / 1000.0L - Ef) / kT, a.g));
+        }
+        const long double lnPlus = ReferenceLogSumExp(lnPositive);
+        const long double lnMinus = ReferenceLogSumExp(lnNegative);
+        if (acceptors != donors)
+            return (acceptors - donors) + std::exp(lnPlus) - std::exp(lnMinus);
+        return lnPlus - lnMinus;
     };
     long double lo = -1.0L;
     long double hi = Eg + 1.0L;
     TRefSolution s;
     for (int i = 0; i < 100; ++i) {
         const long double mid = 0.5L * (lo + hi);
-        (densities(mid, s) >= 0.0L ? hi : lo) = mid;
+        (netCharge(mid, s) >= 0.0L ? hi : lo) = mid;
     }
     s.Ef = 0.5L * (lo + hi);
-    densities(s.Ef, s);
+    netCharge(s.Ef, s);
     return s;
 }
 
