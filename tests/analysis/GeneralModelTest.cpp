@@ -6,10 +6,12 @@
 // quadrature, the root by bisection), from 2 K to 1500 K.
 #include "analysis/GeneralModel.h"
 
+#include "tests/common/FitTestData.h"
 #include "tests/common/GeneralReference.h"
 #include "tests/common/TestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ using sc::testing::ReferenceFermiHalf;
 using sc::testing::ReferenceOf;
 using sc::testing::ReferenceSolve;
 using sc::testing::RelativelyNear;
+using sc::testing::TRefModel;
 using sc::testing::TRefSolution;
 
 // ---- The cases.
@@ -121,6 +124,40 @@ TEST(PreciseEntryCompensated, AgreesWithTheReferenceAtEveryTemperature)
         EXPECT_TRUE(RelativelyNear(s.LnN, static_cast<double>(r.LnN), 1e-12));
         EXPECT_TRUE(RelativelyNear(s.LnP, static_cast<double>(r.LnP), 1e-12));
     }
+}
+
+// A grid about exact compensation: equal totals split over one or two
+// species and totals a few parts in 1e12 apart, both statistics, 2 K to
+// 1500 K. Every level agrees with the reference (F_1/2 from GSL, the
+// quadrature being slow) to a billionth of kT.
+TEST(GeneralModelCompensationGrid, AgreesWithTheReferenceToABillionthOfKT)
+{
+    struct TSplit {
+        const char* Name;
+        std::vector<TImpuritySpecies> Donors;
+        std::vector<TImpuritySpecies> Acceptors;
+    };
+    const std::vector<TSplit> splits = {
+        {"equal", {{45, 1e16, 2}}, {{45, 1e16, 4}}},
+        {"equal 1e20", {{45, 1e20, 2}}, {{60, 1e20, 4}}},
+        {"equal over two acceptors", {{45, 1e16, 2}}, {{45, 5e15, 4}, {160, 5e15, 4}}},
+        {"acceptors ahead by 4e-12", {{45, 1e16, 2}}, {{45, 1.000000000004e16, 4}}},
+        {"donors ahead by 4e-12", {{45, 1.000000000004e16, 2}}, {{45, 1e16, 4}}},
+    };
+    long double worst = 0.0L;
+    for (const TSplit& split : splits)
+        for (const TCarrierStatistics statistics : {MB, FD})
+            for (const double T : {2.0, 10.0, 30.0, 77.0, 150.0, 300.0, 1500.0}) {
+                const TGeneralModel model = Model(statistics, split.Donors, split.Acceptors);
+                const TPreciseSolution s = SolveGeneralNeutrality(T, model);
+                TRefModel reference = ReferenceOf(model);
+                reference.FermiHalf = sc::testing::GslFermiHalf;
+                const TRefSolution r = ReferenceSolve(T, reference);
+                const long double offInKT = std::fabs(s.Ef - r.Ef) / (8.617e-5L * T);
+                worst = std::fmax(worst, offInKT);
+                EXPECT_LT(offInKT, 1e-9L) << split.Name << ", " << StatisticsName(statistics) << ", T " << T;
+            }
+    std::printf("largest distance from the reference: %.3Lg kT\n", worst);
 }
 
 // With the defaults (Boltzmann, factors 1, one species each) the general
