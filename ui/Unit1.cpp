@@ -9,6 +9,7 @@
 #include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/ExpOverflowBox.h"
+#include "ui/ModelChoiceText.h"
 #include "ui/Unit2.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
@@ -28,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -221,6 +223,12 @@ void TForm1::CreateAnalysisMenu()
     Regimes1 = Analysis1->addAction(QStringLiteral("温度領域を表示(&R)"));
     Regimes1->setObjectName(QStringLiteral("Regimes1"));
     Regimes1->setCheckable(true);
+    Analysis1->addSeparator();
+    ModelOptions1 = Analysis1->addAction(QStringLiteral("モデル設定(&O)..."));
+    ModelOptions1->setObjectName(QStringLiteral("ModelOptions1"));
+    GeneralRun1 = Analysis1->addAction(QStringLiteral("一般モデルで計算(&G)"));
+    GeneralRun1->setObjectName(QStringLiteral("GeneralRun1"));
+    AskModelChoice = [this](const sc::TModelChoice& current) { return sc::AskModelChoiceInDialog(this, current); };
     OpenMeasuredDialog1 = {QFileDialog::AcceptOpen, {sc::MeasuredFileFilter, sc::AnyFileFilter}, {sc::TextFileSuffix}};
     AskMeasuredFileName = [this] { return sc::RunFileDialog(this, OpenMeasuredDialog1); };
     AskMeasuredCarrier = [this](const QString& fileName) { return sc::AskCarrierInBox(this, fileName); };
@@ -358,6 +366,8 @@ void TForm1::ConnectHandlers()
     bind(OpenMeasured1, &QAction::triggered, &TForm1::OpenMeasured1Click);
     bind(Regimes1, &QAction::triggered, &TForm1::Regimes1Click);
     bind(Fit1, &QAction::triggered, &TForm1::Fit1Click);
+    bind(ModelOptions1, &QAction::triggered, &TForm1::ModelOptions1Click);
+    bind(GeneralRun1, &QAction::triggered, &TForm1::GeneralRun1Click);
 }
 
 void TForm1::SetInitialTexts()
@@ -500,8 +510,59 @@ void TForm1::Fit1Click()
     sc::ConnectGuarded(dialog, &TFitDialog::ParametersApplied, this, &TForm1::ApplyFittedParameters);
     sc::ConnectGuarded(dialog, &TFitDialog::CurveFitted, this, &TForm1::ShowFittedCurve);
     fitDialog_ = dialog;
+    dialog->SetModelChoice(modelChoice_);
     dialog->ShowRegimeMarkers(Regimes1->isChecked());
     dialog->show();
+}
+
+void TForm1::ModelOptions1Click()
+{
+    const std::optional<sc::TModelChoice> choice = AskModelChoice(modelChoice_);
+    if (!choice)
+        return;
+    modelChoice_ = *choice;
+    ShowModelChoice();
+    if (fitDialog_)
+        fitDialog_->SetModelChoice(modelChoice_);
+}
+
+void TForm1::ShowModelChoice()
+{
+    const bool shown = !sc::IsSweepModelChoice(modelChoice_);
+    if (!ModelStatusLabel) {
+        if (!shown)
+            return;
+        statusBar()->hide(); // shown below, as the window grows by its height
+        ModelStatusLabel = new QLabel(statusBar());
+        ModelStatusLabel->setObjectName(QStringLiteral("ModelStatusLabel"));
+        statusBar()->addWidget(ModelStatusLabel);
+    }
+    ModelStatusLabel->setText(QStringLiteral("モデル: ") + sc::ModelChoiceSummary(modelChoice_));
+    if (statusBar()->isHidden() != shown)
+        return;
+    const int barHeight = statusBar()->sizeHint().height();
+    statusBar()->setVisible(shown);
+    resize(width(), height() + (shown ? barHeight : -barHeight));
+}
+
+void TForm1::GeneralRun1Click()
+{
+    const sc::TParameterTexts texts = ParameterTexts();
+    const sc::TDopingParams params = sc::ConvertParameterTexts(texts, decimalSeparator_.toStdString());
+    sc::TModelChoice choice = modelChoice_;
+    choice.Temperatures = sc::TTemperatureSteps{};
+    const sc::TSweepOutcome outcome = sc::RunGeneralSweep(params, choice);
+    const QString label = sc::GeneralRunLabel(choice, texts);
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        series->BeginRun(label);
+    for (const sc::TSolvedRow& row : outcome.Rows) {
+        const sc::TResultRow& values = row.Values;
+        const double x = sc::ChartAbscissa(values.T);
+        Series1().AddPoint(x, values.Ef, values.T);
+        Series2().AddPoint(x, values.n, values.T);
+        Series3().AddPoint(x, values.p, values.T);
+        Series4().AddPoint(x, values.Eg, values.T);
+    }
 }
 
 void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)

@@ -11,6 +11,7 @@
 #include "engine/Sweep.h"
 #include "ui/CarrierBox.h"
 #include "ui/Unit3.h"
+#include "ui/Unit4.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>
@@ -69,6 +70,14 @@ public:
     // 解析 menu: the fit dialog (or the open one raised) on the measured data,
     // asking for a file as OpenMeasured1 does when the window holds none.
     void Fit1Click();
+    // 解析 menu: the model dialog (AskModelChoice) on the session's model
+    // choice; an accepted choice holds for the general run and the fits.
+    void ModelOptions1Click();
+    // 解析 menu: the general model of the four parameter texts (read as START
+    // reads them) and the session's model choice over 10-1000 K, added to
+    // the four charts as a run named by GeneralRunLabel. The grid, the
+    // computed table and the regime markers stay as they are.
+    void GeneralRun1Click();
 
     // The view operations through which runs and Open change what is shown.
     void ClearResults() override;
@@ -132,6 +141,11 @@ public:
     QAction* OpenMeasured1 = nullptr;
     QAction* Fit1 = nullptr;
     QAction* Regimes1 = nullptr;
+    QAction* ModelOptions1 = nullptr;
+    QAction* GeneralRun1 = nullptr;
+    // The status bar's summary of a model choice other than the sweep's
+    // (the status bar is hidden while the choice is the sweep's).
+    QLabel* ModelStatusLabel = nullptr;
     QMenu* Help1 = nullptr;
     QAction* N2 = nullptr;
 
@@ -146,6 +160,8 @@ public:
     sc::TFileDialogSettings OpenMeasuredDialog1;
     sc::TFileNameRequest AskMeasuredFileName;
     sc::TCarrierRequest AskMeasuredCarrier;
+    // How the user is asked for the model choice (the model dialog unless replaced).
+    sc::TModelChoiceRequest AskModelChoice;
 
     // The window's data: zero at creation.
     sc::TResultTable ComputedTable;
@@ -158,6 +174,8 @@ public:
     const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return measuredPoints_; }
     sc::TCarrier MeasuredCarrier() const { return measuredCarrier_; }
     const QString& MeasuredFileName() const { return measuredFileName_; }
+    // The session's model choice beyond the four parameters (the sweep's at start-up).
+    const sc::TModelChoice& ModelChoice() const { return modelChoice_; }
 
 protected:
     // Re-reads the decimal separator when the user's locale changes.
@@ -194,6 +212,9 @@ private:
     // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
     void ApplyFittedParameters(const sc::TDopingParams& params);
     void ShowFittedCurve(const sc::TFittedCurveRun& curve);
+    // The status bar shows the model choice when it is not the sweep's; the
+    // window grows by the bar's height so that the client area keeps its size.
+    void ShowModelChoice();
 
     QString decimalSeparator_;
     // The name of the run that the next shown row starts on the charts
@@ -207,6 +228,7 @@ private:
     sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
     QString measuredFileName_;
     QPointer<TFitDialog> fitDialog_;
+    sc::TModelChoice modelChoice_;
 };
 
 // The one main window, created at start-up.

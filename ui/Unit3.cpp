@@ -10,6 +10,7 @@
 #include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/FitResultText.h"
+#include "ui/ModelChoiceText.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ResidualPlot.h"
 
@@ -89,7 +90,7 @@ void RunFitJob(TFitJob& job)
 {
     try {
         job.Result = FitCarrierDensity(job.Points, job.Setup);
-        job.Curve = FittedCurveTable(job.Result->Best);
+        job.Curve = FittedCurveTable(job.Result->Best, job.Setup.Model);
         FindFittedRegimes(job);
     } catch (const FitCancelledError&) {
         job.Cancelled = true; // the user's own request: the dialog says so, no error box
@@ -168,6 +169,11 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     DataLabel->setObjectName(QStringLiteral("DataLabel"));
     DataLabel->setToolTip(fileName_);
     layout->addWidget(DataLabel);
+    ModelLabel = new QLabel(this);
+    ModelLabel->setObjectName(QStringLiteral("ModelLabel"));
+    ModelLabel->setWordWrap(true);
+    ModelLabel->hide(); // shown for a model other than the sweep's
+    layout->addWidget(ModelLabel);
     CreateInputs();
     CreateResults();
     CreateButtons();
@@ -374,6 +380,7 @@ sc::TFitSetup TFitDialog::SetupFromControls() const
     const sc::TParameterTexts texts{StartEdits[0]->text().toStdString(), StartEdits[1]->text().toStdString(),
                                     StartEdits[2]->text().toStdString(), StartEdits[3]->text().toStdString()};
     setup.Values = sc::ConvertParameterTexts(texts, decimalSeparator_.toStdString());
+    setup.Model = model_;
     for (std::size_t i = 0; i < FreeBoxes.size(); ++i) {
         setup.Free[i] = FreeBoxes[i]->isChecked();
         // A free parameter's start is the user's own text.
@@ -396,6 +403,15 @@ void TFitDialog::FitButtonClick()
     SetFitting(true);
     StatusLabel->setText(QStringLiteral("状態: フィット中…（キャンセルで中止できます）"));
     watcher_.setFuture(QtConcurrent::run([job] { sc::RunFitJob(*job); }));
+}
+
+void TFitDialog::SetModelChoice(const sc::TModelChoice& choice)
+{
+    model_ = choice;
+    model_.Temperatures = sc::TTemperatureSteps{}; // the fit evaluates the measured temperatures
+    const bool shown = !sc::IsSweepModelChoice(model_);
+    ModelLabel->setText(QStringLiteral("モデル: ") + sc::ModelChoiceSummary(model_));
+    ModelLabel->setVisible(shown);
 }
 
 void TFitDialog::CancelButtonClick()

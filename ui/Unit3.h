@@ -89,6 +89,9 @@ public:
     // The setup the controls give: carrier, free parameters, values read from the texts.
     // Throws ConversionError (or FloatOverflowError) for the first bad text, in the boxes' order.
     sc::TFitSetup SetupFromControls() const;
+    // The model beyond the four parameters the next fit uses (its temperatures
+    // aside); ModelLabel names it when it is not the sweep's.
+    void SetModelChoice(const sc::TModelChoice& choice);
     // Markers of the last fit's regime temperatures on the residuals while
     // shown (the window's 温度領域を表示), none otherwise.
     void ShowRegimeMarkers(bool shown);
@@ -98,6 +101,7 @@ public:
 
     // Controls (objectName alike).
     QLabel* DataLabel = nullptr;
+    QLabel* ModelLabel = nullptr;
     QRadioButton* ElectronsButton = nullptr;
     QRadioButton* HolesButton = nullptr;
     std::array<QCheckBox*, sc::FitParameterCount> FreeBoxes{};  // by TFitParameter
@@ -149,4 +153,5 @@ private:
     QFutureWatcher<void> watcher_;
     std::optional<sc::TCompletedFit> last_;
     bool regimeMarkersShown_ = false;
+    sc::TModelChoice model_;
 };

@@ -11,6 +11,7 @@ int RunAboutBoxTests(int argc, char* argv[]);
 int RunAnalysisMenuTests(int argc, char* argv[]);
 int RunFitDialogTests(int argc, char* argv[]);
 int RunAnalysisFaultTextTests(int argc, char* argv[]);
+int RunModelOptionsTests(int argc, char* argv[]);
 
 int main(int argc, char* argv[])
 {
@@ -18,8 +19,8 @@ int main(int argc, char* argv[])
     QTranslator qtTranslator;
     sc::PrepareApplication(app, qtTranslator);
     int failures = 0;
-    for (int (*run)(int, char**) :
-         {RunMainWindowTests, RunAboutBoxTests, RunAnalysisMenuTests, RunFitDialogTests, RunAnalysisFaultTextTests})
+    for (int (*run)(int, char**) : {RunMainWindowTests, RunAboutBoxTests, RunAnalysisMenuTests, RunFitDialogTests,
+                                    RunAnalysisFaultTextTests, RunModelOptionsTests})
         failures += run(argc, argv);
     return failures == 0 ? 0 : 1;
 }
