@@ -6,6 +6,7 @@
 #include "base/FileDescriptor.h"
 #include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
+#include "cli/AnalysisText.h"
 #include "cli/CsvText.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
@@ -236,6 +237,10 @@ void WriteGeneralSweepCsv(const TDopingParams& params, const TModelChoice& choic
 
 void ExecuteCommand(const TCommandLine& command)
 {
+    // Each text is checked first, in the window's order, so that a bad one is named with its option.
+    if (!command.OpenFile)
+        for (const TParameterOption& option : ParameterOptions)
+            ConvertOptionText(option.Name, command.Texts.*option.Text);
     // A file is replaced only by a complete copy, so bad input or a failed
     // sweep never touches the output file; a streamed sweep writes into that
     // copy as it goes.
