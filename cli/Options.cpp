@@ -83,15 +83,16 @@ Standard error:
 Output file (-o):
   Written only after everything is computed; a CSV of the model options is
   written into the complete copy (or, for a file written in place, a
-  temporary file) as its rows are solved, so that any length of sweep
-  needs little memory, and on standard output as it goes. "-" is standard output, and so
-  is a name of the file standard output already writes (/dev/stdout), which
-  is appended to when standard output appends. A regular file is replaced by
-  a complete copy when the copy can keep its owner, group, mode, ACL and
-  extended attributes and it has no other links; otherwise it is written in
-  place. A pipe, terminal or device is written into. A name that cannot be
-  opened for writing is not written; after an error an existing file keeps
-  its contents (unless written in place, which the message then says) and
+  temporary file) as its rows are solved, so that a sweep of any length
+  needs little memory, and to standard output as it goes. "-" is standard
+  output, and so is a name of the file standard output already writes
+  (/dev/stdout), which is appended to when standard output appends. A
+  regular file is replaced by a complete copy when the copy can keep its
+  owner, group, mode, ACL and extended attributes and it has no other
+  links; otherwise it is written in place. A pipe, terminal or device is
+  written into. A name that cannot be opened for writing is not written;
+  after an error an existing file keeps its contents (unless written in
+  place, which the message then says) and
   no new file is left behind.
 
 Exit status:
