@@ -2,6 +2,7 @@
 #include "analysis/GeneralSweep.h"
 
 #include "base/NumberText.h"
+#include "engine/Errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,30 @@ TSolverStatus StatusOf(const TPreciseSolution& s)
     if (s.Ef < s.Band.Ev)
         return TSolverStatus::BelowValenceBand;
     return TSolverStatus::Converged;
+}
+
+// True where the band model cannot give the densities a logarithm at T: the
+// densities of states fall as T^(3/2) and are 0 below some 1e-226 K, and
+// 1000/T leaves the double range below some 1e-306 K.
+bool DensitiesOfStatesVanish(double T)
+{
+    try {
+        const TBandState band = EvaluateBandModel(T, TDopingParams{});
+        return !(band.Nc > 0.0) || !(band.Nv > 0.0);
+    } catch (const FloatOverflowError&) {
+        return true;
+    }
+}
+
+// True where the band gap has closed at T; far beyond the closing
+// temperature the gap's own terms leave the double range.
+bool BandGapClosed(double T)
+{
+    try {
+        return !(EvaluateBandModel(T, TDopingParams{}).Eg > 0.0);
+    } catch (const FloatOverflowError&) {
+        return true;
+    }
 }
 
 double RelativeDifference(double value, double reference)
@@ -42,7 +67,7 @@ TGeneralModel ModelOf(const TDopingParams& params, const TModelChoice& choice)
     return model;
 }
 
-std::vector<double> SweepTemperatures(const TTemperatureSteps& steps)
+std::size_t SweepTemperatureCount(const TTemperatureSteps& steps)
 {
     if (!std::isfinite(steps.From) || !std::isfinite(steps.To) || !std::isfinite(steps.Step))
         throw ModelDomainError("the temperatures must be finite");
@@ -51,65 +76,85 @@ std::vector<double> SweepTemperatures(const TTemperatureSteps& steps)
     const double count = std::floor((steps.To - steps.From) / steps.Step + StepCountSlack) + 1.0;
     if (!(count <= static_cast<double>(MaxSweepTemperatures)))
         throw ModelDomainError("a sweep holds at most " + std::to_string(MaxSweepTemperatures) + " temperatures");
+    return static_cast<std::size_t>(count);
+}
+
+double SweepTemperatureAt(const TTemperatureSteps& steps, std::size_t i)
+{
+    return std::min(steps.From + static_cast<double>(i) * steps.Step, steps.To);
+}
+
+std::vector<double> SweepTemperatures(const TTemperatureSteps& steps)
+{
+    const std::size_t count = SweepTemperatureCount(steps);
     std::vector<double> temperatures;
-    temperatures.reserve(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
-        temperatures.push_back(std::min(steps.From + static_cast<double>(i) * steps.Step, steps.To));
+    temperatures.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        temperatures.push_back(SweepTemperatureAt(steps, i));
     return temperatures;
 }
 
 void CheckTemperatureSteps(const TTemperatureSteps& steps)
 {
-    SweepTemperatures(steps);
-    if (!(EvaluateBandModel(steps.To, TDopingParams{}).Eg > 0.0))
+    SweepTemperatureCount(steps);
+    if (BandGapClosed(steps.To))
         throw ModelDomainError("the band gap has closed at " + FormatGeneralNumber(steps.To, 6) +
                                " K; the highest temperature must stay below that");
+    if (DensitiesOfStatesVanish(steps.From))
+        throw ModelDomainError("the effective densities of states vanish at " + FormatGeneralNumber(steps.From, 6) +
+                               " K; the lowest temperature must stay above that");
 }
 
-TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
+std::string ConductivityTypeOf(const TGeneralModel& model)
+{
+    return ClassifyConductivity(TotalDonors(model), TotalAcceptors(model));
+}
+
+void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow)
 {
     const TGeneralModel model = ModelOf(params, choice);
-    const std::vector<double> temperatures = SweepTemperatures(choice.Temperatures);
-    TSweepOutcome outcome;
-    outcome.Params = params;
-    outcome.ConductivityType = ClassifyConductivity(TotalDonors(model), TotalAcceptors(model));
-    outcome.Rows.reserve(temperatures.size());
-    for (const double T : temperatures) {
+    const std::size_t count = SweepTemperatureCount(choice.Temperatures);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double T = SweepTemperatureAt(choice.Temperatures, i);
         const TPreciseSolution s = SolveGeneralNeutrality(T, model);
         TSolvedRow row;
         row.Values = TResultRow{T, s.Ef, s.n, s.p, s.Band.Eg};
         row.Solution = TFermiSolution{s.Ef, s.n, s.p, s.NdPlus, s.NaMinus, s.Evaluations, StatusOf(s)};
-        outcome.Rows.push_back(row);
+        onRow(row);
     }
+}
+
+TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
+{
+    TSweepOutcome outcome;
+    outcome.Params = params;
+    outcome.ConductivityType = ConductivityTypeOf(ModelOf(params, choice));
+    outcome.Rows.reserve(SweepTemperatureCount(choice.Temperatures));
+    StreamGeneralSweep(params, choice, [&outcome](const TSolvedRow& row) { outcome.Rows.push_back(row); });
     return outcome;
 }
 
-std::vector<double> BoltzmannDeviation(const TGeneralModel& model, const std::vector<TSolvedRow>& rows)
+TBoltzmannComparison::TBoltzmannComparison(const TGeneralModel& model) : boltzmann_(model), fermiDirac_(model)
 {
-    TGeneralModel boltzmann = model;
-    boltzmann.Statistics = TCarrierStatistics::Boltzmann;
-    TGeneralModel fermiDirac = model;
-    fermiDirac.Statistics = TCarrierStatistics::FermiDirac;
-    std::vector<double> deviation;
-    deviation.reserve(rows.size());
-    for (const TSolvedRow& row : rows) {
-        const double T = row.Values.T;
-        const double kT = BoltzmannK * T;
-        const double nearestBand = std::max((row.Values.Ef - row.Values.Eg) / kT, -row.Values.Ef / kT);
-        if (nearestBand < -CloseToBandInKT) {
-            deviation.push_back(0.0);
-            continue;
-        }
-        try {
-            const TPreciseSolution b = SolveGeneralNeutrality(T, boltzmann);
-            const TPreciseSolution f = SolveGeneralNeutrality(T, fermiDirac);
-            deviation.push_back(std::max(RelativeDifference(b.n, f.n), RelativeDifference(b.p, f.p)));
-        } catch (const ModelDomainError&) {
-            // The sweep's row stands; the caller reports the rows it could not compare.
-            deviation.push_back(NAN);
-        }
+    boltzmann_.Statistics = TCarrierStatistics::Boltzmann;
+    fermiDirac_.Statistics = TCarrierStatistics::FermiDirac;
+}
+
+TCarrierDeviation TBoltzmannComparison::At(const TSolvedRow& row) const
+{
+    const double T = row.Values.T;
+    const double kT = BoltzmannK * T;
+    const double nearestBand = std::max((row.Values.Ef - row.Values.Eg) / kT, -row.Values.Ef / kT);
+    if (nearestBand < -CloseToBandInKT)
+        return {};
+    try {
+        const TPreciseSolution b = SolveGeneralNeutrality(T, boltzmann_);
+        const TPreciseSolution f = SolveGeneralNeutrality(T, fermiDirac_);
+        return {RelativeDifference(b.n, f.n), RelativeDifference(b.p, f.p), true};
+    } catch (const ModelDomainError&) {
+        // The sweep's row stands; the caller reports the rows it could not compare.
+        return {NAN, NAN, false};
     }
-    return deviation;
 }
 
 } // namespace sc

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A sweep of the general model over any range of temperatures, the choices
-// that select the model beyond the four parameters, and how far Boltzmann
-// statistics stray from Fermi-Dirac statistics along a sweep.
+// A sweep of the general model over any range of temperatures, whole or row
+// by row as each is solved, the choices that select the model beyond the four
+// parameters, and how far Boltzmann statistics stray from Fermi-Dirac
+// statistics along a sweep.
 #pragma once
 
 #include "analysis/GeneralModel.h"
 #include "engine/Sweep.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace sc {
@@ -41,13 +44,32 @@ bool IsSweepChoice(const TModelChoice& choice);
 // The general model of the four parameters with choice's statistics, factors and species.
 TGeneralModel ModelOf(const TDopingParams& params, const TModelChoice& choice);
 
-// The temperatures of steps. Throws ModelDomainError unless 0 < From <= To,
-// Step > 0, all finite and at most MaxSweepTemperatures of them.
+// How many temperatures steps holds. Throws ModelDomainError unless
+// 0 < From <= To, Step > 0, all finite and at most MaxSweepTemperatures of them.
+std::size_t SweepTemperatureCount(const TTemperatureSteps& steps);
+
+// The temperature at position i (below SweepTemperatureCount) of steps.
+double SweepTemperatureAt(const TTemperatureSteps& steps, std::size_t i);
+
+// The temperatures of steps. Throws where SweepTemperatureCount does.
 std::vector<double> SweepTemperatures(const TTemperatureSteps& steps);
 
-// Throws ModelDomainError where SweepTemperatures does, and where the band
-// gap has closed at steps.To.
+// Throws ModelDomainError where SweepTemperatureCount does, where the band
+// gap has closed at steps.To (or the band model overflows there), and where
+// the effective densities of states vanish at steps.From.
 void CheckTemperatureSteps(const TTemperatureSteps& steps);
+
+// The conductivity type of model's summed concentrations.
+std::string ConductivityTypeOf(const TGeneralModel& model);
+
+// Receives the rows of a sweep in order, each as soon as it is solved.
+using TSolvedRowSink = std::function<void(const TSolvedRow&)>;
+
+// The general model solved at each temperature of choice, each row handed to
+// onRow and not kept, so that a sweep of any length needs no more memory
+// than one row. Rows as RunGeneralSweep stores them. Throws ModelDomainError
+// where a temperature cannot be evaluated, after the rows before it.
+void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow);
 
 // The general model solved at each temperature: rows as the sweep stores
 // them (passes are the trial levels evaluated; the status says where the
@@ -55,13 +77,31 @@ void CheckTemperatureSteps(const TTemperatureSteps& steps);
 // Throws ModelDomainError where a temperature cannot be evaluated.
 TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice);
 
-// At each row of a Boltzmann sweep of model, the larger relative difference
-// of n and p from the Fermi-Dirac result of the same model, both solved
-// precisely. Rows where both carriers lie more than CloseToBandInKT below
-// their band (where the two statistics differ by far less than 1 %) are 0;
-// rows where either cannot be solved precisely (a level too far beyond a
-// band edge, a negative concentration) are NaN.
-std::vector<double> BoltzmannDeviation(const TGeneralModel& model, const std::vector<TSolvedRow>& rows);
+// The relative differences of n and p of Boltzmann statistics from the
+// Fermi-Dirac result at one temperature; Compared is false where either
+// could not be solved precisely (then n and p are NaN).
+struct TCarrierDeviation {
+    double n = 0.0;
+    double p = 0.0;
+    bool Compared = true;
+};
+
+// Compares the rows of a Boltzmann sweep of a model, one at a time, with
+// the Fermi-Dirac result of the same model, both solved precisely.
+class TBoltzmannComparison {
+public:
+    // The comparison for model (whatever its statistics).
+    explicit TBoltzmannComparison(const TGeneralModel& model);
+    // The differences at row. Both 0 where both carriers lie more than
+    // CloseToBandInKT below their band (where the two statistics differ by
+    // far less than 1 %); not compared where either cannot be solved
+    // precisely (a level too far beyond a band edge, a negative concentration).
+    TCarrierDeviation At(const TSolvedRow& row) const;
+
+private:
+    TGeneralModel boltzmann_;
+    TGeneralModel fermiDirac_;
+};
 
 // Carriers farther than this from their band edge (in kT) are treated as nondegenerate.
 inline constexpr double CloseToBandInKT = 6.0;

@@ -195,6 +195,7 @@ TRegimes FindRegimes(const TSweepOutcome& outcome, const TGeneralModel& model)
         FindRegimesWith(outcome.Rows, TotalDonors(model), TotalAcceptors(model),
                         [&model](double T, double hint) { return SolveGeneralNeutrality(T, model, hint); });
     regimes.BoltzmannStatistics = model.Statistics == TCarrierStatistics::Boltzmann;
+    regimes.AllSpecies = model.Donors.size() > 1 || model.Acceptors.size() > 1;
     return regimes;
 }
 

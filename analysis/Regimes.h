@@ -38,7 +38,8 @@ enum class TMajorityDopant { None, Donors, Acceptors };
 // happen between the first and the last row.
 struct TRegimes {
     TMajorityDopant Majority = TMajorityDopant::None;
-    double NetDoping = 0.0;                          // |Nd1 - Na1|, cm^-3
+    double NetDoping = 0.0;                          // |Nd1 - Na1|, of all species where AllSpecies, cm^-3
+    bool AllSpecies = false;                         // the model has further species, counted in NetDoping
     std::optional<double> FreezeOutEnd;              // majority dopant FreezeOutEndFraction ionized
     std::optional<double> IntrinsicStart;            // sqrt(n p) reaches NetDoping
     std::optional<double> FarthestFromMidgap;        // maximum of |Ef - Eg/2| inside the range

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The write policy of WriteFileSafely: which way each kind of target is
 // written (rename a complete copy over it, write it in place, or write
-// through the descriptor) and what a failure on each way leaves behind.
+// through the descriptor) and what a failure on each way leaves behind. The
+// bytes always come from a producer, which a whole text gives at once.
 #include "base/SafeFileWrite.h"
 
 #include "base/Errors.h"
@@ -12,6 +13,7 @@
 #include "base/ReplacementCopy.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -24,26 +26,79 @@ namespace {
 
 constexpr mode_t NewFileMode = 0666; // open() takes the umask off
 constexpr mode_t AnyWriteBits = 0222;
+constexpr mode_t SpoolFileMode = 0600;
+constexpr std::size_t SpoolCopyBytes = 1 << 20; // the piece in which a spooled text is copied in place
+constexpr std::string_view DefaultSpoolFolder = "/tmp";
+
+using TProducer = std::function<void(const TByteSink&)>;
 
 [[noreturn]] void ThrowWriteError(const std::string& fileName, int error, bool mayBeIncomplete = false)
 {
     throw FileWriteError(fileName, error, mayBeIncomplete);
 }
 
-// Writes, syncs and closes fd; 0 or the errno of the step that failed.
-int WriteSyncClose(TFileDescriptor& file, std::string_view bytes)
+// A sink into fd whose failed write throws FileWriteError for fileName.
+TByteSink SinkInto(const std::string& fileName, int fd, bool mayBeIncomplete = false)
 {
-    if (const int error = WriteAllBytes(file.Get(), bytes))
-        return error;
+    return [&fileName, fd, mayBeIncomplete](std::string_view bytes) {
+        if (const int error = WriteAllBytes(fd, bytes))
+            ThrowWriteError(fileName, error, mayBeIncomplete);
+    };
+}
+
+// Syncs and closes fd; 0 or the errno of the step that failed.
+int SyncClose(TFileDescriptor& file)
+{
     if (fsync(file.Get()) != 0)
         return errno;
     return file.Close();
 }
 
+// Produces into fd, then syncs and closes it. Throws what produce throws and
+// FileWriteError for the steps after it.
+void ProduceSyncClose(const std::string& fileName, TFileDescriptor& file, const TProducer& produce,
+                      bool mayBeIncomplete = false)
+{
+    produce(SinkInto(fileName, file.Get(), mayBeIncomplete));
+    if (const int error = SyncClose(file))
+        ThrowWriteError(fileName, error, mayBeIncomplete);
+}
+
+// A file without a name in the temporary folder ($TMPDIR, else /tmp), gone
+// when closed; a descriptor open for reading and writing.
+TFileDescriptor OpenSpool(const std::string& fileName)
+{
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = folder && *folder ? folder : std::string(DefaultSpoolFolder);
+    TFileDescriptor spool(open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, SpoolFileMode));
+    if (!spool.IsOpen())
+        ThrowWriteError(fileName, errno);
+    return spool;
+}
+
+// Copies everything spool holds, from its start, into fd.
+int CopySpool(int spool, int fd)
+{
+    if (lseek(spool, 0, SEEK_SET) != 0)
+        return errno;
+    std::string piece(SpoolCopyBytes, '\0');
+    for (;;) {
+        const ssize_t got = read(spool, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        if (const int error = WriteAllBytes(fd, std::string_view(piece.data(), static_cast<std::size_t>(got))))
+            return error;
+    }
+}
+
 // Replaces the regular file open as `old` by a complete copy, if the copy can
 // carry everything it had. Returns false, having changed nothing, when it
 // cannot; throws FileError when writing the copy fails.
-bool TryReplace(const std::string& fileName, int old, const struct stat& status, std::string_view bytes)
+bool TryReplace(const std::string& fileName, int old, const struct stat& status, const TProducer& produce)
 {
     if (status.st_nlink != 1)
         return false; // the other names would keep the old contents
@@ -58,26 +113,58 @@ bool TryReplace(const std::string& fileName, int old, const struct stat& status,
     }
     if (!TakeOverMetadata(old, status, replacement.File().Get()))
         return false;
-    if (const int error = WriteSyncClose(replacement.File(), bytes))
-        ThrowWriteError(fileName, error);
+    ProduceSyncClose(fileName, replacement.File(), produce);
     if (const int error = replacement.RenameOver())
         ThrowWriteError(fileName, error);
     return true;
 }
 
 // Truncates and writes the open file; what it held is gone from the first
-// write on, so a failure says the file may be incomplete.
-void WriteInPlace(const std::string& fileName, TFileDescriptor& file, std::string_view bytes)
+// write on, so a failure says the file may be incomplete. A producer that
+// may fail part-way writes into a spool first, so that its failure leaves
+// the file as it was.
+void WriteInPlace(const std::string& fileName, TFileDescriptor& file, const TProducer& produce, bool spooled)
 {
+    TFileDescriptor spool;
+    if (spooled) {
+        spool = OpenSpool(fileName);
+        produce(SinkInto(fileName, spool.Get()));
+    }
     if (ftruncate(file.Get(), 0) != 0)
         ThrowWriteError(fileName, errno);
-    if (const int error = WriteSyncClose(file, bytes))
+    if (!spooled) {
+        ProduceSyncClose(fileName, file, produce, true);
+        return;
+    }
+    if (const int error = CopySpool(spool.Get(), file.Get()))
+        ThrowWriteError(fileName, error, true);
+    if (const int error = SyncClose(file))
         ThrowWriteError(fileName, error, true);
 }
 
+// Removes a newly created file unless dismissed: whatever stops its writing
+// (a failed write or the producer's own error) leaves no new file behind.
+class TNewFileRemoval {
+public:
+    explicit TNewFileRemoval(const std::optional<TFolderEntry>& entry) : entry_(entry) {}
+    TNewFileRemoval(const TNewFileRemoval&) = delete;
+    TNewFileRemoval& operator=(const TNewFileRemoval&) = delete;
+    ~TNewFileRemoval()
+    {
+        if (armed_ && entry_)
+            unlinkat(entry_->Folder.Get(), entry_->Name.c_str(), 0);
+    }
+    // The file is complete: keep it.
+    void Dismiss() { armed_ = false; }
+
+private:
+    const std::optional<TFolderEntry>& entry_;
+    bool armed_ = true;
+};
+
 // A name that does not exist: created as ">" creates it (through a dangling
 // link too), written, and removed again if anything fails.
-void WriteNewFile(const std::string& fileName, std::string_view bytes)
+void WriteNewFile(const std::string& fileName, const TProducer& produce)
 {
     const bool throughLink = IsSymlink(fileName);
     // O_EXCL refuses any link, so only a dangling link goes without it.
@@ -92,11 +179,9 @@ void WriteNewFile(const std::string& fileName, std::string_view bytes)
     std::optional<TRemovalOnSignal> guard;
     if (entry)
         guard.emplace(entry->Folder.Get(), entry->Name);
-    if (const int error = WriteSyncClose(file, bytes)) {
-        if (entry)
-            unlinkat(entry->Folder.Get(), entry->Name.c_str(), 0);
-        ThrowWriteError(fileName, error);
-    }
+    TNewFileRemoval removal(entry);
+    ProduceSyncClose(fileName, file, produce);
+    removal.Dismiss();
     guard.reset(); // complete: a signal from here on keeps the file
     if (entry)
         if (const int error = SyncFolder(entry->Folder.Get()))
@@ -143,7 +228,10 @@ std::string FileWriteErrorMessage(const std::string& fileName, std::string_view 
     return message;
 }
 
-void WriteFileSafely(const std::string& fileName, std::string_view bytes)
+namespace {
+
+// The whole policy, for a producer that may fail part-way (streamed) or not.
+void WriteProduced(const std::string& fileName, const TProducer& produce, bool streamed)
 {
     if (fileName.empty())
         ThrowWriteError(fileName, ENOENT);
@@ -153,7 +241,7 @@ void WriteFileSafely(const std::string& fileName, std::string_view bytes)
     if (!file.IsOpen()) {
         if (errno != ENOENT)
             ThrowWriteError(fileName, errno);
-        WriteNewFile(fileName, bytes);
+        WriteNewFile(fileName, produce);
         return;
     }
     struct stat status;
@@ -161,8 +249,7 @@ void WriteFileSafely(const std::string& fileName, std::string_view bytes)
         ThrowWriteError(fileName, errno);
     if (!S_ISREG(status.st_mode)) {
         // A pipe, terminal or device: it cannot be synced or replaced.
-        if (const int error = WriteAllBytes(file.Get(), bytes))
-            ThrowWriteError(fileName, error);
+        produce(SinkInto(fileName, file.Get()));
         if (const int error = file.Close())
             ThrowWriteError(fileName, error);
         return;
@@ -171,10 +258,23 @@ void WriteFileSafely(const std::string& fileName, std::string_view bytes)
     // permission check.
     if ((status.st_mode & AnyWriteBits) == 0)
         ThrowWriteError(fileName, EACCES);
-    if (!TryReplace(fileName, file.Get(), status, bytes))
-        WriteInPlace(fileName, file, bytes);
+    if (!TryReplace(fileName, file.Get(), status, produce))
+        WriteInPlace(fileName, file, produce, streamed);
     else if (const int error = file.Close())
         ThrowWriteError(fileName, error);
+}
+
+} // namespace
+
+void WriteFileSafely(const std::string& fileName, std::string_view bytes)
+{
+    WriteProduced(
+        fileName, [bytes](const TByteSink& sink) { sink(bytes); }, false);
+}
+
+void WriteFileSafelyStreamed(const std::string& fileName, const std::function<void(const TByteSink&)>& produce)
+{
+    WriteProduced(fileName, produce, true);
 }
 
 } // namespace sc

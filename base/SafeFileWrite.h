@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writing a whole file the way a careful editor saves: the name is opened
+// Writing a whole file the way a careful editor saves, from text at hand or
+// streamed from a producer that writes it piece by piece: the name is opened
 // first so that the system's own checks decide whether it may be written;
 // a regular file is replaced by renaming a complete copy over it only when
 // the copy can carry everything the old file had, and is written in place
@@ -9,6 +10,7 @@
 
 #include "base/Errors.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +61,19 @@ int WriteRefusal(const std::string& fileName);
 // SIGINT and SIGTERM during the save remove the temporary or newly created
 // file before the signal takes its course. Throws FileWriteError.
 void WriteFileSafely(const std::string& fileName, std::string_view bytes);
+
+// Takes the bytes of a streamed save, piece by piece, in order. Throws
+// FileWriteError when a piece cannot be written.
+using TByteSink = std::function<void(std::string_view)>;
+
+// Writes what the producer gives its sink as a whole file, as WriteFileSafely
+// writes bytes, without holding them all: into the complete copy that is
+// renamed over a regular file, into a new file, or through the descriptor of
+// a pipe or device; for a file written in place, into an unnamed temporary
+// file first, copied in only once complete. When produce throws (its own
+// error or the sink's), what it threw leaves WriteFileSafelyStreamed with
+// the same guarantees as a failed write: the old file untouched, a new file
+// removed (a pipe keeps what it was given).
+void WriteFileSafelyStreamed(const std::string& fileName, const std::function<void(const TByteSink&)>& produce);
 
 } // namespace sc

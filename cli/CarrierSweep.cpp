@@ -6,9 +6,11 @@
 #include "base/FileDescriptor.h"
 #include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
+#include "cli/AnalysisText.h"
 #include "cli/CsvText.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
+#include "cli/SweepNotes.h"
 #include "engine/Errors.h"
 #include "engine/Sweep.h"
 #include "resultsfile/ResultsFile.h"
@@ -31,10 +33,6 @@ namespace {
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr std::string_view DecimalSeparator = ".";
-constexpr std::string_view BoltzmannNote = "; Boltzmann statistics do not hold there";
-// n or p of Boltzmann statistics this far from the Fermi-Dirac result (relative) is reported.
-constexpr double BoltzmannDeviationLimit = 0.01;
-
 void PrintDiagnostic(const std::string& line)
 {
     // Standard error is unbuffered: each line appears when it happens.
@@ -76,61 +74,6 @@ void ReportOutsideGap(const TSweepOutcome& outcome)
                         std::string(BoltzmannNote));
 }
 
-// "96–1000 K"-style text of the runs of consecutive rows for which selected
-// holds, joined by ", "; "from 96 K on" when one run reaches the last row.
-std::string RowRangesText(const std::vector<TSolvedRow>& rows, const std::function<bool(std::size_t)>& selected,
-                          bool fromOn = false)
-{
-    const std::vector<TRowRun> runs = RowRuns(rows.size(), selected);
-    const auto temperatureText = [&](std::size_t i) { return FormatGeneralNumber(rows[i].Values.T, 6); };
-    if (fromOn && runs.size() == 1 && runs.front().Last + 1 == rows.size())
-        return "from " + temperatureText(runs.front().First) + " K on";
-    std::string text;
-    for (const TRowRun& run : runs) {
-        text += (text.empty() ? "" : ", ") + temperatureText(run.First);
-        if (run.Last != run.First)
-            text += "–" + temperatureText(run.Last);
-        text += " K";
-    }
-    return text.empty() ? text : "at " + text;
-}
-
-// Where Boltzmann statistics are in use: the temperatures at which n or p
-// differs from the Fermi-Dirac result by more than the limit, and those at
-// which the two could not be compared.
-void ReportBoltzmannDeviation(const TGeneralModel& model, const TSweepOutcome& outcome)
-{
-    // The general model takes no negative concentration, which the sweep's model accepts.
-    if (model.Statistics != TCarrierStatistics::Boltzmann || !(TotalDonors(model) >= 0.0) ||
-        !(TotalAcceptors(model) >= 0.0) || model.Donors[0].N < 0.0 || model.Acceptors[0].N < 0.0)
-        return;
-    const std::vector<double> deviation = BoltzmannDeviation(model, outcome.Rows);
-    const std::string beyond = RowRangesText(
-        outcome.Rows, [&](std::size_t i) { return deviation[i] > BoltzmannDeviationLimit; }, true);
-    if (!beyond.empty())
-        PrintDiagnostic("n or p under Boltzmann statistics differs by more than 1 % from the Fermi-Dirac result " +
-                        beyond);
-    const std::string unknown = RowRangesText(outcome.Rows, [&](std::size_t i) { return std::isnan(deviation[i]); });
-    if (!unknown.empty())
-        PrintDiagnostic("Boltzmann and Fermi-Dirac statistics could not be compared " + unknown);
-}
-
-// The neutral level's excursions beyond the gap in a sweep of the general
-// model, whose temperatures need not be whole kelvins.
-void ReportGeneralOutsideGap(const TGeneralModel& model, const TSweepOutcome& outcome)
-{
-    const std::string note = model.Statistics == TCarrierStatistics::Boltzmann ? std::string(BoltzmannNote) : "";
-    // A plain pair, not a structured binding: clang 14 cannot capture those in a lambda.
-    for (const auto& sideOf : {std::pair{TSolverStatus::AboveConductionBand, "above Ec"},
-                               std::pair{TSolverStatus::BelowValenceBand, "below Ev"}}) {
-        const TSolverStatus status = sideOf.first;
-        const std::string ranges =
-            RowRangesText(outcome.Rows, [&](std::size_t i) { return outcome.Rows[i].Solution.Status == status; });
-        if (!ranges.empty())
-            PrintDiagnostic(std::string("the neutral level lay ") + sideOf.second + " " + ranges + note);
-    }
-}
-
 // The regime temperatures of the run, one line each, after its other reports.
 void ReportRegimes(const TSweepOutcome& outcome)
 {
@@ -138,30 +81,64 @@ void ReportRegimes(const TSweepOutcome& outcome)
     std::fputs(text.c_str(), stderr);
 }
 
-// What a command has computed, ready to be written.
+// What a command has computed, ready to be written, or how to write it as it is computed.
 struct TProducedTable {
     TResultTable Table;
-    std::string Csv; // filled for --format csv only
+    std::string Csv;                               // filled for --format csv only
+    std::function<void(const TByteSink&)> Produce; // set instead for a CSV streamed as it is solved
 };
+
+void PrintNotes(const TSweepNotes& notes) { std::fputs(notes.Text().c_str(), stderr); }
+
+// The notes of a sweep of the general model, after its rows.
+void ReportGeneralSweep(const TGeneralModel& model, const TSweepNotes& notes)
+{
+    TTypeReportingView view;
+    view.SetConductivityType(ConductivityTypeOf(model));
+    PrintNotes(notes);
+}
+
+// A sweep of the general model as CSV, written as its rows are solved: only
+// the notes' runs are kept, and the rows only when the regimes are asked for.
+TProducedTable StreamedGeneralSweepCommand(const TCommandLine& command)
+{
+    TProducedTable produced;
+    produced.Produce = [&command](const TByteSink& sink) {
+        const TDopingParams params = ConvertParameterTexts(command.Texts, DecimalSeparator);
+        const TGeneralModel model = ModelOf(params, command.Model);
+        TSweepNotes notes(model, true);
+        TSweepOutcome kept; // for the regimes
+        WriteGeneralSweepCsv(
+            params, command.Model,
+            [&](const TSolvedRow& row) {
+                notes.Add(row);
+                if (command.Regimes)
+                    kept.Rows.push_back(row);
+            },
+            sink);
+        ReportGeneralSweep(model, notes);
+        if (command.Regimes)
+            std::fputs(FormatRegimesText(FindRegimes(kept, model)).c_str(), stderr);
+    };
+    return produced;
+}
 
 // A sweep of the general model: the model options leave the sweep's model.
 TProducedTable RunGeneralSweepCommand(const TCommandLine& command)
 {
+    if (command.Format == TOutputFormat::Csv)
+        return StreamedGeneralSweepCommand(command);
     TProducedTable produced;
     const TDopingParams params = ConvertParameterTexts(command.Texts, DecimalSeparator);
     const TGeneralModel model = ModelOf(params, command.Model);
     const TSweepOutcome outcome = RunGeneralSweep(params, command.Model);
-    TTypeReportingView view;
-    view.SetConductivityType(outcome.ConductivityType);
-    ReportGeneralOutsideGap(model, outcome);
-    ReportBoltzmannDeviation(model, outcome);
+    TSweepNotes notes(model, true);
+    for (const TSolvedRow& row : outcome.Rows)
+        notes.Add(row);
+    ReportGeneralSweep(model, notes);
     if (command.Regimes)
         std::fputs(FormatRegimesText(FindRegimes(outcome, model)).c_str(), stderr);
-    if (command.Format == TOutputFormat::Csv) {
-        produced.Csv = FormatSweepCsv(outcome);
-    } else {
-        produced.Table = ResultTableOf(outcome);
-    }
+    produced.Table = ResultTableOf(outcome);
     return produced;
 }
 
@@ -176,7 +153,10 @@ TProducedTable RunSweepCommand(const TCommandLine& command)
     const TSweepOutcome outcome = RunSweep(command.Texts, DecimalSeparator, currentRow, produced.Table, view, reporter);
     ReportSkippedOverflows(outcome);
     ReportOutsideGap(outcome);
-    ReportBoltzmannDeviation(SweepModelOf(outcome.Params), outcome);
+    TSweepNotes notes(SweepModelOf(outcome.Params), false);
+    for (const TSolvedRow& row : outcome.Rows)
+        notes.Add(row);
+    PrintNotes(notes);
     if (command.Regimes)
         ReportRegimes(outcome);
     if (command.Format == TOutputFormat::Csv)
@@ -197,7 +177,12 @@ TProducedTable OpenCommand(const TCommandLine& command)
 void WriteProduced(const TCommandLine& command, const TProducedTable& produced)
 {
     const bool csv = command.Format == TOutputFormat::Csv;
-    if (command.OutputFile && !IsStandardOutput(*command.OutputFile)) {
+    const bool toFile = command.OutputFile && !IsStandardOutput(*command.OutputFile);
+    if (produced.Produce && toFile) {
+        WriteFileSafelyStreamed(*command.OutputFile, produced.Produce);
+    } else if (produced.Produce) {
+        produced.Produce(WriteStandardOutput);
+    } else if (toFile) {
         if (csv)
             WriteFileSafely(*command.OutputFile, produced.Csv);
         else
@@ -235,10 +220,30 @@ void WriteStandardOutput(std::string_view bytes)
         throw FileError(std::string("cannot write standard output: ") + std::strerror(error));
 }
 
+void WriteGeneralSweepCsv(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& observe,
+                          const TByteSink& sink, std::size_t chunkBytes)
+{
+    std::string chunk = SweepCsvHeader();
+    StreamGeneralSweep(params, choice, [&](const TSolvedRow& row) {
+        observe(row);
+        AppendSweepCsvRow(chunk, row);
+        if (chunk.size() >= chunkBytes) {
+            sink(chunk);
+            chunk.clear();
+        }
+    });
+    sink(chunk);
+}
+
 void ExecuteCommand(const TCommandLine& command)
 {
-    // Everything is computed before anything is written, so bad input never
-    // touches the output file.
+    // Each text is checked first, in the window's order, so that a bad one is named with its option.
+    if (!command.OpenFile)
+        for (const TParameterOption& option : ParameterOptions)
+            ConvertOptionText(option.Name, command.Texts.*option.Text);
+    // A file is replaced only by a complete copy, so bad input or a failed
+    // sweep never touches the output file; a streamed sweep writes into that
+    // copy as it goes.
     const TProducedTable produced = command.OpenFile ? OpenCommand(command) : RunSweepCommand(command);
     WriteProduced(command, produced);
 }

@@ -4,9 +4,12 @@
 // writes the table to a file or standard output.
 #pragma once
 
+#include "analysis/GeneralSweep.h"
+#include "base/SafeFileWrite.h"
 #include "cli/CommandLine.h"
 #include "engine/CarrierModel.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,16 @@ bool IsStandardOutput(const std::string& fileName);
 
 // Writes all of bytes to standard output. Throws FileError on a failed write.
 void WriteStandardOutput(std::string_view bytes);
+
+// The size of the pieces in which a streamed CSV is written (bytes).
+inline constexpr std::size_t CsvChunkBytes = 1 << 20;
+
+// The CSV of the general model's sweep of params under choice, passed to
+// sink in pieces of at least chunkBytes (the last one shorter) as the rows
+// are solved; each row goes to observe first. Holds one piece, never the
+// sweep. Throws what StreamGeneralSweep and sink throw.
+void WriteGeneralSweepCsv(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& observe,
+                          const TByteSink& sink, std::size_t chunkBytes = CsvChunkBytes);
 
 // Carries out a parsed sweep or --open (not a help request).
 void ExecuteCommand(const TCommandLine& command);

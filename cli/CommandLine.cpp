@@ -7,7 +7,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace sc {
 
@@ -175,20 +177,49 @@ std::vector<std::string> ColonParts(const std::string& text)
     return parts;
 }
 
-// A finite number written in full ("45", "1e18", "2.5"), or none.
-std::optional<double> FiniteNumber(const std::string& text)
+// What a number field of an option holds.
+enum class TNumberField { Number, NotANumber, BeyondDouble };
+
+// A number written in full ("45", "1e18", "2.5") as the field's kind and value;
+// one too small for a double is 0 or the nearest subnormal, as strtod reads it.
+std::pair<TNumberField, double> ReadNumberField(const std::string& text)
 {
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto [last, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || last != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    if (text.empty() || last != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        return {TNumberField::NotANumber, 0.0};
+    if (error == std::errc::result_out_of_range) {
+        value = std::strtod(text.c_str(), nullptr);
+        if (std::isinf(value))
+            return {TNumberField::BeyondDouble, value};
+    }
+    if (!std::isfinite(value))
+        return {TNumberField::NotANumber, 0.0};
+    return {TNumberField::Number, value};
+}
+
+// A finite number written in full, or none.
+std::optional<double> FiniteNumber(const std::string& text)
+{
+    const auto [kind, value] = ReadNumberField(text);
+    return kind == TNumberField::Number ? std::optional(value) : std::nullopt;
+}
+
+// The reason a field beyond the double range is refused, as the parameter texts word it.
+std::string BeyondDoubleText(const std::string& field) { return "'" + field + "' is beyond the range of a double"; }
+
+// Throws UsageError "<prefix>: <what> '<field>' is beyond the range of a double" for such a field.
+void RefuseBeyondDouble(const std::string& field, const std::string& prefix)
+{
+    if (ReadNumberField(field).first == TNumberField::BeyondDouble)
+        throw UsageError(prefix + BeyondDoubleText(field));
 }
 
 // A degeneracy factor given to option: a finite number above 0.
 double ParseFactor(const std::string& text, std::string_view option)
 {
+    RefuseBeyondDouble(text, std::string(option) + ": ");
     const std::optional<double> g = FiniteNumber(text);
     if (!g || !(*g > 0.0))
         throw UsageError(std::string(option) + ": '" + text + "' is not a degeneracy factor (a number above 0)");
@@ -202,6 +233,8 @@ TImpuritySpecies ParseSpecies(const std::string& text, std::string_view option)
     const std::string expected = std::string(option) + ": '" + text + "' is not MEV:CONC[:G]";
     if (parts.size() < 2 || parts.size() > 3)
         throw UsageError(expected + " (depth in meV, concentration in cm^-3, optional degeneracy factor)");
+    RefuseBeyondDouble(parts[0], expected + ": the depth ");
+    RefuseBeyondDouble(parts[1], expected + ": the concentration ");
     TImpuritySpecies species;
     const std::optional<double> depth = FiniteNumber(parts[0]);
     const std::optional<double> concentration = FiniteNumber(parts[1]);
@@ -211,8 +244,10 @@ TImpuritySpecies ParseSpecies(const std::string& text, std::string_view option)
         throw UsageError(expected + ": the concentration is not a number of at least 0");
     species.DepthMeV = *depth;
     species.N = *concentration;
-    if (parts.size() == 3)
+    if (parts.size() == 3) {
+        RefuseBeyondDouble(parts[2], expected + ": the degeneracy factor ");
         species.g = ParseFactor(parts[2], option);
+    }
     return species;
 }
 
@@ -221,11 +256,15 @@ TTemperatureSteps ParseTemperatures(const std::string& text)
 {
     const std::vector<std::string> parts = ColonParts(text);
     constexpr std::string_view Option = TemperaturesOption;
+    const std::string expected = std::string(Option) + ": '" + text + "' is not FROM:TO:STEP (three numbers, in K)";
     std::optional<double> values[3];
-    for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
+    for (std::size_t i = 0; i < parts.size() && i < 3; ++i) {
+        if (parts.size() == 3)
+            RefuseBeyondDouble(parts[i], expected + ": ");
         values[i] = FiniteNumber(parts[i]);
+    }
     if (parts.size() != 3 || !values[0] || !values[1] || !values[2])
-        throw UsageError(std::string(Option) + ": '" + text + "' is not FROM:TO:STEP (three numbers, in K)");
+        throw UsageError(expected);
     const TTemperatureSteps steps{*values[0], *values[1], *values[2]};
     try {
         CheckTemperatureSteps(steps);

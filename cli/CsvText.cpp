@@ -38,25 +38,35 @@ std::string_view SolverStatusWord(TSolverStatus status)
 
 std::string FormatCsvNumber(double value) { return FormatGeneralNumber(value, CsvSignificantDigits); }
 
-std::string FormatSweepCsv(const TSweepOutcome& outcome)
+std::string SweepCsvHeader()
 {
     std::string text;
     text += TableCsvHeader;
     text += SweepCsvExtraHeader;
     text += CsvLineEnd;
-    for (const TSolvedRow& row : outcome.Rows) {
-        const TFermiSolution& solution = row.Solution;
-        AppendRowStart(text, row.Values);
-        text += ',';
-        text += FormatCsvNumber(solution.NdPlus);
-        text += ',';
-        text += FormatCsvNumber(solution.NaMinus);
-        text += ',';
-        text += std::to_string(solution.Passes);
-        text += ',';
-        text += SolverStatusWord(solution.Status);
-        text += CsvLineEnd;
-    }
+    return text;
+}
+
+void AppendSweepCsvRow(std::string& text, const TSolvedRow& row)
+{
+    const TFermiSolution& solution = row.Solution;
+    AppendRowStart(text, row.Values);
+    text += ',';
+    text += FormatCsvNumber(solution.NdPlus);
+    text += ',';
+    text += FormatCsvNumber(solution.NaMinus);
+    text += ',';
+    text += std::to_string(solution.Passes);
+    text += ',';
+    text += SolverStatusWord(solution.Status);
+    text += CsvLineEnd;
+}
+
+std::string FormatSweepCsv(const TSweepOutcome& outcome)
+{
+    std::string text = SweepCsvHeader();
+    for (const TSolvedRow& row : outcome.Rows)
+        AppendSweepCsvRow(text, row);
     return text;
 }
 

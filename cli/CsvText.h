@@ -21,6 +21,12 @@ std::string FormatCsvNumber(double value);
 // Header and the solved rows of a sweep: T,Ef,n,p,Eg,NdPlus,NaMinus,passes,status.
 std::string FormatSweepCsv(const TSweepOutcome& outcome);
 
+// The header line of FormatSweepCsv.
+std::string SweepCsvHeader();
+
+// Appends the line FormatSweepCsv writes for row to text.
+void AppendSweepCsvRow(std::string& text, const TSolvedRow& row);
+
 // Header and 991 rows of a table alone: T,Ef,n,p,Eg (all a results file holds).
 std::string FormatTableCsv(const TResultTable& table);
 

@@ -35,8 +35,10 @@ Parameter texts:
   '.' as the decimal separator, an optional exponent ("1e16", "-5.", ".5",
   "1E+16"). A value may begin with '-': "--nd -1e16" and "--nd=-1e16" are
   the same. A text that is not a number ends the run with
-  "'<text>' は浮動小数点数ではありません", a number beyond the double range with
-  "浮動小数点数のオーバーフロー" (UTF-8 on standard error).
+  "--nd: '<text>' is not a number", a number beyond the double range with
+  "--nd: '<text>' is beyond the range of a double" (naming its option), as
+  fit and regimes do; so does a number of --gd, --ga, --donor, --acceptor
+  or --temperatures beyond the double range.
 
 Output formats (--format):
   results  The results text file, byte for byte what the desktop calculator's
@@ -73,19 +75,24 @@ Standard error:
   with the number of further reports not shown), the temperatures at which
   the neutral level lay above Ec or below Ev, where Boltzmann statistics do
   not hold, and error messages prefixed with "carrier-sweep: ". Where
-  Boltzmann statistics are in use, the temperatures at which n or p differs
-  by more than 1 % from the Fermi-Dirac result of the same model (both
-  solved to full precision), "from T K on" when that lasts to the end.
+  Boltzmann statistics are in use, the temperatures at which n, p, or n and
+  p differ by more than 1 % from the Fermi-Dirac result of the same model
+  (both solved to full precision), one line for each carrier whose
+  temperatures differ, "from T K on" when that lasts to the end.
 
 Output file (-o):
-  Written only after everything is computed. "-" is standard output, and so
-  is a name of the file standard output already writes (/dev/stdout), which
-  is appended to when standard output appends. A regular file is replaced by
-  a complete copy when the copy can keep its owner, group, mode, ACL and
-  extended attributes and it has no other links; otherwise it is written in
-  place. A pipe, terminal or device is written into. A name that cannot be
-  opened for writing is not written; after an error an existing file keeps
-  its contents (unless written in place, which the message then says) and
+  Written only after everything is computed; a CSV of the model options is
+  written into the complete copy (or, for a file written in place, a
+  temporary file) as its rows are solved, so that a sweep of any length
+  needs little memory, and to standard output as it goes. "-" is standard
+  output, and so is a name of the file standard output already writes
+  (/dev/stdout), which is appended to when standard output appends. A
+  regular file is replaced by a complete copy when the copy can keep its
+  owner, group, mode, ACL and extended attributes and it has no other
+  links; otherwise it is written in place. A pipe, terminal or device is
+  written into. A name that cannot be opened for writing is not written;
+  after an error an existing file keeps its contents (unless written in
+  place, which the message then says) and
   no new file is left behind.
 
 Exit status:
@@ -216,7 +223,11 @@ constexpr std::string_view RegimesFooter = R"(Regimes:
   10 K, not reached by 1000 K, or a largest distance at either end) is
   reported as "none in 10–1000 K"; with Nd1 = Na1 there is no majority
   dopant and the first two are none. With further species (--donor,
-  --acceptor) the majority dopant and the net doping count all of them.
+  --acceptor) the majority dopant and the net doping count all of them,
+  and the text names it |Nd - Na| of all species; json's "parameters" then
+  names the model as fit's "model" does (statistics, gd, ga,
+  further_donors, further_acceptors), as it does for --statistics, --gd
+  and --ga.
   Where the level lies above Ec or below Ev (Boltzmann statistics do not
   hold there) one more line gives the temperatures. csv and json give
   numbers in the shortest form that reads back as the same double.

@@ -28,6 +28,33 @@ std::string SideWord(TLevelSide side)
     return word;
 }
 
+// A row temperature as the other temperatures of the text (%g): rows need not be whole kelvins.
+std::string RowTemperatureText(double T) { return FormatDouble("%g", T); }
+
+// The net doping's name: of the first species alone, or of all of them.
+std::string_view NetDopingLabel(const TRegimes& r) { return r.AllSpecies ? "|Nd - Na| of all species" : "|Nd1 - Na1|"; }
+
+std::string SpeciesJson(const std::vector<TImpuritySpecies>& species)
+{
+    std::string t = "[";
+    for (std::size_t i = 0; i < species.size(); ++i)
+        t += std::string(i ? ", " : "") + "{\"depth\": " + JsonNumber(species[i].DepthMeV) +
+             ", \"concentration\": " + JsonNumber(species[i].N) + ", \"g\": " + JsonNumber(species[i].g) + "}";
+    return t + "]";
+}
+
+// The keys "parameters" adds for a model other than the sweep's (the fit report's names); none for it.
+std::string ModelParametersJson(const TModelChoice& choice)
+{
+    TModelChoice overTheSweepsTemperatures = choice;
+    overTheSweepsTemperatures.Temperatures = {};
+    if (IsSweepChoice(overTheSweepsTemperatures))
+        return "";
+    return ", \"statistics\": " + JsonString(StatisticsName(choice.Statistics)) + ", \"gd\": " + JsonNumber(choice.Gd) +
+           ", \"ga\": " + JsonNumber(choice.Ga) + ", \"further_donors\": " + SpeciesJson(choice.ExtraDonors) +
+           ", \"further_acceptors\": " + SpeciesJson(choice.ExtraAcceptors);
+}
+
 } // namespace
 
 std::string FormatRegimesText(const TRegimes& r)
@@ -37,8 +64,8 @@ std::string FormatRegimesText(const TRegimes& r)
         "end of freeze-out (" +
         (r.Majority == TMajorityDopant::None ? std::string("no majority dopant") : majority + " 90 % ionized") +
         "): " + TemperatureText(r.FreezeOutEnd, r) + "\n";
-    text += "start of intrinsic range (sqrt(n p) = |Nd1 - Na1| = " + FormatDouble("%.6g", r.NetDoping) +
-            " cm^-3): " + TemperatureText(r.IntrinsicStart, r) + "\n";
+    text += "start of intrinsic range (sqrt(n p) = " + std::string(NetDopingLabel(r)) + " = " +
+            FormatDouble("%.6g", r.NetDoping) + " cm^-3): " + TemperatureText(r.IntrinsicStart, r) + "\n";
     text += "farthest from mid-gap (|Ef - Eg/2|" +
             (r.FarthestFromMidgap ? " = " + FormatDouble("%.6g", r.FarthestDistance) + " eV" : std::string()) +
             (r.FarthestFromMidgap && r.FarthestSide != TLevelSide::InsideGap
@@ -48,11 +75,12 @@ std::string FormatRegimesText(const TRegimes& r)
     if (r.OutsideGap)
         text += "Fermi level " + std::string(LevelSideWords(r.OutsideGap->Side)) +
                 (r.BoltzmannStatistics ? " (Boltzmann statistics do not hold there)" : "") + ": " +
-                FormatDouble("%.0f", r.OutsideGap->First) + "–" + FormatDouble("%.0f K", r.OutsideGap->Last) + "\n";
+                RowTemperatureText(r.OutsideGap->First) + "–" + RowTemperatureText(r.OutsideGap->Last) + " K\n";
     return text;
 }
 
-std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, TReportFormat format)
+std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, TReportFormat format,
+                                const TModelChoice& choice)
 {
     switch (format) {
     case TReportFormat::Text: return FormatRegimesText(r);
@@ -71,7 +99,7 @@ std::string FormatRegimesReport(const TRegimes& r, const TDopingParams& params, 
     auto optionalNumber = [](const std::optional<double>& v) { return v ? JsonNumber(*v) : std::string("null"); };
     return std::string("{\n") + "  \"parameters\": {\"DeltaEd1\": " + JsonNumber(params.DeltaEd1) +
            ", \"DeltaEa1\": " + JsonNumber(params.DeltaEa1) + ", \"Nd1\": " + JsonNumber(params.Nd1) +
-           ", \"Na1\": " + JsonNumber(params.Na1) + "},\n" +
+           ", \"Na1\": " + JsonNumber(params.Na1) + ModelParametersJson(choice) + "},\n" +
            "  \"majority_dopant\": " + JsonString(MajorityDopantWord(r.Majority)) + ",\n" +
            "  \"net_doping\": " + JsonNumber(r.NetDoping) + ",\n" +
            "  \"end_of_freeze_out_K\": " + optionalNumber(r.FreezeOutEnd) + ",\n" +
@@ -95,7 +123,7 @@ int RunRegimesCommand(const TCommandLine& command)
     if (!IsSweepChoice(command.Model)) {
         const TDopingParams params = ConvertParameterTexts(command.Texts, ".");
         WriteReport(command.OutputFile,
-                    FormatRegimesReport(RegimesOf(params, command.Model), params, command.ReportFormat));
+                    FormatRegimesReport(RegimesOf(params, command.Model), params, command.ReportFormat, command.Model));
         return 0;
     }
     TResultRow currentRow;

@@ -14,8 +14,11 @@ namespace sc {
 // three regimes, and where the Fermi level leaves the gap when it does.
 std::string FormatRegimesText(const TRegimes& regimes);
 
-// The report in the chosen format for these parameters.
-std::string FormatRegimesReport(const TRegimes& regimes, const TDopingParams& params, TReportFormat format);
+// The report in the chosen format for these parameters under choice; json's
+// "parameters" names the statistics, factors and further species only where
+// choice leaves the sweep's model.
+std::string FormatRegimesReport(const TRegimes& regimes, const TDopingParams& params, TReportFormat format,
+                                const TModelChoice& choice = {});
 
 // Runs "carrier-sweep regimes" as command (parsed, not a help request) says;
 // returns the exit status. Throws UserVisibleError (exit status 1).

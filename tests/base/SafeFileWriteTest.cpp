@@ -23,6 +23,7 @@
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
+#include <stdexcept>
 #include <sys/acl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -576,6 +577,49 @@ TEST(SafeFileWrite, SignalDuringASaveLeavesNoFileBehind)
             }
         }
     }
+}
+
+// A streamed save, on each way a file is written: the pieces make the whole
+// file; a producer that fails after some pieces leaves the old file (and the
+// other name of a hard link, which is written in place) untouched and no new
+// file or temporary behind.
+TEST(SafeFileWrite, StreamedSaveIsWholeOrNothing)
+{
+    struct TProducerFailure : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    const std::string lines = SavedBytes();
+    auto produce = [&](bool failPartWay) {
+        return [&lines, failPartWay](const TByteSink& sink) {
+            for (std::size_t at = 0; at < lines.size(); at += 4096) {
+                sink(std::string_view(lines).substr(at, 4096));
+                if (failPartWay && at > lines.size() / 2)
+                    throw TProducerFailure("the producer stopped");
+            }
+        };
+    };
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "written in place" : "replaced");
+        TempDir dir;
+        const std::string path = dir.File("old.txt");
+        WriteBytes(path, "old\r\n");
+        if (hardLink)
+            ASSERT_EQ(link(path.c_str(), dir.File("other.txt").c_str()), 0);
+        const std::size_t entries = dir.EntryCount();
+        EXPECT_THROW(WriteFileSafelyStreamed(path, produce(true)), TProducerFailure);
+        EXPECT_EQ(ReadBytes(path), "old\r\n");
+        EXPECT_EQ(dir.EntryCount(), entries);
+        WriteFileSafelyStreamed(path, produce(false));
+        EXPECT_EQ(ReadBytes(path), lines);
+        if (hardLink)
+            EXPECT_EQ(ReadBytes(dir.File("other.txt")), lines);
+        EXPECT_EQ(dir.EntryCount(), entries);
+    }
+    TempDir dir;
+    EXPECT_THROW(WriteFileSafelyStreamed(dir.File("new.txt"), produce(true)), TProducerFailure);
+    EXPECT_EQ(dir.EntryCount(), 0u);
+    WriteFileSafelyStreamed(dir.File("new.txt"), produce(false));
+    EXPECT_EQ(ReadBytes(dir.File("new.txt")), lines);
 }
 
 } // namespace

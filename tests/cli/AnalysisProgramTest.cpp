@@ -264,7 +264,7 @@ TEST_F(AnalysisProgram, RegimesOfAParameterSetAreTheCommands)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const TProgramRun run = Run(args);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, FormatRegimesReport(RegimesOf(c.params, c.choice), c.params, TReportFormat::Json))
+        EXPECT_EQ(run.out, FormatRegimesReport(RegimesOf(c.params, c.choice), c.params, TReportFormat::Json, c.choice))
             << c.args.front();
     }
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The carrier-sweep binary as users run it: what it writes to standard
 // output, files and standard error, and its exit status.
+#include "analysis/GeneralSweep.h"
+#include "cli/CarrierSweep.h"
 #include "cli/CommandLine.h"
 #include "cli/CsvText.h"
 #include "engine/Sweep.h"
@@ -173,24 +175,26 @@ TEST_F(CarrierSweepProgram, NegativeDonorConcentrationGivesPTypeAndEntersTheSwee
 // and no output file made or changed.
 TEST_F(CarrierSweepProgram, FailedRunsLeaveTheOutputFileAlone)
 {
-    const std::string notANumber = "' は浮動小数点数ではありません";
+    const std::string notANumber = "' is not a number";
     const struct {
         std::vector<std::string> args;
         std::string message;
         std::string before = ""; // what standard error holds before the message
     } cases[] = {
-        {{"--ed", "-"}, "'-" + notANumber},
-        {{"--nd=1e309"}, "浮動小数点数のオーバーフロー"},
-        {{"--na", "1e309", "--ed", "x"}, "'x" + notANumber}, // read in box order, whatever the argument order
-        {{"--na", ""}, "'" + notANumber},
-        {{"--ea="}, "'" + notANumber},
-        {{"--ed", " 4 5 "}, "' 4 5 " + notANumber},
-        {{"--ea", "45 meV"}, "'45 meV" + notANumber},
+        {{"--ed", "-"}, "--ed: '-" + notANumber},
+        {{"--nd=1e309"}, "--nd: '1e309' is beyond the range of a double"},
+        {{"--na", "1e309", "--ed", "x"}, "--ed: 'x" + notANumber}, // read in box order, whatever the argument order
+        {{"--na", ""}, "--na: '" + notANumber},
+        {{"--ea="}, "--ea: '" + notANumber},
+        {{"--ed", " 4 5 "}, "--ed: ' 4 5 " + notANumber},
+        {{"--ea", "45 meV"}, "--ea: '45 meV" + notANumber},
         {{"--nd", "1.7e308", "--na", "-1.7e308"}, "浮動小数点数のオーバーフロー", "conductivity type: n-type\n"},
         // What the user typed is quoted with control and non-UTF-8 bytes escaped.
-        {{"--nd", "\x1b[31mX"}, "'\\x1B[31mX" + notANumber},
-        {{"--ed", "4\xff\t5"}, "'4\\xFF\\x095" + notANumber},
-        {{"--na", "１e16"}, "'１e16" + notANumber},
+        {{"--nd", "\x1b[31mX"}, "--nd: '\\x1B[31mX" + notANumber},
+        {{"--ed", "4\xff\t5"}, "--ed: '4\\xFF\\x095" + notANumber},
+        {{"--na", "１e16"}, "--na: '１e16" + notANumber},
+        // A general sweep that cannot evaluate its first row, written as it is solved.
+        {{"--nd", "-1e16", "--gd", "2"}, "the concentrations must be finite and not negative"},
     };
     const std::string existing = scratch.File("existing.txt");
     const std::string oldBytes = "old contents\r\n";
@@ -473,6 +477,32 @@ TEST_F(CarrierSweepProgram, HelpGoesToStandardOutputAndRunsNothing)
         EXPECT_EQ(run.out, HelpText());
         EXPECT_EQ(run.err, "");
     }
+}
+
+// A general sweep as CSV reaches its sink in pieces while it is still being
+// solved (a sweep gathered whole first would hand its first piece over only
+// after its last row), and the pieces make exactly the whole sweep's CSV.
+TEST(StreamedGeneralSweep, PiecesLeaveBeforeTheLastRowAndMakeTheWholeCsv)
+{
+    const TDopingParams params{45, 45, 1e18, 1e10};
+    TModelChoice choice;
+    choice.Gd = 2.0;
+    choice.Temperatures = {10.0, 1000.0, 0.5};
+    const std::size_t rows = SweepTemperatureCount(choice.Temperatures);
+    std::size_t solved = 0;
+    std::vector<std::size_t> solvedAtPiece;
+    std::string written;
+    WriteGeneralSweepCsv(
+        params, choice, [&](const TSolvedRow&) { ++solved; },
+        [&](std::string_view piece) {
+            solvedAtPiece.push_back(solved);
+            written += piece;
+        },
+        4096);
+    EXPECT_EQ(solved, rows);
+    ASSERT_GT(solvedAtPiece.size(), 10u);
+    EXPECT_LT(solvedAtPiece.front(), rows / 10);
+    EXPECT_EQ(written, FormatSweepCsv(RunGeneralSweep(params, choice)));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -153,6 +155,19 @@ TEST_F(ModelOptionsProgram, BadModelValuesAreUsageErrorsNamingTheOption)
         {{"--temperatures", "0:10:1", "--format", "csv"}, "0 < FROM <= TO and STEP > 0"},
         {{"--temperatures", "10:1000:0", "--format", "csv"}, "0 < FROM <= TO and STEP > 0"},
         {{"--temperatures", "10:4000:1", "--format", "csv"}, "the band gap has closed at 4000 K"},
+        {{"--temperatures", "1e308:1e308:1", "--format", "csv"},
+         "--temperatures: the band gap has closed at 1e+308 K; the highest temperature must stay below that"},
+        {{"--temperatures", "1e-300:1:0.5", "--format", "csv"},
+         "--temperatures: the effective densities of states vanish at 1e-300 K; the lowest temperature must stay "
+         "above that"},
+        {{"--temperatures", "1:1e400:1", "--format", "csv"},
+         "--temperatures: '1:1e400:1' is not FROM:TO:STEP (three numbers, in K): '1e400' is beyond the range of a "
+         "double"},
+        {{"--donor", "45:1e400"},
+         "--donor: '45:1e400' is not MEV:CONC[:G]: the concentration '1e400' is beyond the range of a double"},
+        {{"--acceptor", "-1e400:1"},
+         "--acceptor: '-1e400:1' is not MEV:CONC[:G]: the depth '-1e400' is beyond the range of a double"},
+        {{"--gd", "1e400"}, "--gd: '1e400' is beyond the range of a double"},
         {{"--temperatures", "10:100:1"}, "a results file holds exactly 10:1000:1"},
         {{"--open", saved, "--gd", "2"}, "--open cannot be combined with --statistics"},
         {{"regimes", "--ga", "0.0"}, "--ga: '0.0' is not a degeneracy factor"},
@@ -161,46 +176,66 @@ TEST_F(ModelOptionsProgram, BadModelValuesAreUsageErrorsNamingTheOption)
         const TProgramRun run = Run(args);
         EXPECT_EQ(run.exitStatus, 1) << Joined(args);
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        if (message.find("beyond the range") != std::string::npos || message.find("vanish") != std::string::npos ||
+            message.find("1e+308") != std::string::npos)
+            EXPECT_EQ(run.err,
+                      "carrier-sweep: " + message + "\ncarrier-sweep: run 'carrier-sweep --help' for the options\n");
         EXPECT_NE(run.err.find("--help' for the options"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
 }
 
-// The temperature a Boltzmann run names is where n or p first strays by more
-// than 1 % from the Fermi-Dirac result: checked on the kelvin before and at it.
+// The deviation of each carrier under Boltzmann statistics from the
+// Fermi-Dirac result of model at T, both solved precisely.
+std::pair<double, double> CarrierDeviation(TGeneralModel model, double T)
+{
+    model.Statistics = TCarrierStatistics::Boltzmann;
+    const TPreciseSolution b = SolveGeneralNeutrality(T, model);
+    model.Statistics = TCarrierStatistics::FermiDirac;
+    const TPreciseSolution f = SolveGeneralNeutrality(T, model);
+    return {std::fabs(b.n / f.n - 1.0), std::fabs(b.p / f.p - 1.0)};
+}
+
+// The temperature a Boltzmann run names for a carrier is where that carrier
+// first strays by more than 1 % from the Fermi-Dirac result: checked on the
+// kelvin before and at it; one line names both when they stray together.
 TEST_F(ModelOptionsProgram, BoltzmannRunsTellWhereFermiDiracStatisticsDiffer)
 {
-    constexpr std::string_view Opening =
-        "n or p under Boltzmann statistics differs by more than 1 % from the Fermi-Dirac result from ";
+    const std::string tail = " by more than 1 % from the Fermi-Dirac result from ";
     const struct {
         std::vector<std::string> args;
         TModelChoice choice;
         TDopingParams params;
+        std::string carriers; // "n and p", or the one carrier that strays to the end
     } cases[] = {
-        {{"--nd", "1e20"}, {}, {39, 45, 1e20, 1e10}},
-        {{"--nd", "1e18", "--gd", "2"}, Choice(2, 1, {}), {39, 45, 1e18, 1e10}},
+        {{"--nd", "1e20"}, {}, {39, 45, 1e20, 1e10}, "n and p"},
+        {{"--nd", "1e18", "--gd", "2"}, Choice(2, 1, {}), {39, 45, 1e18, 1e10}, "p"},
         {{"--na", "1e19", "--nd", "0", "--ga", "4", "--donor", "45:1e17"},
          Choice(1, 4, {{45, 1e17, 1}}),
-         {39, 45, 0, 1e19}},
+         {39, 45, 0, 1e19},
+         "n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.args));
         const TProgramRun run = Run(c.args);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        const std::size_t at = run.err.find(Opening);
+        const std::string opening =
+            c.carriers + " under Boltzmann statistics " + (c.carriers.size() == 1 ? "differs" : "differ") + tail;
+        const std::size_t at = run.err.find(opening);
         ASSERT_NE(at, std::string::npos) << run.err;
-        const double T = std::strtod(run.err.c_str() + at + Opening.size(), nullptr);
-        TGeneralModel model = ModelOf(c.params, c.choice);
-        auto deviation = [&](double temperature) {
-            model.Statistics = TCarrierStatistics::Boltzmann;
-            const TPreciseSolution b = SolveGeneralNeutrality(temperature, model);
-            model.Statistics = TCarrierStatistics::FermiDirac;
-            const TPreciseSolution f = SolveGeneralNeutrality(temperature, model);
-            return std::max(std::fabs(b.n / f.n - 1.0), std::fabs(b.p / f.p - 1.0));
+        const double T = std::strtod(run.err.c_str() + at + opening.size(), nullptr);
+        const TGeneralModel model = ModelOf(c.params, c.choice);
+        // The named carriers' deviations: the least of them must be beyond, the greatest before.
+        auto named = [&](double temperature, bool least) {
+            const auto [n, p] = CarrierDeviation(model, temperature);
+            if (c.carriers == "n" || c.carriers == "p")
+                return c.carriers == "n" ? n : p;
+            return least ? std::min(n, p) : std::max(n, p);
         };
-        EXPECT_GT(deviation(T), 0.01);
-        EXPECT_LE(deviation(T - 1.0), 0.01);
-        EXPECT_GT(deviation(1000.0), 0.01); // "from T on": it lasts to the end
+        auto beyond = [&](double temperature) { return named(temperature, true); };
+        EXPECT_GT(beyond(T), 0.01);
+        EXPECT_LE(named(T - 1.0, false), 0.01);
+        EXPECT_GT(beyond(1000.0), 0.01); // "from T on": it lasts to the end
 
         std::vector<std::string> fermiDirac = c.args;
         fermiDirac.insert(fermiDirac.end(), {"--statistics", "fermi-dirac"});
@@ -209,6 +244,23 @@ TEST_F(ModelOptionsProgram, BoltzmannRunsTellWhereFermiDiracStatisticsDiffer)
         EXPECT_EQ(exact.err.find("Boltzmann"), std::string::npos) << exact.err;
     }
     EXPECT_EQ(Run({}).err.find("Fermi-Dirac"), std::string::npos);
+}
+
+// The README's example: the electrons stray only between 107 and 351 K, the
+// holes from 103 K on, so each carrier gets its own line.
+TEST_F(ModelOptionsProgram, EachCarrierThatStraysIsNamedWithItsTemperatures)
+{
+    const TProgramRun run = Run({"--ed", "45", "--nd", "1e18", "--gd", "2", "--format", "csv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "conductivity type: n-type\n"
+                       "n under Boltzmann statistics differs by more than 1 % from the Fermi-Dirac result at "
+                       "107–351 K\n"
+                       "p under Boltzmann statistics differs by more than 1 % from the Fermi-Dirac result from 103 K "
+                       "on\n");
+    const TGeneralModel model = ModelOf({45, 45, 1e18, 1e10}, Choice(2, 1, {}));
+    for (const auto& [T, nBeyond] :
+         {std::pair{106.0, false}, std::pair{107.0, true}, std::pair{351.0, true}, std::pair{352.0, false}})
+        EXPECT_EQ(CarrierDeviation(model, T).first > 0.01, nBeyond) << T;
 }
 
 // regimes runs the same general model: a factor of 2 on the donors keeps
@@ -231,6 +283,31 @@ TEST_F(ModelOptionsProgram, RegimesFollowTheModelOptions)
                               "10–100 K"),
               std::string::npos)
         << narrow.out;
+
+    // Row temperatures that are not whole kelvins appear as they are, in text and json alike.
+    const std::vector<std::string> halves = {"regimes", "--nd", "1e20", "--temperatures", "10.5:1029.5:0.5"};
+    const TProgramRun halfText = Run(halves);
+    std::vector<std::string> halvesJson = halves;
+    halvesJson.insert(halvesJson.end(), {"--format", "json"});
+    const TProgramRun halfJson = Run(halvesJson);
+    EXPECT_NE(halfText.out.find("Fermi level above Ec (Boltzmann statistics do not hold there): 95.5–1029.5 K\n"),
+              std::string::npos)
+        << halfText.out;
+    EXPECT_NE(halfJson.out.find(R"("level_outside_gap": {"side": "above Ec", "from_K": 95.5, "to_K": 1029.5})"),
+              std::string::npos)
+        << halfJson.out;
+
+    // The net doping of further species counts them all, and says so; json names the model.
+    const TProgramRun species = Run({"regimes", "--donor", "50:1e16"});
+    EXPECT_NE(species.out.find("start of intrinsic range (sqrt(n p) = |Nd - Na| of all species = 2e+16 cm^-3): "),
+              std::string::npos)
+        << species.out;
+    const TProgramRun speciesJson = Run({"regimes", "--donor", "50:1e16:2", "--ga", "4", "--format", "json"});
+    EXPECT_NE(speciesJson.out.find(R"("parameters": {"DeltaEd1": 39, "DeltaEa1": 45, "Nd1": 1e+16, "Na1": 1e+10, )"
+                                   R"("statistics": "boltzmann", "gd": 1, "ga": 4, "further_donors": [{"depth": 50, )"
+                                   R"("concentration": 1e+16, "g": 2}], "further_acceptors": []},)"),
+              std::string::npos)
+        << speciesJson.out;
 
     // A level above Ec breaks Boltzmann statistics only: under Fermi-Dirac
     // statistics the span is given without that warning.
