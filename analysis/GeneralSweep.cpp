@@ -66,7 +66,7 @@ void CheckTemperatureSteps(const TTemperatureSteps& steps)
                                " K; the highest temperature must stay below that");
 }
 
-TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
+TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const std::atomic<bool>* cancel)
 {
     const TGeneralModel model = ModelOf(params, choice);
     const std::vector<double> temperatures = SweepTemperatures(choice.Temperatures);
@@ -75,6 +75,8 @@ TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& c
     outcome.ConductivityType = ClassifyConductivity(TotalDonors(model), TotalAcceptors(model));
     outcome.Rows.reserve(temperatures.size());
     for (const double T : temperatures) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw SweepCancelledError("the sweep was cancelled");
         const TPreciseSolution s = SolveGeneralNeutrality(T, model);
         TSolvedRow row;
         row.Values = TResultRow{T, s.Ef, s.n, s.p, s.Band.Eg};

@@ -7,6 +7,7 @@
 #include "analysis/GeneralModel.h"
 #include "engine/Sweep.h"
 
+#include <atomic>
 #include <vector>
 
 namespace sc {
@@ -49,11 +50,20 @@ std::vector<double> SweepTemperatures(const TTemperatureSteps& steps);
 // gap has closed at steps.To.
 void CheckTemperatureSteps(const TTemperatureSteps& steps);
 
+// A sweep stopped through its cancel flag.
+class SweepCancelledError : public UserVisibleError {
+public:
+    using UserVisibleError::UserVisibleError;
+};
+
 // The general model solved at each temperature: rows as the sweep stores
 // them (passes are the trial levels evaluated; the status says where the
 // level left the gap), the conductivity type of the summed concentrations.
-// Throws ModelDomainError where a temperature cannot be evaluated.
-TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice);
+// Throws ModelDomainError where a temperature cannot be evaluated, and
+// SweepCancelledError before the next temperature once cancel (set from
+// another thread; none: the sweep runs to its end) is set.
+TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice,
+                              const std::atomic<bool>* cancel = nullptr);
 
 // At each row of a Boltzmann sweep of model, the larger relative difference
 // of n and p from the Fermi-Dirac result of the same model, both solved
