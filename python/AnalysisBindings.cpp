@@ -42,26 +42,30 @@ T otherwise. A temperature or parameter outside the model's domain (T <= 0,
 not finite, a negative concentration, a closed gap) raises ValueError. The
 GIL is released while it computes; a large array is shared out over up to
 `threads` threads (None: every CPU the process may use), each temperature
-solved alone, so the results do not depend on how it is shared out.)";
+solved alone, so the results do not depend on how it is shared out, and
+Ctrl-C stops it with KeyboardInterrupt. The Solution's status says how each
+solve ended ('underflow' where n and p both lie below the smallest double).)";
 
 constexpr const char* FitDoc = R"(Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p").
 
-T, density and sigma (the absolute standard uncertainty of each density, or
-None) are one-dimensional arrays of equal length. They are checked as
+T, density and sigma (the absolute standard uncertainty of each density, one
+number for all of them, or None) are one-dimensional arrays of equal length. They are checked as
 `carrier-sweep fit` checks each line of a measured file (the message names
 point k as line k, counted from 1) and fitted as it fits them: weighted least
 squares on ln(density) with Levenberg-Marquardt from many starts.
 
 free: the parameters to fit, a list or a comma-separated text of ed, ea, nd,
-na (or DeltaEd1, DeltaEa1, Nd1, Na1); by default ed, nd, na for electrons and
+na (or DeltaEd1, DeltaEa1, Nd1, Na1; blanks around a name do not count); by default ed, nd, na for electrons and
 ea, na, nd for holes. ed, ea, nd, na: the value of a fixed parameter, or the
 start of a free one (None: the default value, and an automatic start for a
 free one). The model keyword arguments choose the model as for sweep() (no
 temperatures: the measured ones are used); the four parameters are those of
 the first donor and acceptor species, and the further species stay fixed.
-Returns a FitResult; an ill-posed fit (too few points, parameters the data
-cannot separate, no convergence) returns with converged False and the reason.
-The GIL is released while it fits.)";
+Returns a FitResult, whose params are the keyword arguments of the fitted
+model (f.solve(T) is solve(T, **f.params)); an ill-posed fit (too few points,
+parameters the data cannot separate, no convergence) returns with converged
+False and the reason. max_iterations: 1 to 2**31 - 1. The GIL is released
+while it fits, and Ctrl-C stops it with KeyboardInterrupt.)";
 
 constexpr const char* ArraysSource = "measured arrays";
 
@@ -122,7 +126,7 @@ int ThreadLimitOf(py::handle threads)
 {
     if (threads.is_none())
         return 0;
-    return static_cast<int>(IntegerOf(threads, "threads", 1, std::numeric_limits<int>::max()));
+    return static_cast<int>(IntegerOf(threads, "threads", 1, std::numeric_limits<int>::max(), "an int or None"));
 }
 
 // Runs work(begin, end) over [0, count) in contiguous chunks of at least

@@ -32,11 +32,11 @@ py::object ScalarOf(py::handle value)
     return py::reinterpret_borrow<py::object>(value);
 }
 
-long long IntegerOf(py::handle given, const char* argument, long long least, long long most)
+long long IntegerOf(py::handle given, const char* argument, long long least, long long most, const char* expected)
 {
     const py::object value = ScalarOf(given);
     if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr()))
-        throw py::type_error(std::string(argument) + ": expected an int, not " + TypeName(value));
+        throw py::type_error(std::string(argument) + ": expected " + expected + ", not " + TypeName(value));
     const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     if (!index)
         throw py::error_already_set();

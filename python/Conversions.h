@@ -43,8 +43,10 @@ py::object ScalarOf(py::handle value);
 
 // An int (or an object with __index__, a 0-d integer array among them) given
 // to argument, between least and most. Throws TypeError for anything else
-// (bool included) and ValueError, naming argument, outside that range.
-long long IntegerOf(py::handle value, const char* argument, long long least, long long most);
+// (bool included), saying what is expected, and ValueError, naming argument,
+// outside that range.
+long long IntegerOf(py::handle value, const char* argument, long long least, long long most,
+                    const char* expected = "an int");
 
 // The parameter text of a Python value: a str as it is, an integer as its
 // decimal digits, any other real number (float, numpy scalar) as %.17g,

@@ -36,12 +36,18 @@ ea = Ea1 - Ev in meV and the concentrations nd = Nd1 and na = Na1 in cm^-3,
 given as numbers or as texts ("1e16"), which are read by the calculator's
 parameter text rule. Energies are in eV above Ev, densities in cm^-3,
 temperatures in K. Arrays that results hold are read-only; copy them to
-change them. Sweeps, solves and fits release the GIL while they compute.
+change them. Sweeps, solves and fits release the GIL while they compute, and
+Ctrl-C stops a long one with KeyboardInterrupt. Results pickle and deep-copy,
+so that they pass between processes. A FitResult keeps its model:
+solve(T, **f.params) evaluates it, as f.solve(T) does.
 
-Errors: a parameter text that is no number, a value outside the model's
-domain or a fit that cannot start raise ValueError; a value beyond the double
-range OverflowError; a file that cannot be read, written or parsed
-sicarriers.FileError (an OSError), its message naming the line and column.
+Errors, in English: a parameter text that is no number, a value outside the
+model's domain or a fit that cannot start raise ValueError naming the
+argument; a value beyond the double range OverflowError; a file that cannot
+be read, written or parsed sicarriers.FileError (an OSError with filename),
+its message naming the line and column; a failure the system reports is also
+the matching OSError subclass (FileNotFoundError, PermissionError, ...) with
+errno.
 )";
 
 PyObject* FileErrorType = nullptr; // owned by the module for the process's life

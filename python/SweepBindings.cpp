@@ -27,12 +27,13 @@ constexpr const char* SweepDoc = R"(The sweep from 10 K to 1000 K in steps of 1 
 ed, ea: ionization energies Ec - Ed1 and Ea1 - Ev in meV; nd, na: the
 concentrations Nd1 and Na1 in cm^-3. Each is a number or a parameter text
 ("1e16", " 39 "); texts are read by the calculator's rule, so a bad one raises
-ValueError("'abc' は浮動小数点数ではありません"). Returns a Sweep whose arrays
+ValueError("nd: 'abc' is not a number"). Returns a Sweep whose arrays
 equal `carrier-sweep --format csv` with the same parameters and model options
 bit for bit. temperatures: (from, to, step) in K, any range over which the
 band gap stays open (None: 10 to 1000 by 1); the Sweep then has one row per
 temperature and cannot be written as a results file, which holds exactly
-the default 991 rows. The GIL is released while the sweep runs.)";
+the default 991 rows. The GIL is released while the sweep runs, and Ctrl-C
+stops a sweep of other temperatures with KeyboardInterrupt.)";
 
 constexpr const char* RegimesDoc = R"(The regime temperatures of the sweep with these parameters.
 
@@ -273,15 +274,17 @@ py::list RangesState(const std::vector<TTemperatureRange>& ranges)
 {
     py::list list;
     for (const TTemperatureRange& range : ranges)
-        list.append(py::make_tuple(range.FirstT, range.LastT));
+        list.append(py::make_tuple(range.FirstT, range.LastT, static_cast<int>(range.Status)));
     return list;
 }
 
 std::vector<TTemperatureRange> RangesFromState(py::handle state)
 {
     std::vector<TTemperatureRange> ranges;
-    for (py::handle range : state)
-        ranges.push_back({range[py::int_(0)].cast<double>(), range[py::int_(1)].cast<double>()});
+    for (py::handle range : state) {
+        const auto parts = range.cast<std::array<int, 3>>();
+        ranges.push_back({parts[0], parts[1], static_cast<TSolverStatus>(parts[2])});
+    }
     return ranges;
 }
 
