@@ -110,11 +110,14 @@ std::string ConductivityTypeOf(const TGeneralModel& model)
     return ClassifyConductivity(TotalDonors(model), TotalAcceptors(model));
 }
 
-void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow)
+void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow,
+                        const std::atomic<bool>* cancel)
 {
     const TGeneralModel model = ModelOf(params, choice);
     const std::size_t count = SweepTemperatureCount(choice.Temperatures);
     for (std::size_t i = 0; i < count; ++i) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw SweepCancelledError("the sweep was cancelled");
         const double T = SweepTemperatureAt(choice.Temperatures, i);
         const TPreciseSolution s = SolveGeneralNeutrality(T, model);
         TSolvedRow row;
@@ -124,13 +127,14 @@ void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice,
     }
 }
 
-TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
+TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const std::atomic<bool>* cancel)
 {
     TSweepOutcome outcome;
     outcome.Params = params;
     outcome.ConductivityType = ConductivityTypeOf(ModelOf(params, choice));
     outcome.Rows.reserve(SweepTemperatureCount(choice.Temperatures));
-    StreamGeneralSweep(params, choice, [&outcome](const TSolvedRow& row) { outcome.Rows.push_back(row); });
+    StreamGeneralSweep(
+        params, choice, [&outcome](const TSolvedRow& row) { outcome.Rows.push_back(row); }, cancel);
     return outcome;
 }
 

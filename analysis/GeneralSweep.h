@@ -8,6 +8,7 @@
 #include "analysis/GeneralModel.h"
 #include "engine/Sweep.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,17 +66,27 @@ std::string ConductivityTypeOf(const TGeneralModel& model);
 // Receives the rows of a sweep in order, each as soon as it is solved.
 using TSolvedRowSink = std::function<void(const TSolvedRow&)>;
 
+// A sweep stopped through its cancel flag.
+class SweepCancelledError : public UserVisibleError {
+public:
+    using UserVisibleError::UserVisibleError;
+};
+
 // The general model solved at each temperature of choice, each row handed to
 // onRow and not kept, so that a sweep of any length needs no more memory
 // than one row. Rows as RunGeneralSweep stores them. Throws ModelDomainError
-// where a temperature cannot be evaluated, after the rows before it.
-void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow);
+// where a temperature cannot be evaluated, after the rows before it, and
+// SweepCancelledError before the next temperature once cancel (set from
+// another thread; none: the sweep runs to its end) is set.
+void StreamGeneralSweep(const TDopingParams& params, const TModelChoice& choice, const TSolvedRowSink& onRow,
+                        const std::atomic<bool>* cancel = nullptr);
 
 // The general model solved at each temperature: rows as the sweep stores
 // them (passes are the trial levels evaluated; the status says where the
 // level left the gap), the conductivity type of the summed concentrations.
-// Throws ModelDomainError where a temperature cannot be evaluated.
-TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice);
+// Throws where StreamGeneralSweep does.
+TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& choice,
+                              const std::atomic<bool>* cancel = nullptr);
 
 // The relative differences of n and p of Boltzmann statistics from the
 // Fermi-Dirac result at one temperature; Compared is false where either

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The precise solver, the fit and measured-data files for Python.
 #include "analysis/CarrierFit.h"
-#include "analysis/ChiSquareProbability.h"
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
 #include "analysis/GeneralModel.h"
@@ -11,15 +10,20 @@
 #include "engine/Errors.h"
 #include "python/Bindings.h"
 #include "python/Conversions.h"
+#include "python/Interrupt.h"
 #include "python/ModelArguments.h"
 
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <thread>
 
@@ -38,35 +42,61 @@ T otherwise. A temperature or parameter outside the model's domain (T <= 0,
 not finite, a negative concentration, a closed gap) raises ValueError. The
 GIL is released while it computes; a large array is shared out over up to
 `threads` threads (None: every CPU the process may use), each temperature
-solved alone, so the results do not depend on how it is shared out.)";
+solved alone, so the results do not depend on how it is shared out, and
+Ctrl-C stops it with KeyboardInterrupt. The Solution's status says how each
+solve ended ('underflow' where n and p both lie below the smallest double).)";
 
 constexpr const char* FitDoc = R"(Fits the model to a measured n(T) (carrier="n") or p(T) (carrier="p").
 
-T, density and sigma (the absolute standard uncertainty of each density, or
-None) are one-dimensional arrays of equal length. They are checked as
+T, density and sigma (the absolute standard uncertainty of each density, one
+number for all of them, or None) are one-dimensional arrays of equal length. They are checked as
 `carrier-sweep fit` checks each line of a measured file (the message names
 point k as line k, counted from 1) and fitted as it fits them: weighted least
 squares on ln(density) with Levenberg-Marquardt from many starts.
 
 free: the parameters to fit, a list or a comma-separated text of ed, ea, nd,
-na (or DeltaEd1, DeltaEa1, Nd1, Na1); by default ed, nd, na for electrons and
+na (or DeltaEd1, DeltaEa1, Nd1, Na1; blanks around a name do not count); by default ed, nd, na for electrons and
 ea, na, nd for holes. ed, ea, nd, na: the value of a fixed parameter, or the
 start of a free one (None: the default value, and an automatic start for a
 free one). The model keyword arguments choose the model as for sweep() (no
 temperatures: the measured ones are used); the four parameters are those of
 the first donor and acceptor species, and the further species stay fixed.
-Returns a FitResult; an ill-posed fit (too few points, parameters the data
-cannot separate, no convergence) returns with converged False and the reason.
-The GIL is released while it fits.)";
+Returns a FitResult, whose params are the keyword arguments of the fitted
+model (f.solve(T) is solve(T, **f.params)); an ill-posed fit (too few points,
+parameters the data cannot separate, no convergence) returns with converged
+False and the reason. max_iterations: 1 to 2**31 - 1. The GIL is released
+while it fits, and Ctrl-C stops it with KeyboardInterrupt.)";
 
 constexpr const char* ArraysSource = "measured arrays";
 
+constexpr const char* SolutionStatusDoc =
+    "How each temperature's solve ended (a str for a scalar T, an array of str shaped like T otherwise): "
+    "'converged'; 'above-Ec' or 'below-Ev', the neutral level outside the gap; 'underflow', both n and p below "
+    "the smallest double, so that they hold 0 (ln_n and ln_p still give them).";
+
 constexpr std::string_view ShortParameterNames[FitParameterCount] = {"ed", "ea", "nd", "na"};
 
-// The quantities solve() gives, each a float or an array shaped like T.
+// The quantities solve() gives, each a float (a str, a bool) or an array shaped like T.
 struct TPySolution {
-    py::object Ef, n, p, NdPlus, NaMinus, Eg, LnN, LnP, OutsideGap;
+    py::object Ef, n, p, NdPlus, NaMinus, Eg, LnN, LnP, OutsideGap, Status;
 };
+
+// How the solve of one temperature ended, by position in SolutionStatusWords.
+enum class TSolutionStatus : std::uint8_t { Converged, AboveEc, BelowEv, Underflow };
+
+constexpr const char* SolutionStatusWords[] = {"converged", "above-Ec", "below-Ev", "underflow"};
+
+// What a solution is: its level outside the gap, or both carrier densities
+// below the smallest double (the level is then the root of the charge
+// balance of ln n and ln p, but n and p hold 0).
+TSolutionStatus StatusOf(const TPreciseSolution& s)
+{
+    if (s.OutsideGap)
+        return s.Ef > s.Band.Ec ? TSolutionStatus::AboveEc : TSolutionStatus::BelowEv;
+    if (s.n == 0.0 && s.p == 0.0)
+        return TSolutionStatus::Underflow;
+    return TSolutionStatus::Converged;
+}
 
 // One column of solve()'s results: its values as they are computed.
 template <typename Value>
@@ -91,20 +121,12 @@ int AvailableCpus()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The most threads a call may use: 0 (every available CPU) for None, else at least 1.
+// The most threads a call may use: 0 (every available CPU) for None, else 1 to INT_MAX.
 int ThreadLimitOf(py::handle threads)
 {
     if (threads.is_none())
         return 0;
-    if (!PyIndex_Check(threads.ptr()))
-        throw py::type_error("threads: expected an int or None, not " + TypeName(threads));
-    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(threads.ptr()));
-    const long long wanted = index ? PyLong_AsLongLong(index.ptr()) : -1;
-    if (wanted == -1 && PyErr_Occurred())
-        throw py::error_already_set();
-    if (wanted < 1)
-        throw py::value_error("threads: expected at least 1, not " + std::to_string(wanted));
-    return static_cast<int>(std::min<long long>(wanted, std::numeric_limits<int>::max()));
+    return static_cast<int>(IntegerOf(threads, "threads", 1, std::numeric_limits<int>::max(), "an int or None"));
 }
 
 // Runs work(begin, end) over [0, count) in contiguous chunks of at least
@@ -147,6 +169,12 @@ void RunInChunks(py::ssize_t count, int threadLimit, const Work& work)
             std::rethrow_exception(error);
 }
 
+// Points solved between two looks at the cancel flag: about 10 ms of solving.
+constexpr py::ssize_t PointsPerCancelCheck = 1024;
+// Arrays from this size on are solved so that Ctrl-C stops them; smaller
+// ones (well under a second) spare the watching thread.
+constexpr py::ssize_t InterruptiblePoints = 16384;
+
 TPySolution Solve(py::handle temperatures, const TDopingParams& params, const TModelChoice& choice, int threadLimit)
 {
     const TGeneralModel model = ModelOf(params, choice);
@@ -160,10 +188,14 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params, const TM
          NdPlus = NewColumn<double>(shape), NaMinus = NewColumn<double>(shape), Eg = NewColumn<double>(shape),
          LnN = NewColumn<double>(shape), LnP = NewColumn<double>(shape);
     auto OutsideGap = NewColumn<bool>(shape);
+    auto Status = NewColumn<std::uint8_t>(shape);
     const double* t = T.data();
     const bool scalar = T.ndim() == 0;
+    const std::atomic<bool>* cancelled = nullptr; // set while the solve runs interruptibly
     auto solveRange = [&](py::ssize_t begin, py::ssize_t end) {
         for (py::ssize_t i = begin; i < end; ++i) {
+            if (cancelled && i % PointsPerCancelCheck == 0 && cancelled->load(std::memory_order_relaxed))
+                return; // the results are thrown away
             TPreciseSolution s;
             try {
                 s = sweepModel ? SolveNeutralityPrecisely(t[i], params) : SolveGeneralNeutrality(t[i], model);
@@ -182,16 +214,30 @@ TPySolution Solve(py::handle temperatures, const TDopingParams& params, const TM
             LnN.Data[i] = s.LnN;
             LnP.Data[i] = s.LnP;
             OutsideGap.Data[i] = s.OutsideGap;
+            Status.Data[i] = static_cast<std::uint8_t>(StatusOf(s));
         }
     };
-    {
+    if (T.size() < InterruptiblePoints) {
         py::gil_scoped_release release;
         RunInChunks(T.size(), threadLimit, solveRange);
+    } else {
+        RunInterruptibly([&](const std::atomic<bool>& cancel) {
+            cancelled = &cancel;
+            RunInChunks(T.size(), threadLimit, solveRange);
+        });
     }
-    // A scalar T gives Python floats and a bool; an array gives arrays.
+    // A scalar T gives Python floats, a bool and a str; an array gives arrays.
     auto result = [&](py::array array) -> py::object { return scalar ? array.attr("item")() : array; };
-    return {result(Ef.Array), result(n.Array),   result(p.Array),   result(NdPlus.Array),    result(NaMinus.Array),
-            result(Eg.Array), result(LnN.Array), result(LnP.Array), result(OutsideGap.Array)};
+    py::list wordList;
+    for (const char* word : SolutionStatusWords)
+        wordList.append(word);
+    const py::object words = py::module_::import("numpy").attr("array")(wordList);
+    const py::object status = words[Status.Array];
+    return {result(Ef.Array),         result(n.Array),
+            result(p.Array),          result(NdPlus.Array),
+            result(NaMinus.Array),    result(Eg.Array),
+            result(LnN.Array),        result(LnP.Array),
+            result(OutsideGap.Array), scalar ? py::object(py::str(status)) : status};
 }
 
 // --- fit ------------------------------------------------------------------
@@ -200,6 +246,16 @@ std::string Lowercase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+// text without the spaces and tabs around it.
+std::string TrimmedBlanks(const std::string& text)
+{
+    constexpr const char* Blanks = " \t";
+    const std::size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
 }
 
 // The index of a parameter named by its short or its full name (any case).
@@ -233,7 +289,8 @@ std::array<bool, FitParameterCount> FreeParametersOf(py::handle free, TCarrier c
             names.push_back(TextOf(name, "free"));
     }
     std::array<bool, FitParameterCount> chosen{};
-    for (const std::string& name : names) {
+    for (std::string& name : names) {
+        name = TrimmedBlanks(name); // "ed, nd" as "ed,nd"
         const int index = ParameterIndexOf(name);
         if (chosen[static_cast<std::size_t>(index)])
             throw py::value_error("free: " + EscapedForMessage(name) + " is named twice");
@@ -264,6 +321,17 @@ TColumn ColumnOf(py::handle values, const char* name)
     return column;
 }
 
+// sigma as a column; a single number is the uncertainty of each of count points.
+TColumn SigmaColumnOf(py::handle sigma, py::ssize_t count)
+{
+    const TColumn given = TColumn::ensure(sigma);
+    if (!given || given.ndim() != 0)
+        return ColumnOf(sigma, "sigma");
+    TColumn column(count);
+    std::fill(column.mutable_data(), column.mutable_data() + count, *given.data());
+    return column;
+}
+
 // The points of the arrays, each line of the measured-file text they make
 // checked by the measured-file reader: the same rules and messages (line k
 // is point k). %.17g gives back every double exactly.
@@ -272,7 +340,7 @@ std::vector<TMeasuredPoint> MeasuredPointsOf(py::handle T, py::handle density, p
     const TColumn t = ColumnOf(T, "T");
     const TColumn d = ColumnOf(density, "density");
     const bool withSigma = !sigma.is_none();
-    const TColumn s = withSigma ? ColumnOf(sigma, "sigma") : TColumn();
+    const TColumn s = withSigma ? SigmaColumnOf(sigma, t.size()) : TColumn();
     if (d.size() != t.size() || (withSigma && s.size() != t.size()))
         throw py::value_error("T, density and sigma must have the same length (" + std::to_string(t.size()) + ", " +
                               std::to_string(d.size()) + (withSigma ? ", " + std::to_string(s.size()) : std::string()) +
@@ -318,7 +386,135 @@ struct TPyFit {
             values.push_back(point.*field);
         return ReadOnlyArray(values);
     }
+
+    // The keyword arguments with which solve() and sweep() evaluate the fitted model.
+    py::dict Arguments() const
+    {
+        py::dict arguments = ParameterArguments(Result.Best);
+        for (const auto& [name, value] : ModelArgumentsOf(Setup.Model))
+            arguments[name] = value;
+        return arguments;
+    }
+
+    // The four values, then the model's options.
+    py::dict Parameters() const
+    {
+        py::dict parameters = ParameterDict(Result.Best);
+        for (const auto& [name, value] : ModelArgumentsOf(Setup.Model))
+            parameters[name] = value;
+        return parameters;
+    }
 };
+
+// --- pickling: the fit's setup, points and result as tuples ----------------
+
+py::tuple ParamsState(const TDopingParams& params)
+{
+    return py::make_tuple(params.DeltaEd1, params.DeltaEa1, params.Nd1, params.Na1);
+}
+
+TDopingParams ParamsFromState(py::handle state)
+{
+    const auto values = state.cast<std::array<double, FitParameterCount>>();
+    return TDopingParams{values[0], values[1], values[2], values[3]};
+}
+
+template <typename Enum, std::size_t Size>
+std::vector<int> EnumsState(const std::array<Enum, Size>& values)
+{
+    std::vector<int> numbers;
+    for (const Enum value : values)
+        numbers.push_back(static_cast<int>(value));
+    return numbers;
+}
+
+py::tuple FitState(const TPyFit& f)
+{
+    const TFitSetup& setup = f.Setup;
+    const py::tuple setupState = py::make_tuple(static_cast<int>(setup.Carrier), setup.Free, ParamsState(setup.Values),
+                                                setup.StartGiven, setup.MaxIterations, ModelArgumentsOf(setup.Model));
+    py::list points;
+    for (const TMeasuredPoint& point : f.Points)
+        points.append(py::make_tuple(point.T, point.Density, point.Uncertainty, point.Line));
+    const TFitResult& r = f.Result;
+    py::list intervals, fitted, reasonParameters;
+    for (const TParameterInterval& interval : r.Interval)
+        intervals.append(py::make_tuple(interval.Lo, interval.Hi));
+    for (const TFittedPoint& point : r.Points)
+        fitted.append(py::make_tuple(point.T, point.Measured, point.Fitted, point.Residual, point.WeightedResidual));
+    for (const TFitParameter parameter : r.ReasonParts.Parameters)
+        reasonParameters.append(static_cast<int>(parameter));
+    const py::tuple resultState = py::make_tuple(
+        ParamsState(r.Start), EnumsState(r.StartSource), ParamsState(r.Best), r.FreeIndices, r.StdError, r.LogStdError,
+        r.Correlation, intervals, r.Profiled, r.ChiSquare, r.Dof, r.ReducedChiSquare, r.PValue, r.StartsTried,
+        r.StartsAtBest, r.UncertaintiesGiven, r.Iterations, static_cast<int>(r.Outcome), StrOf(r.Reason),
+        static_cast<int>(r.ReasonParts.Kind), reasonParameters, fitted);
+    return py::make_tuple(StateVersion, setupState, points, resultState);
+}
+
+std::unique_ptr<TPyFit> FitFromState(const py::tuple& state)
+{
+    CheckState(state, 4, "FitResult");
+    auto fit = std::make_unique<TPyFit>();
+    const py::tuple setupState = state[1];
+    TFitSetup& setup = fit->Setup;
+    setup.Carrier = static_cast<TCarrier>(setupState[0].cast<int>());
+    setup.Free = setupState[1].cast<std::array<bool, FitParameterCount>>();
+    setup.Values = ParamsFromState(setupState[2]);
+    setup.StartGiven = setupState[3].cast<std::array<bool, FitParameterCount>>();
+    setup.MaxIterations = setupState[4].cast<int>();
+    const py::dict model = setupState[5];
+    setup.Model = ModelChoiceOf(model["statistics"], model["gd"], model["ga"], model["donors"], model["acceptors"]);
+    for (py::handle point : state[2].cast<py::list>())
+        fit->Points.push_back(TMeasuredPoint{point[py::int_(0)].cast<double>(), point[py::int_(1)].cast<double>(),
+                                             point[py::int_(2)].cast<std::optional<double>>(),
+                                             point[py::int_(3)].cast<int>()});
+    const py::tuple rs = state[3];
+    TFitResult& r = fit->Result;
+    r.Start = ParamsFromState(rs[0]);
+    const auto sources = rs[1].cast<std::array<int, FitParameterCount>>();
+    for (std::size_t i = 0; i < FitParameterCount; ++i)
+        r.StartSource[i] = static_cast<TStartSource>(sources[i]);
+    r.Best = ParamsFromState(rs[2]);
+    r.FreeIndices = rs[3].cast<std::vector<int>>();
+    r.StdError = rs[4].cast<std::vector<double>>();
+    r.LogStdError = rs[5].cast<std::vector<double>>();
+    r.Correlation = rs[6].cast<std::vector<std::vector<double>>>();
+    for (py::handle interval : rs[7].cast<py::list>())
+        r.Interval.push_back(
+            {interval[py::int_(0)].cast<std::optional<double>>(), interval[py::int_(1)].cast<std::optional<double>>()});
+    r.Profiled = rs[8].cast<bool>();
+    r.ChiSquare = rs[9].cast<double>();
+    r.Dof = rs[10].cast<int>();
+    r.ReducedChiSquare = rs[11].cast<double>();
+    r.PValue = rs[12].cast<double>();
+    r.StartsTried = rs[13].cast<int>();
+    r.StartsAtBest = rs[14].cast<int>();
+    r.UncertaintiesGiven = rs[15].cast<bool>();
+    r.Iterations = rs[16].cast<int>();
+    r.Outcome = static_cast<TFitOutcome>(rs[17].cast<int>());
+    r.Reason = TextOf(rs[18], "reason");
+    r.ReasonParts.Kind = static_cast<TFitReasonKind>(rs[19].cast<int>());
+    for (py::handle parameter : rs[20].cast<py::list>())
+        r.ReasonParts.Parameters.push_back(static_cast<TFitParameter>(parameter.cast<int>()));
+    for (py::handle point : rs[21].cast<py::list>()) {
+        const auto v = point.cast<std::array<double, 5>>();
+        r.Points.push_back(TFittedPoint{v[0], v[1], v[2], v[3], v[4]});
+    }
+    return fit;
+}
+
+py::tuple SolutionState(const TPySolution& s)
+{
+    return py::make_tuple(StateVersion, s.Ef, s.n, s.p, s.NdPlus, s.NaMinus, s.Eg, s.LnN, s.LnP, s.OutsideGap,
+                          s.Status);
+}
+
+TPySolution SolutionFromState(const py::tuple& state)
+{
+    CheckState(state, 11, "Solution");
+    return {state[1], state[2], state[3], state[4], state[5], state[6], state[7], state[8], state[9], state[10]};
+}
 
 std::string OutcomeWord(TFitOutcome outcome)
 {
@@ -347,7 +543,9 @@ void DefineAnalysis(py::module_& m)
         .def_readonly("ln_n", &TPySolution::LnN, "ln n from Ef, free of underflow.")
         .def_readonly("ln_p", &TPySolution::LnP, "ln p from Ef, free of underflow.")
         .def_readonly("outside_gap", &TPySolution::OutsideGap,
-                      "The neutral level lay above Ec or below Ev (Boltzmann statistics do not hold there).");
+                      "The neutral level lay above Ec or below Ev (Boltzmann statistics do not hold there).")
+        .def_readonly("status", &TPySolution::Status, SolutionStatusDoc)
+        .def(py::pickle(&SolutionState, &SolutionFromState));
 
     py::class_<TPyFit>(m, "FitResult", "A fit of the model to measured densities, as `carrier-sweep fit` reports it.")
         .def_property_readonly(
@@ -422,9 +620,34 @@ void DefineAnalysis(py::module_& m)
             "reduced_chi_square", [](const TPyFit& f) { return f.Result.ReducedChiSquare; },
             "chi_square / dof (NaN without degrees of freedom).")
         .def_property_readonly(
-            "p_value", [](const TPyFit& f) { return ChiSquareProbability(f.Result.ChiSquare, f.Result.Dof); },
-            "The probability of a chi-square at least this large with dof degrees of freedom (meaningful with "
-            "uncertainties given); NaN without degrees of freedom.")
+            "p_value",
+            [](const TPyFit& f) { return std::isnan(f.Result.PValue) ? std::nullopt : std::optional(f.Result.PValue); },
+            "The probability of a chi-square at least this large with dof degrees of freedom; None without "
+            "uncertainties (the chi-square then has no scale) or without degrees of freedom, as the command "
+            "line's json gives null.")
+        .def_property_readonly("params", &TPyFit::Arguments,
+                               "The keyword arguments of the fitted model: ed, ea, nd, na (the fitted and the fixed "
+                               "values) and every model option (statistics, gd, ga, donors, acceptors), so that "
+                               "sicarriers.solve(T, **f.params) evaluates the fitted model.")
+        .def_property_readonly("parameters", &TPyFit::Parameters,
+                               "The four values keyed DeltaEd1, DeltaEa1, Nd1, Na1 (as values), then the model "
+                               "options statistics, gd, ga, donors and acceptors.")
+        .def(
+            "solve",
+            [](const TPyFit& f, py::object T, py::object threads) {
+                return py::module_::import("sicarriers")
+                    .attr("solve")(T, **f.Arguments(), py::arg("threads") = threads);
+            },
+            "The fitted model solved at T, as sicarriers.solve(T, **self.params, threads=threads).", py::arg("T"),
+            py::kw_only(), py::arg("threads") = py::none())
+        .def(
+            "sweep",
+            [](const TPyFit& f, py::object temperatures) {
+                return py::module_::import("sicarriers")
+                    .attr("sweep")(**f.Arguments(), py::arg("temperatures") = temperatures);
+            },
+            "The sweep of the fitted model, as sicarriers.sweep(**self.params, temperatures=temperatures).",
+            py::kw_only(), py::arg("temperatures") = py::none())
         .def_property_readonly(
             "converged", [](const TPyFit& f) { return f.Result.Converged(); },
             "Whether the fit converged to a well-determined minimum.")
@@ -473,10 +696,13 @@ void DefineAnalysis(py::module_& m)
             },
             "The fitted model from 10 K to 1000 K as a ResultTable (what `carrier-sweep fit --curve` writes), "
             "with the fit's model.")
-        .def("__repr__", [](const TPyFit& f) {
-            return "<sicarriers.FitResult " + OutcomeWord(f.Result.Outcome) +
-                   ", values=" + py::repr(ParameterDict(f.Result.Best)).cast<std::string>() + ">";
-        });
+        .def("__repr__",
+             [](const TPyFit& f) {
+                 return "<sicarriers.FitResult " + OutcomeWord(f.Result.Outcome) +
+                        ", values=" + py::repr(ParameterDict(f.Result.Best)).cast<std::string>() +
+                        ModelArgumentsText(f.Setup.Model) + ">";
+             })
+        .def(py::pickle(&FitState, &FitFromState));
 
     static const std::string solveDoc = std::string(SolveDoc) + "\n\n" + ModelArgumentsDoc;
     m.def(
@@ -495,23 +721,26 @@ void DefineAnalysis(py::module_& m)
     m.def(
         "fit",
         [](py::object T, py::object density, py::object sigma, py::object carrier, py::object free, py::object ed,
-           py::object ea, py::object nd, py::object na, int maxIterations, py::object statistics, py::object gd,
+           py::object ea, py::object nd, py::object na, py::object maxIterations, py::object statistics, py::object gd,
            py::object ga, py::object donors, py::object acceptors) {
             auto fit = std::make_unique<TPyFit>();
             TFitSetup& setup = fit->Setup;
-            setup.Carrier = CarrierOf(TextOf(carrier, "carrier"));
+            setup.Carrier = CarrierOf(TextOf(ScalarOf(carrier), "carrier"));
             setup.Free = FreeParametersOf(free, setup.Carrier);
             setup.Values = ParametersOf(ed, ea, nd, na);
             const py::handle given[FitParameterCount] = {ed, ea, nd, na};
             for (std::size_t i = 0; i < FitParameterCount; ++i)
                 setup.StartGiven[i] = setup.Free[i] && !given[i].is_none();
-            setup.MaxIterations = maxIterations;
+            setup.MaxIterations =
+                static_cast<int>(IntegerOf(maxIterations, "max_iterations", 1, std::numeric_limits<int>::max()));
             setup.Model = ModelChoiceOf(statistics, gd, ga, donors, acceptors);
             fit->Points = MeasuredPointsOf(T, density, sigma);
-            {
-                py::gil_scoped_release release;
-                fit->Result = FitCarrierDensity(fit->Points, setup);
-            }
+            // The fit polls the flag before each evaluation of the model; the kept setup has none.
+            RunInterruptibly([&](const std::atomic<bool>& cancel) {
+                TFitSetup cancellable = setup;
+                cancellable.Cancel = &cancel;
+                fit->Result = FitCarrierDensity(fit->Points, cancellable);
+            });
             return fit;
         },
         fitDoc.c_str(), py::arg("T"), py::arg("density"), py::arg("sigma") = py::none(), py::arg("carrier") = "n",

@@ -3,6 +3,8 @@
 
 #include "analysis/CarrierFit.h"
 #include "base/NumberText.h"
+#include "engine/Errors.h"
+#include "engine/ParameterText.h"
 
 namespace sc::python {
 
@@ -23,8 +25,50 @@ py::str StrOf(const std::string& text)
     return py::reinterpret_steal<py::str>(str);
 }
 
-std::string ParameterTextOf(py::handle value, const char* argument)
+py::object ScalarOf(py::handle value)
 {
+    if (py::isinstance<py::array>(value) && py::reinterpret_borrow<py::array>(value).ndim() == 0)
+        return value.attr("item")();
+    return py::reinterpret_borrow<py::object>(value);
+}
+
+long long IntegerOf(py::handle given, const char* argument, long long least, long long most, const char* expected)
+{
+    const py::object value = ScalarOf(given);
+    if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr()))
+        throw py::type_error(std::string(argument) + ": expected " + expected + ", not " + TypeName(value));
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index)
+        throw py::error_already_set();
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (number == -1 && PyErr_Occurred())
+        throw py::error_already_set();
+    const std::string shown = py::str(index);
+    if (overflow < 0 || (overflow == 0 && number < least))
+        throw py::value_error(std::string(argument) + ": expected at least " + std::to_string(least) + ", not " +
+                              shown);
+    if (overflow > 0 || number > most)
+        throw py::value_error(std::string(argument) + ": expected at most " + std::to_string(most) + ", not " + shown);
+    return number;
+}
+
+double ParameterNumberOf(const std::string& text, std::string_view argument)
+{
+    const std::string quoted = std::string(argument) + ": '" + EscapedForMessage(text) + "' ";
+    try {
+        return ParseParameterText(text, DecimalPoint);
+    } catch (const ConversionError&) {
+        throw py::value_error(quoted + "is not a number");
+    } catch (const FloatOverflowError&) {
+        PyErr_SetString(PyExc_OverflowError, (quoted + "is beyond the range of a double").c_str());
+        throw py::error_already_set();
+    }
+}
+
+std::string ParameterTextOf(py::handle given, const char* argument)
+{
+    const py::object value = ScalarOf(given);
     if (py::isinstance<py::str>(value))
         return TextOf(value, argument);
     if (py::isinstance<py::bool_>(value))
@@ -50,6 +94,9 @@ TParameterTexts ParameterTextsOf(py::handle ed, py::handle ea, py::handle nd, py
     for (std::size_t i = 0; i < std::size(given); ++i)
         if (!given[i].first.is_none())
             *given[i].second = ParameterTextOf(given[i].first, names[i]);
+    // In the sweep's order (Edit1..Edit4), so that the first bad text is the one named.
+    for (std::size_t i = 0; i < std::size(given); ++i)
+        ParameterNumberOf(*given[i].second, names[i]);
     return texts;
 }
 
@@ -87,6 +134,18 @@ py::dict ParameterDict(const TDopingParams& params)
     for (int i = 0; i < FitParameterCount; ++i)
         dict[py::str(std::string(FitParameterNames[static_cast<std::size_t>(i)]))] = ParameterValue(params, i);
     return dict;
+}
+
+py::dict ParameterArguments(const TDopingParams& params)
+{
+    return py::dict(py::arg("ed") = params.DeltaEd1, py::arg("ea") = params.DeltaEa1, py::arg("nd") = params.Nd1,
+                    py::arg("na") = params.Na1);
+}
+
+void CheckState(const py::tuple& state, std::size_t size, const char* type)
+{
+    if (state.size() != size || state[0].cast<int>() != StateVersion)
+        throw py::value_error(std::string(type) + ": the pickled state is not one this version of sicarriers wrote");
 }
 
 py::object DataFrameOf(const py::dict& columns)

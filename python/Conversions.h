@@ -37,6 +37,17 @@ std::string TextOf(py::handle value, const char* argument);
 // become surrogate escapes.
 py::str StrOf(const std::string& text);
 
+// value itself, or the one element of a 0-d numpy array (np.array(1e16)),
+// so that such an array is taken as the number it holds.
+py::object ScalarOf(py::handle value);
+
+// An int (or an object with __index__, a 0-d integer array among them) given
+// to argument, between least and most. Throws TypeError for anything else
+// (bool included), saying what is expected, and ValueError, naming argument,
+// outside that range.
+long long IntegerOf(py::handle value, const char* argument, long long least, long long most,
+                    const char* expected = "an int");
+
 // The parameter text of a Python value: a str as it is, an integer as its
 // decimal digits, any other real number (float, numpy scalar) as %.17g,
 // which the parameter text rule reads back as the same double. Throws
@@ -44,10 +55,16 @@ py::str StrOf(const std::string& text);
 std::string ParameterTextOf(py::handle value, const char* argument);
 
 // The four texts of ed, ea, nd and na; None stands for the default text.
+// Each is checked in the sweep's order: the first that is no number raises
+// ValueError("nd: 'abc' is not a number"), one beyond the doubles
+// OverflowError("nd: '1e999' is beyond the range of a double").
 TParameterTexts ParameterTextsOf(py::handle ed, py::handle ea, py::handle nd, py::handle na);
 
-// The four values as the sweep converts its texts; throws ConversionError
-// (the first bad text) or FloatOverflowError.
+// The number of a parameter text given to argument, by the parameter text
+// rule; throws as ParameterTextsOf does.
+double ParameterNumberOf(const std::string& text, std::string_view argument);
+
+// The four values as the sweep converts its texts; throws as ParameterTextsOf does.
 TDopingParams ParametersOf(py::handle ed, py::handle ea, py::handle nd, py::handle na);
 
 // A file name from str, bytes or an os.PathLike, as the system takes it.
@@ -62,6 +79,15 @@ py::array ReadOnly(py::array array);
 
 // {"DeltaEd1": ..., "DeltaEa1": ..., "Nd1": ..., "Na1": ...}.
 py::dict ParameterDict(const TDopingParams& params);
+
+// {"ed": ..., "ea": ..., "nd": ..., "na": ...}, the keyword arguments of the parameters.
+py::dict ParameterArguments(const TDopingParams& params);
+
+// The version of the state tuples results pickle as; the first item of each.
+inline constexpr int StateVersion = 1;
+
+// Throws ValueError unless state is a tuple of size items whose first is StateVersion.
+void CheckState(const py::tuple& state, std::size_t size, const char* type);
 
 // pandas.DataFrame(columns); ImportError saying so when pandas is missing.
 py::object DataFrameOf(const py::dict& columns);

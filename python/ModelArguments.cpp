@@ -12,10 +12,14 @@ namespace sc::python {
 
 namespace {
 
-// A real number (int, float, numpy scalar; not bool) given to argument.
-double NumberOf(py::handle value, const std::string& argument)
+// A real number (int, float, numpy scalar or 0-d array; not bool) given to
+// argument, or a text read by the parameter text rule, as the parameters are.
+double NumberOf(py::handle given, const std::string& argument)
 {
-    if (py::isinstance<py::bool_>(value) || py::isinstance<py::str>(value) ||
+    const py::object value = ScalarOf(given);
+    if (py::isinstance<py::str>(value))
+        return ParameterNumberOf(TextOf(value, argument.c_str()), argument);
+    if (py::isinstance<py::bool_>(value) ||
         !(PyIndex_Check(value.ptr()) || PyFloat_Check(value.ptr()) || PyObject_HasAttrString(value.ptr(), "__float__")))
         throw py::type_error(argument + ": expected a number, not " + TypeName(value));
     const double number = PyFloat_AsDouble(value.ptr());
@@ -80,7 +84,7 @@ std::vector<TImpuritySpecies> SpeciesListOf(py::handle value, const char* argume
 TModelChoice ModelChoiceOf(py::handle statistics, py::handle gd, py::handle ga, py::handle donors, py::handle acceptors)
 {
     TModelChoice choice;
-    const std::string name = TextOf(statistics, "statistics");
+    const std::string name = TextOf(ScalarOf(statistics), "statistics");
     if (name == FermiDiracName)
         choice.Statistics = TCarrierStatistics::FermiDirac;
     else if (name != BoltzmannName)
@@ -109,6 +113,44 @@ TTemperatureSteps TemperatureStepsOf(py::handle temperatures)
         throw py::value_error(std::string("temperatures: ") + e.what());
     }
     return steps;
+}
+
+namespace {
+
+py::tuple SpeciesTuples(const std::vector<TImpuritySpecies>& list)
+{
+    py::list tuples;
+    for (const TImpuritySpecies& species : list)
+        tuples.append(py::make_tuple(species.DepthMeV, species.N, species.g));
+    return py::tuple(tuples);
+}
+
+} // namespace
+
+py::dict ModelArgumentsOf(const TModelChoice& choice)
+{
+    py::dict arguments;
+    arguments["statistics"] = choice.Statistics == TCarrierStatistics::FermiDirac ? FermiDiracName : BoltzmannName;
+    arguments["gd"] = choice.Gd;
+    arguments["ga"] = choice.Ga;
+    arguments["donors"] = SpeciesTuples(choice.ExtraDonors);
+    arguments["acceptors"] = SpeciesTuples(choice.ExtraAcceptors);
+    return arguments;
+}
+
+py::object TemperatureArgumentOf(const TTemperatureSteps& steps)
+{
+    if (steps == TTemperatureSteps{})
+        return py::none();
+    return py::make_tuple(steps.From, steps.To, steps.Step);
+}
+
+std::string ModelArgumentsText(const TModelChoice& choice)
+{
+    std::string text;
+    for (const auto& [name, value] : ModelArgumentsOf(choice))
+        text += ", " + name.cast<std::string>() + "=" + py::repr(value).cast<std::string>();
+    return text;
 }
 
 } // namespace sc::python

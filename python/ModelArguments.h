@@ -9,6 +9,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+
 namespace sc::python {
 
 namespace py = pybind11;
@@ -33,5 +35,15 @@ TModelChoice ModelChoiceOf(py::handle statistics, py::handle gd, py::handle ga, 
 
 // The steps of temperatures, a tuple (from, to, step) in K, or the sweep's for None.
 TTemperatureSteps TemperatureStepsOf(py::handle temperatures);
+
+// The keyword arguments statistics, gd, ga, donors and acceptors that give
+// choice back through ModelChoiceOf (species as tuples of three floats).
+py::dict ModelArgumentsOf(const TModelChoice& choice);
+
+// The temperatures argument that gives steps back: None for the sweep's, else (from, to, step).
+py::object TemperatureArgumentOf(const TTemperatureSteps& steps);
+
+// ", statistics='boltzmann', gd=1.0, ga=1.0, donors=(), acceptors=()" for reprs.
+std::string ModelArgumentsText(const TModelChoice& choice);
 
 } // namespace sc::python

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sweep, its regimes and the results file for Python.
+#include "analysis/CarrierFit.h"
 #include "analysis/GeneralSweep.h"
 #include "analysis/Regimes.h"
 #include "cli/CsvText.h"
@@ -7,6 +8,7 @@
 #include "engine/Sweep.h"
 #include "python/Bindings.h"
 #include "python/Conversions.h"
+#include "python/Interrupt.h"
 #include "python/ModelArguments.h"
 #include "resultsfile/ResultsFile.h"
 #include "resultsfile/ResultsReader.h"
@@ -25,12 +27,13 @@ constexpr const char* SweepDoc = R"(The sweep from 10 K to 1000 K in steps of 1 
 ed, ea: ionization energies Ec - Ed1 and Ea1 - Ev in meV; nd, na: the
 concentrations Nd1 and Na1 in cm^-3. Each is a number or a parameter text
 ("1e16", " 39 "); texts are read by the calculator's rule, so a bad one raises
-ValueError("'abc' は浮動小数点数ではありません"). Returns a Sweep whose arrays
+ValueError("nd: 'abc' is not a number"). Returns a Sweep whose arrays
 equal `carrier-sweep --format csv` with the same parameters and model options
 bit for bit. temperatures: (from, to, step) in K, any range over which the
 band gap stays open (None: 10 to 1000 by 1); the Sweep then has one row per
 temperature and cannot be written as a results file, which holds exactly
-the default 991 rows. The GIL is released while the sweep runs.)";
+the default 991 rows. The GIL is released while the sweep runs, and Ctrl-C
+stops a sweep of other temperatures with KeyboardInterrupt.)";
 
 constexpr const char* RegimesDoc = R"(The regime temperatures of the sweep with these parameters.
 
@@ -119,12 +122,14 @@ py::list StatusRuns(const std::vector<TSolvedRow>& rows, TSolverStatus status)
     return runs;
 }
 
-// A completed sweep: its table, its rows' solver results and its diagnostics;
-// for a sweep of the general model also that model.
+// A completed sweep: its table, its rows' solver results, its diagnostics
+// and the model choice it was run with; for a sweep of the general model also
+// that model.
 class TPySweep : public TPyResultTable {
 public:
-    TPySweep(const TResultTable& table, TSweepOutcome outcome, std::optional<TGeneralModel> model = std::nullopt)
-        : TPyResultTable(table, RowsOf(outcome)), Outcome(std::move(outcome)), Model(std::move(model)),
+    TPySweep(const TResultTable& table, TSweepOutcome outcome, const TModelChoice& choice = {})
+        : TPyResultTable(table, RowsOf(outcome)), Outcome(std::move(outcome)), Choice(choice),
+          Model(IsSweepChoice(choice) ? std::nullopt : std::optional(ModelOf(Outcome.Params, choice))),
           NdPlus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NdPlus; })),
           NaMinus(SolutionColumn(Outcome, [](const TFermiSolution& s) { return s.NaMinus; }))
     {
@@ -164,7 +169,28 @@ public:
         return Model ? FindRegimes(Outcome, *Model) : FindRegimes(Outcome);
     }
 
+    // The keyword arguments with which sweep() gives this sweep again.
+    py::dict Arguments() const
+    {
+        py::dict arguments = ParameterArguments(Outcome.Params);
+        for (const auto& [name, value] : ModelArgumentsOf(Choice))
+            arguments[name] = value;
+        arguments["temperatures"] = TemperatureArgumentOf(Choice.Temperatures);
+        return arguments;
+    }
+
+    // The four parameters as converted, then the model's options.
+    py::dict Parameters() const
+    {
+        py::dict parameters = ParameterDict(Outcome.Params);
+        for (const auto& [name, value] : ModelArgumentsOf(Choice))
+            parameters[name] = value;
+        parameters["temperatures"] = TemperatureArgumentOf(Choice.Temperatures);
+        return parameters;
+    }
+
     TSweepOutcome Outcome;
+    TModelChoice Choice;
     std::optional<TGeneralModel> Model;
     py::array NdPlus, NaMinus, Passes;
 
@@ -193,16 +219,19 @@ std::unique_ptr<TPySweep> RunQuietSweep(const TParameterTexts& texts)
     return std::make_unique<TPySweep>(table, std::move(outcome));
 }
 
-// The sweep of the general model of params and choice, run without the GIL.
+// The results table of a sweep over the table's temperatures; an empty one otherwise.
+TResultTable TableOf(const TSweepOutcome& outcome, const TModelChoice& choice)
+{
+    return choice.Temperatures == TTemperatureSteps{} ? ResultTableOf(outcome) : TResultTable{};
+}
+
+// The sweep of the general model of params and choice, run without the GIL;
+// Ctrl-C stops it.
 std::unique_ptr<TPySweep> RunQuietGeneralSweep(const TDopingParams& params, const TModelChoice& choice)
 {
     TSweepOutcome outcome;
-    {
-        py::gil_scoped_release release;
-        outcome = RunGeneralSweep(params, choice);
-    }
-    const TResultTable table = choice.Temperatures == TTemperatureSteps{} ? ResultTableOf(outcome) : TResultTable{};
-    return std::make_unique<TPySweep>(table, std::move(outcome), ModelOf(params, choice));
+    RunInterruptibly([&](const std::atomic<bool>& cancel) { outcome = RunGeneralSweep(params, choice, &cancel); });
+    return std::make_unique<TPySweep>(TableOf(outcome, choice), std::move(outcome), choice);
 }
 
 // The sweep of the arguments: the engine's for the sweep's model, else the general model's.
@@ -216,6 +245,139 @@ std::unique_ptr<TPySweep> SweepOf(py::handle ed, py::handle ea, py::handle nd, p
     if (IsSweepChoice(choice))
         return RunQuietSweep(texts);
     return RunQuietGeneralSweep(ConvertParameterTexts(texts, DecimalPoint), choice);
+}
+
+// --- pickling: each result's state is a tuple that starts with StateVersion --
+
+constexpr int RowNumberCount = 10; // the doubles of a solved row: T, Ef, n, p, Eg, then the solution's five
+constexpr int RowIntegerCount = 2; // passes and status
+
+// The state of a results table: its five columns.
+py::tuple TableState(const TPyResultTable& t) { return py::make_tuple(StateVersion, t.T, t.Ef, t.n, t.p, t.Eg); }
+
+TPyResultTable TableFromState(const py::tuple& state)
+{
+    CheckState(state, 6, "ResultTable");
+    TResultTable table;
+    const auto column = [&](int k) { return state[static_cast<std::size_t>(k)].cast<py::array_t<double>>(); };
+    const py::array_t<double> T = column(1), Ef = column(2), n = column(3), p = column(4), Eg = column(5);
+    if (T.size() != TResultTable::RowCount)
+        throw py::value_error("ResultTable: a pickled table has 991 rows, not " + std::to_string(T.size()));
+    for (const int i : TResultTable::RowNumbers()) {
+        const py::ssize_t k = i - TResultTable::FirstRow;
+        table.SetRow(i, TResultRow{T.at(k), Ef.at(k), n.at(k), p.at(k), Eg.at(k)});
+    }
+    return TPyResultTable(table);
+}
+
+py::list RangesState(const std::vector<TTemperatureRange>& ranges)
+{
+    py::list list;
+    for (const TTemperatureRange& range : ranges)
+        list.append(py::make_tuple(range.FirstT, range.LastT, static_cast<int>(range.Status)));
+    return list;
+}
+
+std::vector<TTemperatureRange> RangesFromState(py::handle state)
+{
+    std::vector<TTemperatureRange> ranges;
+    for (py::handle range : state) {
+        const auto parts = range.cast<std::array<int, 3>>();
+        ranges.push_back({parts[0], parts[1], static_cast<TSolverStatus>(parts[2])});
+    }
+    return ranges;
+}
+
+// The state of a sweep: its rows as two arrays, the outcome's other parts and the arguments of its model.
+py::tuple SweepState(const TPySweep& s)
+{
+    const auto count = static_cast<py::ssize_t>(s.Outcome.Rows.size());
+    py::array_t<double> numbers({count, py::ssize_t{RowNumberCount}});
+    py::array_t<long long> integers({count, py::ssize_t{RowIntegerCount}});
+    for (py::ssize_t i = 0; i < count; ++i) {
+        const TSolvedRow& row = s.Outcome.Rows[static_cast<std::size_t>(i)];
+        const double values[RowNumberCount] = {row.Values.T,        row.Values.Ef,       row.Values.n,   row.Values.p,
+                                               row.Values.Eg,       row.Solution.Ef,     row.Solution.n, row.Solution.p,
+                                               row.Solution.NdPlus, row.Solution.NaMinus};
+        std::copy(std::begin(values), std::end(values), numbers.mutable_data(i, 0));
+        integers.mutable_at(i, 0) = row.Solution.Passes;
+        integers.mutable_at(i, 1) = static_cast<long long>(row.Solution.Status);
+    }
+    const TSweepOutcome& o = s.Outcome;
+    return py::make_tuple(StateVersion, numbers, integers, ParameterDict(o.Params), o.ConductivityType,
+                          RangesState(o.AboveEc), RangesState(o.BelowEv), RangesState(o.NoLevel),
+                          o.ShownOverflowReports, o.SkippedOverflowReports, s.Arguments());
+}
+
+TPySweep SweepFromState(const py::tuple& state)
+{
+    CheckState(state, 11, "Sweep");
+    const auto numbers = state[1].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+    const auto integers = state[2].cast<py::array_t<long long, py::array::c_style | py::array::forcecast>>();
+    TSweepOutcome o;
+    const py::dict params = state[3];
+    for (int i = 0; i < FitParameterCount; ++i)
+        ParameterValue(o.Params, i) =
+            params[py::str(std::string(FitParameterNames[static_cast<std::size_t>(i)]))].cast<double>();
+    for (py::ssize_t i = 0; i < numbers.shape(0); ++i) {
+        const double* v = numbers.data(i, 0);
+        TSolvedRow row;
+        row.Values = TResultRow{v[0], v[1], v[2], v[3], v[4]};
+        row.Solution = TFermiSolution{v[5],
+                                      v[6],
+                                      v[7],
+                                      v[8],
+                                      v[9],
+                                      static_cast<int>(integers.at(i, 0)),
+                                      static_cast<TSolverStatus>(integers.at(i, 1))};
+        o.Rows.push_back(row);
+    }
+    o.ConductivityType = state[4].cast<std::string>();
+    o.AboveEc = RangesFromState(state[5]);
+    o.BelowEv = RangesFromState(state[6]);
+    o.NoLevel = RangesFromState(state[7]);
+    o.ShownOverflowReports = state[8].cast<long long>();
+    o.SkippedOverflowReports = state[9].cast<long long>();
+    const py::dict a = state[10];
+    TModelChoice choice = ModelChoiceOf(a["statistics"], a["gd"], a["ga"], a["donors"], a["acceptors"]);
+    choice.Temperatures = TemperatureStepsOf(a["temperatures"]);
+    const TResultTable table = choice.Temperatures == TTemperatureSteps{} ? ResultTableOf(o) : TResultTable{};
+    return TPySweep(table, std::move(o), choice);
+}
+
+py::tuple OptionalSpanState(const std::optional<TOutsideGapSpan>& span)
+{
+    if (!span)
+        return py::make_tuple();
+    return py::make_tuple(static_cast<int>(span->Side), span->First, span->Last);
+}
+
+py::tuple RegimesState(const TRegimes& r)
+{
+    return py::make_tuple(StateVersion, static_cast<int>(r.Majority), r.NetDoping, r.FreezeOutEnd, r.IntrinsicStart,
+                          r.FarthestFromMidgap, r.FarthestDistance, static_cast<int>(r.FarthestSide),
+                          OptionalSpanState(r.OutsideGap), r.BoltzmannStatistics, r.FirstT, r.LastT);
+}
+
+TRegimes RegimesFromState(const py::tuple& state)
+{
+    CheckState(state, 12, "Regimes");
+    TRegimes r;
+    r.Majority = static_cast<TMajorityDopant>(state[1].cast<int>());
+    r.NetDoping = state[2].cast<double>();
+    r.FreezeOutEnd = state[3].cast<std::optional<double>>();
+    r.IntrinsicStart = state[4].cast<std::optional<double>>();
+    r.FarthestFromMidgap = state[5].cast<std::optional<double>>();
+    r.FarthestDistance = state[6].cast<double>();
+    r.FarthestSide = static_cast<TLevelSide>(state[7].cast<int>());
+    const py::tuple span = state[8];
+    if (span.size() == 3)
+        r.OutsideGap = TOutsideGapSpan{static_cast<TLevelSide>(span[0].cast<int>()), span[1].cast<double>(),
+                                       span[2].cast<double>()};
+    r.BoltzmannStatistics = state[9].cast<bool>();
+    r.FirstT = state[10].cast<double>();
+    r.LastT = state[11].cast<double>();
+    return r;
 }
 
 } // namespace
@@ -264,7 +426,8 @@ void DefineSweep(py::module_& m)
             "The number of rows: 991, or the temperatures of a sweep over another range.")
         .def(
             "to_dataframe", [](const TPyResultTable& t) { return DataFrameOf(t.Columns()); },
-            "The columns as a pandas.DataFrame (needs pandas, which the module does not depend on).");
+            "The columns as a pandas.DataFrame (needs pandas, which the module does not depend on).")
+        .def(py::pickle(&TableState, &TableFromState));
 
     py::class_<TPySweep, TPyResultTable>(m, "Sweep",
                                          "A completed sweep: the table, each row's solver result and what the "
@@ -278,9 +441,12 @@ void DefineSweep(py::module_& m)
         .def_property_readonly(
             "conductivity_type", [](const TPySweep& s) { return ConductivityWord(s.Outcome.ConductivityType); },
             "'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'.")
-        .def_property_readonly(
-            "parameters", [](const TPySweep& s) { return ParameterDict(s.Outcome.Params); },
-            "The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3).")
+        .def_property_readonly("parameters", &TPySweep::Parameters,
+                               "The four parameters as converted, DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3), then "
+                               "the model options statistics, gd, ga, donors, acceptors and temperatures.")
+        .def_property_readonly("params", &TPySweep::Arguments,
+                               "The keyword arguments (ed, ea, nd, na and every model option) with which "
+                               "sicarriers.sweep(**s.params) runs this sweep again.")
         .def_property_readonly(
             "above_ec", [](const TPySweep& s) { return s.Runs(s.Outcome.AboveEc, TSolverStatus::AboveConductionBand); },
             "Runs of temperatures (first, last) in K at which the neutral level lay above Ec; Boltzmann "
@@ -298,10 +464,15 @@ void DefineSweep(py::module_& m)
             "How many exponentials overflowed (each an 'exp: OVERFLOW error' report; the sweep goes on with inf).")
         .def("regimes", &TPySweep::Regimes,
              "The regime temperatures of this sweep (see sicarriers.regimes), with its model.")
-        .def("__repr__", [](const TPySweep& s) {
-            return "<sicarriers.Sweep " + ConductivityWord(s.Outcome.ConductivityType) +
-                   ", parameters=" + py::repr(ParameterDict(s.Outcome.Params)).cast<std::string>() + ">";
-        });
+        .def("__repr__",
+             [](const TPySweep& s) {
+                 return "<sicarriers.Sweep " + ConductivityWord(s.Outcome.ConductivityType) +
+                        ", parameters=" + py::repr(ParameterDict(s.Outcome.Params)).cast<std::string>() +
+                        ModelArgumentsText(s.Choice) +
+                        ", temperatures=" + py::repr(TemperatureArgumentOf(s.Choice.Temperatures)).cast<std::string>() +
+                        ">";
+             })
+        .def(py::pickle(&SweepState, &SweepFromState));
 
     py::class_<TRegimes>(m, "Regimes",
                          "The temperatures (K) at which the conduction regime changes; None where the change does "
@@ -327,6 +498,7 @@ void DefineSweep(py::module_& m)
             },
             "What each of the three temperatures is, keyed by its attribute's name.")
         .def("report", &FormatRegimesText, "The three lines `carrier-sweep regimes` prints.")
+        .def(py::pickle(&RegimesState, &RegimesFromState))
         .def("__repr__", [](const TRegimes& r) {
             auto shown = [](const std::optional<double>& T) { return py::repr(py::cast(T)).cast<std::string>(); };
             return "<sicarriers.Regimes freeze_out_end=" + shown(r.FreezeOutEnd) +

@@ -29,9 +29,21 @@ FloatArray = npt.NDArray[np.float64]
 class FileError(OSError):
     """A file that cannot be read or written, or whose contents are malformed.
 
-    The message is the calculator's and names the file (and for malformed
-    contents the line and column or field).
+    The message names the file (and for malformed contents the line and
+    column or field); filename is the file's name. A failure the system
+    reported is raised as the subclass that is also Python's OSError subclass
+    for it (FileError.FileNotFoundError is a FileNotFoundError), with errno
+    and strerror.
     """
+
+    class FileNotFoundError(FileError, FileNotFoundError): ...
+    class PermissionError(FileError, PermissionError): ...
+    class IsADirectoryError(FileError, IsADirectoryError): ...
+    class NotADirectoryError(FileError, NotADirectoryError): ...
+    class FileExistsError(FileError, FileExistsError): ...
+    class InterruptedError(FileError, InterruptedError): ...
+    class BlockingIOError(FileError, BlockingIOError): ...
+    class TimeoutError(FileError, TimeoutError): ...
 
 class ResultTable:
     """A table of 991 rows T, Ef, n, p, Eg (10 K to 1000 K), as a results file holds it.
@@ -77,8 +89,11 @@ class Sweep(ResultTable):
     def conductivity_type(self) -> str:
         """'n-type' (Nd1 > Na1), 'p-type' (Nd1 < Na1) or 'intrinsic'; further species counted."""
     @property
-    def parameters(self) -> dict[str, float]:
-        """The four parameters as converted: DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3)."""
+    def parameters(self) -> dict[str, Any]:
+        """The four parameters as converted, DeltaEd1, DeltaEa1 (meV), Nd1, Na1 (cm^-3), then the model options statistics, gd, ga, donors, acceptors and temperatures."""
+    @property
+    def params(self) -> dict[str, Any]:
+        """The keyword arguments (ed, ea, nd, na and every model option) with which sicarriers.sweep(**s.params) runs this sweep again."""
     @property
     def above_ec(self) -> list[tuple[float, float]]:
         """Runs of temperatures (first, last) in K at which the neutral level lay above Ec."""
@@ -150,6 +165,9 @@ class Solution:
     @property
     def outside_gap(self) -> Any:
         """The neutral level lay above Ec or below Ev."""
+    @property
+    def status(self) -> Any:
+        """How each temperature's solve ended (a str for a scalar T, an array of str shaped like T otherwise): 'converged'; 'above-Ec' or 'below-Ev', the neutral level outside the gap; 'underflow', both n and p below the smallest double, so that they hold 0 (ln_n and ln_p still give them)."""
 
 class FitResult:
     """A fit of the model to measured densities, as `carrier-sweep fit` reports it."""
@@ -185,8 +203,18 @@ class FitResult:
     def reduced_chi_square(self) -> float:
         """chi_square / dof (NaN without degrees of freedom)."""
     @property
-    def p_value(self) -> float:
-        """The probability of a chi-square at least this large with dof degrees of freedom."""
+    def p_value(self) -> Optional[float]:
+        """The probability of a chi-square at least this large with dof degrees of freedom; None without uncertainties or without degrees of freedom, as the command line's json gives null."""
+    @property
+    def params(self) -> dict[str, Any]:
+        """The keyword arguments of the fitted model: ed, ea, nd, na (the fitted and the fixed values) and every model option (statistics, gd, ga, donors, acceptors), so that sicarriers.solve(T, **f.params) evaluates the fitted model."""
+    @property
+    def parameters(self) -> dict[str, Any]:
+        """The four values keyed DeltaEd1, DeltaEa1, Nd1, Na1 (as values), then the model options statistics, gd, ga, donors and acceptors."""
+    def solve(self, T: Union[float, npt.ArrayLike], *, threads: Optional[int] = None) -> Solution:
+        """The fitted model solved at T, as sicarriers.solve(T, **self.params, threads=threads)."""
+    def sweep(self, *, temperatures: Optional[tuple[float, float, float]] = None) -> Sweep:
+        """The sweep of the fitted model, as sicarriers.sweep(**self.params, temperatures=temperatures)."""
     @property
     def converged(self) -> bool:
         """Whether the fit converged to a well-determined minimum."""
@@ -229,8 +257,8 @@ def sweep(
     na: Parameter = 1e10,
     *,
     statistics: Statistics = "boltzmann",
-    gd: float = 1.0,
-    ga: float = 1.0,
+    gd: Parameter = 1.0,
+    ga: Parameter = 1.0,
     donors: SpeciesList = (),
     acceptors: SpeciesList = (),
     temperatures: Optional[tuple[float, float, float]] = None,
@@ -248,8 +276,8 @@ def regimes(
     na: Parameter = 1e10,
     *,
     statistics: Statistics = "boltzmann",
-    gd: float = 1.0,
-    ga: float = 1.0,
+    gd: Parameter = 1.0,
+    ga: Parameter = 1.0,
     donors: SpeciesList = (),
     acceptors: SpeciesList = (),
     temperatures: Optional[tuple[float, float, float]] = None,
@@ -265,8 +293,8 @@ def solve(
     *,
     threads: Optional[int] = None,
     statistics: Statistics = "boltzmann",
-    gd: float = 1.0,
-    ga: float = 1.0,
+    gd: Parameter = 1.0,
+    ga: Parameter = 1.0,
     donors: SpeciesList = (),
     acceptors: SpeciesList = (),
 ) -> Solution:
@@ -285,11 +313,11 @@ def fit(
     ea: Optional[Parameter] = None,
     nd: Optional[Parameter] = None,
     na: Optional[Parameter] = None,
-    max_iterations: int = 200,
+    max_iterations: int = 200,  # 1 to 2**31 - 1
     *,
     statistics: Statistics = "boltzmann",
-    gd: float = 1.0,
-    ga: float = 1.0,
+    gd: Parameter = 1.0,
+    ga: Parameter = 1.0,
     donors: SpeciesList = (),
     acceptors: SpeciesList = (),
 ) -> FitResult:

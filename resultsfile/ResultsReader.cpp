@@ -114,28 +114,46 @@ public:
         while (pos_ < data_.size() && IsBlank(data_[pos_]))
             ++pos_;
         if (pos_ == data_.size())
-            throw FileError(FilePrefix(fileName_) + "数値が足りません (" + WhereText(where) + " がありません" +
-                            EndOfDataNote() + ")");
+            throw ResultsReadError(Parts(TResultsFault::MissingNumber, where),
+                                   FilePrefix(fileName_) + "数値が足りません (" + WhereText(where) + " がありません" +
+                                       EndOfDataNote() + ")");
         const std::size_t start = pos_;
         std::size_t end = start;
         while (end < data_.size() && !IsBlank(data_[end]))
             ++end;
         if (NumberEnd(start) != end)
-            ThrowBadText(start, end, where, "数値ではありません");
+            ThrowBadText(start, end, where, TResultsFault::NotANumber, "数値ではありません");
         const double value = ReadCDouble(data_.substr(start, end - start));
         if (std::isinf(value))
-            ThrowBadText(start, end, where, "範囲外の数値です");
+            ThrowBadText(start, end, where, TResultsFault::OutOfRange, "範囲外の数値です");
         pos_ = end;
         return value;
+    }
+
+    // The line of the 1A byte that ended the data; 0 when none did.
+    std::size_t EndOfDataLine() const
+    {
+        return data_.size() == bytes_.size() ? 0 : PositionOf(bytes_, data_.size()).line;
     }
 
     // The note for a text that ran short because a 1A byte ended its data.
     std::string EndOfDataNote() const
     {
-        if (data_.size() == bytes_.size())
+        if (EndOfDataLine() == 0)
             return {};
-        return "; データは " + std::to_string(PositionOf(bytes_, data_.size()).line) +
-               " 行目のバイト 1A で終わっています";
+        return "; データは " + std::to_string(EndOfDataLine()) + " 行目のバイト 1A で終わっています";
+    }
+
+    // The parts of a fault at `where` (no place in the text).
+    TResultsFaultParts Parts(TResultsFault kind, TFieldPosition where = {}) const
+    {
+        TResultsFaultParts parts;
+        parts.Kind = kind;
+        parts.FileName = fileName_;
+        parts.Row = where.row;
+        parts.Field = where.field;
+        parts.EndOfDataLine = EndOfDataLine();
+        return parts;
     }
 
 private:
@@ -171,12 +189,16 @@ private:
         return i;
     }
 
-    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, TFieldPosition where,
+    [[noreturn]] void ThrowBadText(std::size_t start, std::size_t end, TFieldPosition where, TResultsFault kind,
                                    std::string_view problem) const
     {
-        throw FileError(FilePrefix(fileName_) + PositionText(PositionOf(data_, start)) + "の '" +
-                        QuotedText(data_.substr(start, end - start)) + "' は" + std::string(problem) + " (" +
-                        WhereText(where) + ")");
+        TResultsFaultParts parts = Parts(kind, where);
+        const TTextPosition position = PositionOf(data_, start);
+        parts.Line = position.line;
+        parts.Column = position.column;
+        parts.Text = QuotedText(data_.substr(start, end - start));
+        throw ResultsReadError(parts, FilePrefix(fileName_) + PositionText(position) + "の '" + parts.Text + "' は" +
+                                          std::string(problem) + " (" + WhereText(where) + ")");
     }
 
     const std::string& fileName_;
@@ -192,16 +214,22 @@ std::string ReadFileBytes(const std::string& fileName)
     try {
         return ReadFile(fileName, MaxResultsFileSize, EndOfDataByte);
     } catch (const FileReadError& e) {
+        TResultsFaultParts parts;
+        parts.FileName = fileName;
         switch (e.Failure()) {
         case TFileReadFailure::Open:
-            throw FileError("ファイル '" + EscapedForMessage(fileName) + "' を開けません", e.ErrorNumber());
+            parts.Kind = TResultsFault::CannotOpen;
+            throw ResultsReadError(parts, "ファイル '" + EscapedForMessage(fileName) + "' を開けません",
+                                   e.ErrorNumber());
         case TFileReadFailure::TooLarge:
-            throw FileError(FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
-                            std::to_string(MaxResultsFileSize) + " バイト)");
+            parts.Kind = TResultsFault::TooLarge;
+            throw ResultsReadError(parts, FilePrefix(fileName) + "ファイルが大きすぎます (上限 " +
+                                              std::to_string(MaxResultsFileSize) + " バイト)");
         case TFileReadFailure::Read:
         case TFileReadFailure::Folder: break;
         }
-        throw FileError(FileSubject(fileName), e.ErrorNumber());
+        parts.Kind = TResultsFault::CannotRead;
+        throw ResultsReadError(parts, FileSubject(fileName), e.ErrorNumber());
     }
 }
 
@@ -211,8 +239,9 @@ std::vector<TResultRow> ReadResultRows(std::string_view bytes, const std::string
 {
     TNumberReader reader(fileName, bytes);
     if (reader.Empty())
-        throw FileError(FilePrefix(fileName) + "ファイルが空です" +
-                        (bytes.empty() ? std::string() : " (" + reader.EndOfDataNote().substr(2) + ")"));
+        throw ResultsReadError(reader.Parts(TResultsFault::Empty),
+                               FilePrefix(fileName) + "ファイルが空です" +
+                                   (bytes.empty() ? std::string() : " (" + reader.EndOfDataNote().substr(2) + ")"));
     reader.SkipFirstLine();
     std::vector<TResultRow> rows(static_cast<std::size_t>(rowCount));
     for (int i = 0; i < rowCount; ++i)

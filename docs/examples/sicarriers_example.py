@@ -44,8 +44,7 @@ fit = sicarriers.fit(T, n, sigma)
 print(fit.report("docs/examples/hall-n-type.txt"))
 
 T_fine = np.linspace(T.min() * 0.9, T.max() * 1.05, 400)
-model = sicarriers.solve(T_fine, **{"ed": fit.values["DeltaEd1"], "ea": fit.values["DeltaEa1"],
-                                    "nd": fit.values["Nd1"], "na": fit.values["Na1"]})
+model = fit.solve(T_fine)  # the fitted model, its options included: sicarriers.solve(T_fine, **fit.params)
 fitted.errorbar(1000 / T, n, yerr=sigma, fmt="o", markersize=4, label="measured (Hall)")
 fitted.semilogy(1000 / T_fine, model.n, label="fitted model")
 text = "\n".join(f"{name} = {fit.values[name]:.4g} ± {fit.errors[name]:.2g}" for name in fit.free)

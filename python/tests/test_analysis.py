@@ -162,8 +162,10 @@ def test_p_value_is_the_chi_square_tail():
         assert 0.05 < fit.p_value < 0.95  # a fit as good as its 3 % noise
         assert fit.p_value == pytest.approx(chi_square_tail(fit.chi_square, fit.dof), rel=1e-12)
     assert dofs == {0, 1}
-    # Without a free parameter to spare there is no probability; a hopeless fit has none left.
-    assert math.isnan(sicarriers.fit(T[:2], density[:2], sigma[:2], free="ed,nd").p_value)
+    # Without a free parameter to spare, or without uncertainties, there is no probability (the
+    # command line's json gives null); a hopeless fit has none left.
+    assert sicarriers.fit(T[:2], density[:2], sigma[:2], free="ed,nd").p_value is None
+    assert sicarriers.fit(T, density, free=["ed", "nd"], na="3.71e13").p_value is None
     assert sicarriers.fit(T, density, sigma, free="ed", nd=1e17).p_value == 0.0
 
 
@@ -181,6 +183,6 @@ def test_an_ill_posed_fit_returns_with_its_reason():
     few = sicarriers.fit(T[:3], density[:3], sigma[:3])
     assert not few.converged and few.outcome == "too-few-points"
     assert few.reason == "too few points: 3 measured points for 3 free parameters (at least 4 are needed)"
-    assert few.dof == 0 and math.isnan(few.p_value) and math.isnan(few.errors["Nd1"])
+    assert few.dof == 0 and few.p_value is None and math.isnan(few.errors["Nd1"])
     limited = sicarriers.fit(T, density, sigma, max_iterations=1)
     assert limited.outcome == "no-convergence" and "the iteration limit of 1 was reached" in limited.reason

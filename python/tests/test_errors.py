@@ -11,11 +11,15 @@ BAD_TEXTS = ["abc", "1,5", "", " ", "1e5x", "--1", "\x01x", "１", "1e500", "1e3
 
 
 @pytest.mark.parametrize("text", BAD_TEXTS)
-def test_bad_parameter_texts_raise_the_command_lines_message(text):
-    expected = cli_error_message(run_carrier_sweep("--nd", text))
-    error_type = OverflowError if expected == "浮動小数点数のオーバーフロー" else ValueError
+def test_bad_parameter_texts_raise_the_command_lines_english_message(text):
+    # carrier-sweep regimes words a bad text in English, naming its option.
+    expected = cli_error_message(run_carrier_sweep("regimes", "--nd", text))
+    assert expected.startswith("--nd: ")
+    expected = expected[len("--"):]
+    error_type = OverflowError if expected.endswith("is beyond the range of a double") else ValueError
     for call in (lambda: sicarriers.sweep(nd=text), lambda: sicarriers.regimes(nd=text),
-                 lambda: sicarriers.solve(300, nd=text), lambda: sicarriers.fit([10, 20], [1, 2], nd=text)):
+                 lambda: sicarriers.solve(300, nd=text), lambda: sicarriers.fit([10, 20], [1, 2], nd=text),
+                 lambda: sicarriers.sweep(nd=text, gd=2)):
         with pytest.raises(error_type) as error:
             call()
         assert str(error.value) == expected
@@ -24,10 +28,10 @@ def test_bad_parameter_texts_raise_the_command_lines_message(text):
 def test_the_first_bad_text_in_the_sweeps_order_is_reported():
     with pytest.raises(ValueError) as error:
         sicarriers.sweep(ed="x1", ea="x2", nd="x3", na="x4")
-    assert str(error.value) == "'x1' は浮動小数点数ではありません"
-    with pytest.raises(ValueError, match="^'nan' は浮動小数点数ではありません$"):
+    assert str(error.value) == "ed: 'x1' is not a number"
+    with pytest.raises(ValueError, match="^ea: 'nan' is not a number$"):
         sicarriers.sweep(ea=float("nan"))
-    with pytest.raises(ValueError, match="^'inf' は"):
+    with pytest.raises(ValueError, match="^nd: 'inf' is not a number$"):
         sicarriers.solve(300, nd=np.inf)
 
 
@@ -47,7 +51,14 @@ DOMAIN_ERRORS = [
     (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], ed=2000),
      "the start value of DeltaEd1 must lie between 0 and 1170 meV"),
     (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free="ed", na=-1), "the fixed value of Na1 must not be negative"),
-    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], max_iterations=0), "the iteration limit must be at least 1"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], max_iterations=0), "max_iterations: expected at least 1, not 0"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], max_iterations=2**40),
+     "max_iterations: expected at most 2147483647, not 1099511627776"),
+    (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], max_iterations=-2**70),
+     "max_iterations: expected at least 1, not -1180591620717411303424"),
+    (lambda: sicarriers.solve(300, threads=2**64), "threads: expected at most 2147483647, not 18446744073709551616"),
+    (lambda: sicarriers.sweep(gd="0"), "gd: expected a degeneracy factor (a finite number above 0), not 0"),
+    (lambda: sicarriers.sweep(gd="2x"), "gd: '2x' is not a number"),
     (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free="ed,xx"),
      "free: 'xx' is not one of ed, ea, nd, na (or DeltaEd1, DeltaEa1, Nd1, Na1)"),
     (lambda: sicarriers.fit([10, 20, 30], [1, 2, 3], free=["nd", "Nd1"]), "free: Nd1 is named twice"),
@@ -86,14 +97,38 @@ def test_measured_arrays_are_checked_as_a_measured_file_is(arrays, message):
 
 def test_a_malformed_measured_file_raises_the_command_lines_message(scratch):
     cases = {"bad.txt": "T n\n10 1e10\n20 -1\n", "mixed.txt": "10 1e10 1e8\n20 1e11\n", "empty.txt": "# nothing\n",
-             "missing.txt": None}
+             "missing.txt": None, "folder": ""}
+    (scratch / "folder").mkdir()
     for name, text in cases.items():
         path = scratch / name
-        if text is not None:
+        if text:
             path.write_text(text)
         with pytest.raises(sicarriers.FileError) as error:
             sicarriers.read_measured(path)
         assert str(error.value) == cli_error_message(run_carrier_sweep("fit", path))
+        assert error.value.filename == str(path)
     assert sicarriers.read_measured(HALL_EXAMPLE)[2] is not None
     (scratch / "plain.txt").write_text("10 1e10\n20 1e11\n")
     assert sicarriers.read_measured(scratch / "plain.txt")[2] is None
+
+
+# Values given in the other forms a notebook has at hand, each beside the plain call it equals.
+SAME_CALLS = [
+    (lambda: sicarriers.solve(300, nd=np.array(1e16), ea=np.array("45")).n, lambda: sicarriers.solve(300, nd=1e16).n),
+    (lambda: sicarriers.solve(np.array(77.0), gd="2", ga=np.array(4)).Ef, lambda: sicarriers.solve(77, gd=2, ga=4).Ef),
+    (lambda: sicarriers.sweep(donors=[("150", np.array(1e15))]).n, lambda: sicarriers.sweep(donors=[(150, 1e15)]).n),
+    (lambda: sicarriers.solve(300, threads=np.array(2)).n, lambda: sicarriers.solve(300).n),
+]
+
+
+@pytest.mark.parametrize("given,plain", SAME_CALLS)
+def test_zero_dimensional_arrays_and_texts_are_taken_as_their_numbers(given, plain):
+    assert np.array_equal(given(), plain())
+
+
+def test_fit_arguments_in_a_notebooks_forms():
+    T, density, sigma = sicarriers.read_measured(HALL_EXAMPLE)
+    plain = sicarriers.fit(T, density, np.full(len(T), 1e13), free=["ed", "nd"], na=3.71e13)
+    for free in ("ed, nd", " ed ,\tnd ", ["ed ", " nd"]):
+        given = sicarriers.fit(T, density, 1e13, free=free, na=np.array(3.71e13), max_iterations=np.int64(200))
+        assert given.values == plain.values and given.free == plain.free, free

@@ -76,7 +76,9 @@ def test_numbers_reach_the_sweep_as_the_same_doubles():
             assert parameters[name] == values[key]
     # numpy scalars and integers too; an integer is read as its digits, as typed
     parameters = sicarriers.sweep(ed=np.float32(39.1), ea=np.int64(45), nd=10**16, na=np.float64(1e10)).parameters
-    assert parameters == {"DeltaEd1": float(np.float32(39.1)), "DeltaEa1": 45.0, "Nd1": 1e16, "Na1": 1e10}
+    assert parameters == {"DeltaEd1": float(np.float32(39.1)), "DeltaEa1": 45.0, "Nd1": 1e16, "Na1": 1e10,
+                          "statistics": "boltzmann", "gd": 1.0, "ga": 1.0, "donors": (), "acceptors": (),
+                          "temperatures": None}
 
 
 def test_arrays_are_read_only():
