@@ -37,7 +37,7 @@ double ParseNumber(std::string_view text)
         value = ReadCDouble(trimmed);
     if (std::isinf(value) && error == std::errc::result_out_of_range)
         throw ModelTextError(TModelTextFault::Overflow, std::string(text),
-                             Quoted(text) + " is too large (floating-point overflow)");
+                             Quoted(text) + " is beyond the range of a double");
     if (!std::isfinite(value)) // "inf", "nan"
         throw ModelTextError(TModelTextFault::NotANumber, std::string(text), Quoted(text) + " is not a number");
     return value;

@@ -18,7 +18,7 @@ namespace sc {
 // Why a model text was refused.
 enum class TModelTextFault {
     NotANumber, // not a number written in full
-    Overflow,   // a number beyond the doubles' range
+    Overflow,   // a number beyond the doubles' range (one below it reads as 0 or a subnormal)
     NotAbove0,  // a degeneracy factor of 0 or below
     Negative,   // a concentration below 0
 };

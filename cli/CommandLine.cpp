@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CommandLine.h"
 
+#include "analysis/ModelTexts.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -216,14 +218,31 @@ void RefuseBeyondDouble(const std::string& field, const std::string& prefix)
         throw UsageError(prefix + BeyondDoubleText(field));
 }
 
-// A degeneracy factor given to option: a finite number above 0.
+// A degeneracy factor given to option, by the model's rule.
 double ParseFactor(const std::string& text, std::string_view option)
 {
-    RefuseBeyondDouble(text, std::string(option) + ": ");
-    const std::optional<double> g = FiniteNumber(text);
-    if (!g || !(*g > 0.0))
+    try {
+        return ParseDegeneracyFactor(text);
+    } catch (const ModelTextError& e) {
+        if (e.Fault() == TModelTextFault::Overflow)
+            throw UsageError(std::string(option) + ": " + e.what());
         throw UsageError(std::string(option) + ": '" + text + "' is not a degeneracy factor (a number above 0)");
-    return *g;
+    }
+}
+
+// One field of MEV:CONC[:G] by the model's rule; a refusal says expected,
+// then which field and why.
+template <typename Parse>
+double ParseSpeciesField(Parse parse, const std::string& field, const std::string& expected, const char* name,
+                         const char* rule)
+{
+    try {
+        return parse(field);
+    } catch (const ModelTextError& e) {
+        if (e.Fault() == TModelTextFault::Overflow)
+            throw UsageError(expected + ": the " + name + " " + e.what());
+        throw UsageError(expected + ": the " + name + " is not " + rule);
+    }
 }
 
 // MEV:CONC[:G] of --donor or --acceptor.
@@ -233,20 +252,19 @@ TImpuritySpecies ParseSpecies(const std::string& text, std::string_view option)
     const std::string expected = std::string(option) + ": '" + text + "' is not MEV:CONC[:G]";
     if (parts.size() < 2 || parts.size() > 3)
         throw UsageError(expected + " (depth in meV, concentration in cm^-3, optional degeneracy factor)");
-    RefuseBeyondDouble(parts[0], expected + ": the depth ");
-    RefuseBeyondDouble(parts[1], expected + ": the concentration ");
     TImpuritySpecies species;
-    const std::optional<double> depth = FiniteNumber(parts[0]);
-    const std::optional<double> concentration = FiniteNumber(parts[1]);
-    if (!depth)
-        throw UsageError(expected + ": the depth is not a number");
-    if (!concentration || !(*concentration >= 0.0))
-        throw UsageError(expected + ": the concentration is not a number of at least 0");
-    species.DepthMeV = *depth;
-    species.N = *concentration;
+    species.DepthMeV = ParseSpeciesField(ParseSpeciesDepth, parts[0], expected, "depth", "a number");
+    species.N =
+        ParseSpeciesField(ParseSpeciesConcentration, parts[1], expected, "concentration", "a number of at least 0");
     if (parts.size() == 3) {
-        RefuseBeyondDouble(parts[2], expected + ": the degeneracy factor ");
-        species.g = ParseFactor(parts[2], option);
+        try {
+            species.g = ParseDegeneracyFactor(parts[2]);
+        } catch (const ModelTextError& e) {
+            if (e.Fault() == TModelTextFault::Overflow)
+                throw UsageError(expected + ": the degeneracy factor " + e.what());
+            throw UsageError(std::string(option) + ": '" + parts[2] +
+                             "' is not a degeneracy factor (a number above 0)");
+        }
     }
     return species;
 }

@@ -38,12 +38,11 @@ TEST(ModelTexts, RefuseWithTheirFaultAndWords)
         {ParseDegeneracyFactor, "", TModelTextFault::NotANumber, "'' is not a number"},
         {ParseDegeneracyFactor, "2x", TModelTextFault::NotANumber, "'2x' is not a number"},
         {ParseDegeneracyFactor, "inf", TModelTextFault::NotANumber, "'inf' is not a number"},
-        {ParseDegeneracyFactor, "1e400", TModelTextFault::Overflow, "'1e400' is too large (floating-point overflow)"},
+        {ParseDegeneracyFactor, "1e400", TModelTextFault::Overflow, "'1e400' is beyond the range of a double"},
         {ParseSpeciesDepth, "nan", TModelTextFault::NotANumber, "'nan' is not a number"},
         {ParseSpeciesConcentration, "-1e15", TModelTextFault::Negative,
          "'-1e15' is not a concentration (a number of at least 0)"},
-        {ParseSpeciesConcentration, "-1e400", TModelTextFault::Overflow,
-         "'-1e400' is too large (floating-point overflow)"},
+        {ParseSpeciesConcentration, "-1e400", TModelTextFault::Overflow, "'-1e400' is beyond the range of a double"},
     };
     for (const TRefusal& r : refusals) {
         SCOPED_TRACE(r.Text);

@@ -135,6 +135,11 @@ TEST_F(ModelOptionsProgram, GeneralSweepRowsAreTheGeneralModelsStates)
     for (const int i : TResultTable::RowNumbers())
         table.SetRow(i, outcome.Rows[static_cast<std::size_t>(i - 1)].Values);
     EXPECT_TRUE(results.out == FormatResultsText(table));
+    // Blanks around a field are read as the window's model dialog reads them.
+    const TProgramRun blanks = Run({"--nd", "1e18", "--gd", " 2\t", "--donor", " 540 :3e15: 1 "});
+    const TProgramRun plain = Run({"--nd", "1e18", "--gd", "2", "--donor", "540:3e15:1"});
+    ASSERT_EQ(blanks.exitStatus, 0) << blanks.err;
+    EXPECT_TRUE(blanks.out == plain.out);
 }
 
 TEST_F(ModelOptionsProgram, BadModelValuesAreUsageErrorsNamingTheOption)
