@@ -424,8 +424,67 @@ analysis_menu() { # a START, the measured points on n(T), the regime markers, CL
 }
 
 
+model_options() { # the model dialog by its keys (a refused factor first), the general run, a fit with that model
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  pause 0.3
+  xdotool key alt+a
+  pause 0.3
+  xdotool key o
+  local model box
+  model="$(wait_dialog)"
+  [[ -n "$model" ]] || fail "no model dialog"
+  xdotool windowfocus "$model" 2>/dev/null || true
+  pause 0.5
+  xdotool key alt+s Down # フェルミ–ディラック統計
+  xdotool key alt+d ctrl+a
+  xdotool type 0
+  xdotool key Return
+  box="$(wait_dialog "$model")"
+  [[ -n "$box" ]] || fail "no error box for a degeneracy factor of 0"
+  xdotool windowfocus "$box" 2>/dev/null || true
+  xdotool key Return
+  pause 0.5
+  window_shown "$model" || fail "a refused factor closed the model dialog"
+  xdotool windowfocus "$model" 2>/dev/null || true
+  pause 0.3
+  xdotool key alt+d ctrl+a
+  xdotool type 2
+  xdotool key Return
+  pause 0.5
+  window_shown "$model" && fail "OK left the model dialog open"
+  alive "the model dialog"
+  # The general run on the charts CLEAR emptied, then its picture.
+  xdotool windowfocus "$wid" 2>/dev/null || true
+  pause 0.3
+  xdotool key alt+a
+  pause 0.3
+  xdotool key g
+  pause 2
+  alive "the general run"
+  click_at "${tab_x[1]}" 12
+  pause 0.5
+  save_picture "$work/general-run.png"
+  [[ -s "$work/general-run.png" ]] || fail "no picture of the general run"
+  # The measured points still held are fitted with the chosen model.
+  xdotool key alt+a
+  pause 0.3
+  xdotool key f
+  fit="$(wait_dialog)"
+  [[ -n "$fit" ]] || fail "no fit dialog with the chosen model"
+  xdotool windowfocus "$fit" 2>/dev/null || true
+  pause 0.5
+  xdotool key alt+f
+  pause 3
+  alive "a fit with the chosen model"
+  xdotool key Escape
+  pause 0.5
+  fit_dialog_shown && fail "Esc left the fit dialog open"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+}
+
 exercise_fit_dialog
 analysis_menu
+model_options
 
 # Still responsive: the menu's Exit ends the program normally.
 xdotool key alt+f
