@@ -131,13 +131,13 @@ QString OutsideGapWarning(const TFitResult& r, const TLevelOutsideGap& level, co
                                      : QStringLiteral("%1〜%2 K")
                                            .arg(FitNumberText(level.Temperatures.front(), separator),
                                                 FitNumberText(level.Temperatures.back(), separator));
-    return QStringLiteral("フィットした%1準位 %2 = %3 meV は、測定温度 %4（%5 点中 %6 点）で%7にあります。"
+    return QStringLiteral("フィットした%1準位 %2 = %3 meV は、測定温度 %4（%5 点中 %6 点）では %7あります。"
                           "そこではバンドギャップがその深さより狭くなっています。")
         .arg(donor ? QStringLiteral("ドナー") : QStringLiteral("アクセプタ"), FitParameterLabel(level.Parameter),
              FitNumberText(ParameterValue(r.Best, level.Parameter), separator), temperatures)
         .arg(r.Points.size())
         .arg(qsizetype(level.Temperatures.size()))
-        .arg(donor ? QStringLiteral("Ev より下") : QStringLiteral("Ec より上"));
+        .arg(donor ? QStringLiteral("Ev より下に") : QStringLiteral("Ec より上に"));
 }
 
 } // namespace
