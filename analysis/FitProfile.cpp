@@ -32,11 +32,17 @@ constexpr double ScanSpacingFraction = 1.0 / 16.0;
 constexpr int CrossingSteps = 6;
 // Golden-section steps into a dip of the scan.
 constexpr int ValleySteps = 6;
+// A scan's node whose chi-square, with the others as at the last node,
+// differs from the last node's by less than this many units lies where the
+// data hardly depend on the parameter any more: it is not minimised again,
+// and its chi-square is the profile's to that much.
+constexpr double FlatProfileChange = 1e-3;
 // A side's scan ends where the rise, still growing, passes this many units:
 // the model then misses every point by about sqrt(ScanGiveUpRise / points)
-// standard errors, and no second valley was seen behind such a wall; the
-// nodes beyond it would cost more than the whole fit.
-constexpr double ScanGiveUpRise = 1e4;
+// standard errors. The walls between the valleys of a freed minority level
+// rise by some 200 units; the nodes beyond a wall five times that would cost
+// more than the whole fit.
+constexpr double ScanGiveUpRise = 1e3;
 // A dip is searched only where its node's rise lies below this many units:
 // a valley so narrow and so deep the nodes miss it is not looked for.
 constexpr double ValleyCeiling = 1000.0;
@@ -135,6 +141,12 @@ public:
         if (point.Distance >= farthest_.Distance)
             farthest_ = point;
         return point;
+    }
+
+    // Chi-square at delta with the others at others (their fit coordinates), not minimised.
+    TProfilePoint HeldAt(double delta, const std::vector<double>& others)
+    {
+        return {std::fabs(delta), problem_.ChiSquareAt(FullPoint(delta, others)), others};
     }
 
     // The fit coordinates of every free parameter at the last point.
@@ -327,7 +339,11 @@ TFarSide ScanFarSide(TProfile& profile, double side, double room, double spacing
     };
     for (int j = 1; j <= count; ++j) {
         const double t = j == count ? room : from + (room - from) * j / count;
-        nodes.push_back(profile.MinimisedAt(side * t, nodes.back().Others, TAccuracy::Scan, chiSquare));
+        // Where the data no longer depend on the parameter, chi-square with
+        // the others as they were is the last node's minimum again.
+        const TProfilePoint held = profile.HeldAt(side * t, nodes.back().Others);
+        const bool flat = std::fabs(held.ChiSquare - nodes.back().ChiSquare) <= FlatProfileChange * unit;
+        nodes.push_back(flat ? held : profile.MinimisedAt(side * t, nodes.back().Others, TAccuracy::Scan, chiSquare));
         if (lowered(nodes.back()))
             return far;
         const TProfilePoint& node = nodes.back();
