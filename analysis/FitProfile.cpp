@@ -43,9 +43,9 @@ constexpr double FlatProfileChange = 1e-3;
 // rise by some 200 units; the nodes beyond a wall five times that would cost
 // more than the whole fit.
 constexpr double ScanGiveUpRise = 1e3;
-// A dip is searched only where its node's rise lies below this many units:
-// a valley so narrow and so deep the nodes miss it is not looked for.
-constexpr double ValleyCeiling = 1000.0;
+// A dip is searched only where its node's rise lies below the give-up
+// rise: a valley so narrow and so deep the nodes miss it is not looked for.
+constexpr double ValleyCeiling = ScanGiveUpRise;
 // A scan's node is minimised only as far as a run from the search's starts
 // (iterations, relative step) unless its rise comes below this many units:
 // then to the minimum, as the fit accepts one.
@@ -359,9 +359,9 @@ TFarSide ScanFarSide(TProfile& profile, double side, double room, double spacing
                           (j == last || nodes[j].ChiSquare <= nodes[j + 1].ChiSquare);
         if (!dips || rise < IntervalChiSquareRise * unit || rise > ValleyCeiling * unit)
             continue;
-        TProfilePoint valley = j == last
-                                   ? ValleyBetween(profile, side, nodes[j - 1], nodes[j - 1], nodes[j], chiSquare)
-                                   : ValleyBetween(profile, side, nodes[j - 1], nodes[j], nodes[j + 1], chiSquare);
+        // At the bound the valley can only lie on the inner side.
+        TProfilePoint valley =
+            ValleyBetween(profile, side, nodes[j - 1], nodes[j], nodes[j == last ? j : j + 1], chiSquare);
         if (lowered(valley))
             return far;
         refined.push_back(std::move(valley));
@@ -393,10 +393,6 @@ TFarSide ScanFarSide(TProfile& profile, double side, double room, double spacing
     far.Region = std::make_pair(innerEnd.Distance, outerEnd);
     return far;
 }
-
-} // namespace
-
-namespace {
 
 // The interval's regions where a scan found one beyond an end: the far
 // regions' distances from value on each side (lower side first) beside the
