@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace sc {
 
@@ -147,6 +148,28 @@ std::vector<TFittedPoint> OutlyingPoints(const TFitResult& result)
         if (std::fabs(p.WeightedResidual) > OutlyingWeightedResidual)
             outlying.push_back(p);
     return outlying;
+}
+
+std::vector<TLevelOutsideGap> LevelsOutsideGap(const TFitResult& result)
+{
+    std::vector<TLevelOutsideGap> levels;
+    if (result.Outcome == TFitOutcome::TooFewPoints)
+        return levels;
+    for (const int index : result.FreeIndices) {
+        const auto parameter = static_cast<TFitParameter>(index);
+        if (!IsEnergyParameter(parameter))
+            continue;
+        TLevelOutsideGap level{parameter, {}};
+        for (const TFittedPoint& p : result.Points) {
+            const TBandState band = EvaluateBandModel(p.T, result.Best);
+            if (parameter == TFitParameter::DeltaEd1 ? band.Ed < band.Ev : band.Ea > band.Ec)
+                level.Temperatures.push_back(p.T);
+        }
+        std::sort(level.Temperatures.begin(), level.Temperatures.end());
+        if (!level.Temperatures.empty())
+            levels.push_back(std::move(level));
+    }
+    return levels;
 }
 
 int PointsOutsideCurveRange(const std::vector<TMeasuredPoint>& points)

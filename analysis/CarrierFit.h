@@ -151,6 +151,7 @@ enum class TFitReasonKind {
     AtBound,         // the parameter ran into its physical bound
     LargeError,      // the parameter's standard error exceeds its value
     FlatProfile,     // chi^2 rises too little between the fit and the parameter's bound
+    FarProfile,      // chi^2 comes back near its minimum at a value of the parameter far from the fit
 };
 
 // The reason in parts: its kind and the parameters it names, in its order.
@@ -167,11 +168,22 @@ enum class TStartSource {
     Guessed, // the automatic guess
 };
 
+// A stretch of a parameter's values (meV or cm^-3); an end at the
+// parameter's bound is empty.
+struct TValueRange {
+    std::optional<double> Lo;
+    std::optional<double> Hi;
+};
+
 // A 68.3 % profile-likelihood interval (meV or cm^-3); an end that reached
 // the parameter's bound with chi-square still within the rise is empty.
+// Where chi-square rises above the interval's level between the fit and
+// another region within it, Lo and Hi are the outer ends and Regions holds
+// each region, in order of value; one connected interval has no Regions.
 struct TParameterInterval {
     std::optional<double> Lo;
     std::optional<double> Hi;
+    std::vector<TValueRange> Regions;
 };
 
 // One measured point beside the fitted model.
@@ -216,6 +228,17 @@ bool ModelRejected(const TFitResult& result);
 
 // The measured points whose weighted residual exceeds OutlyingWeightedResidual in size.
 std::vector<TFittedPoint> OutlyingPoints(const TFitResult& result);
+
+// A fitted level that lies outside the gap at some measured temperatures:
+// the donor's below Ev, the acceptor's above Ec, where the gap has shrunk
+// below the level's depth.
+struct TLevelOutsideGap {
+    TFitParameter Parameter = TFitParameter::DeltaEd1; // DeltaEd1 or DeltaEa1
+    std::vector<double> Temperatures;                  // the measured ones where it does, ascending
+};
+
+// The free levels of result that lie outside the gap at some of its points' temperatures.
+std::vector<TLevelOutsideGap> LevelsOutsideGap(const TFitResult& result);
 
 // How many of points lie outside CurveFirstTemperature..CurveLastTemperature.
 int PointsOutsideCurveRange(const std::vector<TMeasuredPoint>& points);

@@ -49,8 +49,45 @@ std::string Shown(const char* format, double value)
     return std::isfinite(value) ? FormatDouble(format, value) : std::string("n/a");
 }
 
+// An end of an interval or of one of its regions: "bound" at the parameter's bound.
+std::string EndText(const std::optional<double>& v) { return v ? FormatDouble("%.6g", *v) : std::string("bound"); }
+
+// The note on an interval of the k-th free parameter that is not connected.
+std::string RegionsNote(const TFitResult& r, std::size_t k)
+{
+    const std::vector<TValueRange>& regions = r.Interval[k].Regions;
+    std::string note = "Note: the 68.3 % interval of " + Name(r.FreeIndices[k]) +
+                       " is not connected: chi^2 lies within " + FormatDouble("%g", IntervalChiSquareRise) +
+                       " of its minimum on";
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        note += std::string(i == 0                   ? " "
+                            : i + 1 < regions.size() ? ", "
+                                                     : " and ") +
+                "[" + EndText(regions[i].Lo) + ", " + EndText(regions[i].Hi) + "]";
+    return note + " " + Unit(r.FreeIndices[k]) +
+           " and rises above that between them; the interval gives the outer ends";
+}
+
+// The note on a fitted level outside the gap at some measured temperatures.
+std::string OutsideGapNote(const TFitResult& r, const TLevelOutsideGap& level)
+{
+    const int index = static_cast<int>(level.Parameter);
+    const bool donor = level.Parameter == TFitParameter::DeltaEd1;
+    const std::size_t count = level.Temperatures.size();
+    return "Note: the fitted " + std::string(donor ? "donor" : "acceptor") + " level " + Name(index) + " = " +
+           FormatDouble("%.6g", ParameterValue(r.Best, index)) + " " + Unit(index) + " lies " +
+           (donor ? "below Ev" : "above Ec") + " at the measured " +
+           (count == 1 ? "temperature " + FormatDouble("%g K", level.Temperatures.front())
+                       : "temperatures from " + FormatDouble("%g", level.Temperatures.front()) + " to " +
+                             FormatDouble("%g K", level.Temperatures.back())) +
+           " (" + std::to_string(count) + " of " + std::to_string(r.Points.size()) +
+           "), where the gap is narrower than its depth";
+}
+
 // The sentences the report adds below its statistics: the verdict on the
-// model and a note on the temperature range, each without a final line feed.
+// model, a note on the temperature range, on intervals that are not
+// connected and on fitted levels outside the gap, each without a final line
+// feed.
 std::vector<std::string> Notes(const TFitResult& r, const std::vector<TMeasuredPoint>& points)
 {
     std::vector<std::string> notes;
@@ -71,6 +108,11 @@ std::vector<std::string> Notes(const TFitResult& r, const std::vector<TMeasuredP
         notes.push_back("Note: " + Counted(outside, "measured point lies", "measured points lie") + " outside " +
                         FormatDouble("%g", CurveFirstTemperature) + "–" + FormatDouble("%g K", CurveLastTemperature) +
                         ", which the sweep and --curve cover; the fit uses them all");
+    for (std::size_t k = 0; r.Profiled && k < r.FreeIndices.size(); ++k)
+        if (!r.Interval[k].Regions.empty())
+            notes.push_back(RegionsNote(r, k));
+    for (const TLevelOutsideGap& level : LevelsOutsideGap(r))
+        notes.push_back(OutsideGapNote(r, level));
     return notes;
 }
 

@@ -45,6 +45,9 @@ QString ReasonWords(const TFitResult& r)
     case TFitReasonKind::LargeError: return QStringLiteral("%1 の標準誤差が値を超えています").arg(name(0));
     case TFitReasonKind::FlatProfile:
         return QStringLiteral("%1 を限界まで動かしても χ² が十分に上がりません").arg(name(0));
+    case TFitReasonKind::FarProfile:
+        return QStringLiteral("%1 をフィット値から遠く離しても χ² が最小値の近くまで下がるところがあります")
+            .arg(name(0));
     case TFitReasonKind::None: break;
     }
     return English(r.Reason);
@@ -100,6 +103,41 @@ QString OutsideRangeWarning(int outside, const QString& separator)
                           "描かれる曲線（%2–%3 K）には入りません。")
         .arg(outside)
         .arg(FitNumberText(CurveFirstTemperature, separator), FitNumberText(CurveLastTemperature, separator));
+}
+
+// An end of an interval's region: "境界" at the parameter's bound.
+QString RegionEndText(const std::optional<double>& v, const QString& separator)
+{
+    return v ? FitNumberText(*v, separator) : QStringLiteral("境界");
+}
+
+QString RegionsWarning(const TFitResult& r, std::size_t k, const QString& separator)
+{
+    const auto parameter = static_cast<TFitParameter>(r.FreeIndices[k]);
+    QStringList regions;
+    for (const TValueRange& region : r.Interval[k].Regions)
+        regions << RegionEndText(region.Lo, separator) + QStringLiteral(" 〜 ") + RegionEndText(region.Hi, separator);
+    return QStringLiteral("%1 の 68.3 % 区間はつながっていません。χ² が最小値から %2 以内にあるのは %3 %4 "
+                          "で、その間では χ² がそれより上がります。表の区間は両端を示します。")
+        .arg(FitParameterLabel(parameter), FitNumberText(IntervalChiSquareRise, separator),
+             regions.join(QStringLiteral("、")), FitParameterUnit(parameter));
+}
+
+QString OutsideGapWarning(const TFitResult& r, const TLevelOutsideGap& level, const QString& separator)
+{
+    const bool donor = level.Parameter == TFitParameter::DeltaEd1;
+    const QString temperatures = level.Temperatures.size() == 1
+                                     ? QStringLiteral("%1 K").arg(FitNumberText(level.Temperatures.front(), separator))
+                                     : QStringLiteral("%1〜%2 K")
+                                           .arg(FitNumberText(level.Temperatures.front(), separator),
+                                                FitNumberText(level.Temperatures.back(), separator));
+    return QStringLiteral("フィットした%1準位 %2 = %3 meV は、測定温度 %4（%5 点中 %6 点）では %7あります。"
+                          "そこではバンドギャップがその深さより狭くなっています。")
+        .arg(donor ? QStringLiteral("ドナー") : QStringLiteral("アクセプタ"), FitParameterLabel(level.Parameter),
+             FitNumberText(ParameterValue(r.Best, level.Parameter), separator), temperatures)
+        .arg(r.Points.size())
+        .arg(qsizetype(level.Temperatures.size()))
+        .arg(donor ? QStringLiteral("Ev より下に") : QStringLiteral("Ec より上に"));
 }
 
 } // namespace
@@ -172,6 +210,11 @@ QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasure
         warnings << RejectionWarning(result, decimalSeparator);
     if (const int outside = PointsOutsideCurveRange(points))
         warnings << OutsideRangeWarning(outside, decimalSeparator);
+    for (std::size_t k = 0; result.Profiled && k < result.FreeIndices.size(); ++k)
+        if (!result.Interval[k].Regions.empty())
+            warnings << RegionsWarning(result, k, decimalSeparator);
+    for (const TLevelOutsideGap& level : LevelsOutsideGap(result))
+        warnings << OutsideGapWarning(result, level, decimalSeparator);
     return warnings;
 }
 

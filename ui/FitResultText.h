@@ -45,7 +45,8 @@ QString FitStatisticsText(const TFitResult& result, const QString& decimalSepara
 
 // Every warning of the command line's report, one sentence each: the
 // outcome of a fit that did not converge, the model rejected by the data
-// with the outlying points, and points outside the curve's temperatures.
+// with the outlying points, points outside the curve's temperatures, an
+// interval that is not connected and a fitted level outside the gap.
 QStringList FitWarningTexts(const TFitResult& result, const std::vector<TMeasuredPoint>& points,
                             const QString& decimalSeparator);
 

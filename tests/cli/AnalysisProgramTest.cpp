@@ -352,6 +352,26 @@ TEST_F(AnalysisProgram, AParameterTheDataDoNotDetermineIsNamedAndExitsTwo)
     EXPECT_NE(run.out.find("\"start\": 45, \"start_source\": \"default\""), std::string::npos) << run.out;
 }
 
+// A freed acceptor level whose fit falls into a narrow valley near Ec while
+// chi-square comes back near its minimum far below: exit status 2, the level
+// named, and the second region and the level above Ec noted in every format.
+TEST_F(AnalysisProgram, AFalseLevelFarFromASecondValleyIsNotDeterminedAndNoted)
+{
+    const std::string measured = scratch.File("compensated.csv");
+    WriteFileBytes(measured, MeasuredText(sc::testing::SyntheticPoints({45, 60, 1e16, 1e15}, TCarrier::Electrons, 20,
+                                                                       1000, 40, 0.01, 4, true)));
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const TProgramRun run = Run({"fit", measured, "--free", "ed,ea,nd,na", "--format", format});
+        EXPECT_EQ(run.exitStatus, ExitFitNotConverged);
+        EXPECT_TRUE(run.err.starts_with("carrier-sweep: fit not converged: the data do not determine DeltaEa1: at "))
+            << run.err;
+        EXPECT_NE(run.out.find("Note: the 68.3 % interval of DeltaEa1 is not connected: "), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(" lies above Ec at the measured temperatures from "), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(AnalysisProgram, FewerPointsThanParametersLeaveNoNegativeDegreesOfFreedom)
 {
     const std::string measured = scratch.File("two.txt");

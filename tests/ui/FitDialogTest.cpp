@@ -8,6 +8,7 @@
 #include "analysis/Regimes.h"
 #include "base/NumberText.h"
 #include "engine/ParameterText.h"
+#include "tests/common/FitTestData.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/FitResultText.h"
 #include "ui/Unit3.h"
@@ -122,6 +123,7 @@ private slots:
     void savedReportsAreTheCommandLinesBytes_data();
     void savedReportsAreTheCommandLinesBytes();
     void illPosedFitWarnsAndAsksBeforeApplying();
+    void falseLevelIsWordedAsTheReportsNoteIt();
     void guiThreadStaysFreeDuringALargeFit();
     void cancelAndCloseDuringALargeFit();
     void errorsReachTheWindowsErrorBox();
@@ -333,6 +335,43 @@ void TFitDialogTest::illPosedFitWarnsAndAsksBeforeApplying()
     QCOMPARE(int(reader.boxes.size()), 1);
     QVERIFY(reader.boxes[0].text.contains(QStringLiteral("収束していません")));
     QCOMPARE(form.Edit1->text(), edit1);
+}
+
+// A freed acceptor level on compensated n-type data: its fit near Ec is not
+// determined, the interval's second region and the level above Ec are
+// warned of in the window's words.
+void TFitDialogTest::falseLevelIsWordedAsTheReportsNoteIt()
+{
+    const std::vector<sc::TMeasuredPoint> points =
+        sc::testing::SyntheticPoints({45, 60, 1e16, 1e15}, sc::TCarrier::Electrons, 20, 1000, 40, 0.01, 4, true);
+    sc::TFitSetup setup = DefaultSetup();
+    setup.Free = {true, true, true, true};
+    const sc::TFitResult r = sc::FitCarrierDensity(points, setup);
+    QCOMPARE(r.ReasonParts.Kind, sc::TFitReasonKind::FarProfile);
+    QCOMPARE(sc::FitStatusText(r), QStringLiteral("収束せず: データから決まらないパラメータがあります"));
+    const QString dot = QStringLiteral(".");
+    const std::vector<sc::TValueRange>& regions = r.Interval[1].Regions;
+    QCOMPARE(int(regions.size()), 2);
+    const QStringList warnings = sc::FitWarningTexts(r, points, dot);
+    QCOMPARE(int(warnings.size()), 3);
+    QVERIFY2(warnings[0].contains(
+                 QStringLiteral("⊿Ea1 をフィット値から遠く離しても χ² が最小値の近くまで下がるところがあります")),
+             qPrintable(warnings[0]));
+    auto region = [&](const sc::TValueRange& v) {
+        return sc::FitNumberText(*v.Lo, dot) + QStringLiteral(" 〜 ") + sc::FitNumberText(*v.Hi, dot);
+    };
+    QCOMPARE(warnings[1],
+             QStringLiteral("⊿Ea1 の 68.3 % 区間はつながっていません。χ² が最小値から 1 以内にあるのは ") +
+                 region(regions[0]) + QStringLiteral("、") + region(regions[1]) +
+                 QStringLiteral(" meV で、その間では χ² がそれより上がります。表の区間は両端を示します。"));
+    const std::vector<sc::TLevelOutsideGap> outside = sc::LevelsOutsideGap(r);
+    QCOMPARE(int(outside.size()), 1);
+    QCOMPARE(
+        warnings[2],
+        QStringLiteral("フィットしたアクセプタ準位 ⊿Ea1 = ") + sc::FitNumberText(r.Best.DeltaEa1, dot) +
+            QStringLiteral(" meV は、測定温度 ") + sc::FitNumberText(outside[0].Temperatures.front(), dot) +
+            QStringLiteral("〜1000 K（40 点中 ") + QString::number(outside[0].Temperatures.size()) +
+            QStringLiteral(" 点）では Ec より上にあります。そこではバンドギャップがその深さより狭くなっています。"));
 }
 
 void TFitDialogTest::guiThreadStaysFreeDuringALargeFit()
