@@ -173,15 +173,21 @@ p (json "p_value"):
   reduced chi-square without uncertainties). It is asymmetric where the
   profile is, as for concentrations; where the profile is parabolic it is
   the value plus and minus one standard error. An end that reaches the
-  parameter's bound first is "bound" (null in json).
+  parameter's bound first is "bound" (null in json). Each profile is
+  scanned over the parameter's whole range: where it comes back within 1 of
+  the minimum away from the fit, the interval is the two regions' outer
+  ends and a note names both regions.
 
 Not determined:
   A parameter whose profile does not rise by two standard errors' worth
-  (chi-square by 4) before its bound, or at the bound itself, is not
-  determined by the data: the report names it and is marked NOT CONVERGED,
-  exit 2, as are too few points (no more than free parameters), parameters
-  the data cannot separate (a correlation near 1, a standard error above
-  the value) and no convergence; the reason goes to standard error.
+  (chi-square by 4) before its bound, at the bound itself, or anywhere away
+  from the fit over its whole range (a second valley), is not determined by
+  the data: the report names it and is marked NOT CONVERGED, exit 2, as are
+  too few points (no more than free parameters), parameters the data cannot
+  separate (a correlation near 1, a standard error above the value) and no
+  convergence; the reason goes to standard error. A fitted level that lies
+  outside the gap at some measured temperatures is noted with those
+  temperatures.
 
 --curve FILE:
   The fitted model from 10 K to 1000 K in steps of 1 K as a results file
