@@ -172,13 +172,7 @@ std::string SpeciesJson(const std::vector<TImpuritySpecies>& species)
     return t + "]";
 }
 
-std::string ModelJson(const TModelChoice& model)
-{
-    return "  \"model\": {\"statistics\": " + JsonString(StatisticsName(model.Statistics)) +
-           ", \"gd\": " + JsonNumber(model.Gd) + ", \"ga\": " + JsonNumber(model.Ga) +
-           ", \"further_donors\": " + SpeciesJson(model.ExtraDonors) +
-           ", \"further_acceptors\": " + SpeciesJson(model.ExtraAcceptors) + "},\n";
-}
+std::string ModelJson(const TModelChoice& model) { return "  \"model\": {" + ModelFieldsJson(model) + "},\n"; }
 
 std::string Padded(std::string text, std::size_t width)
 {
@@ -402,6 +396,13 @@ std::string JsonReport(const TFitResult& r, const TFitSetup& setup, const std::s
 }
 
 } // namespace
+
+std::string ModelFieldsJson(const TModelChoice& model)
+{
+    return "\"statistics\": " + JsonString(StatisticsName(model.Statistics)) + ", \"gd\": " + JsonNumber(model.Gd) +
+           ", \"ga\": " + JsonNumber(model.Ga) + ", \"further_donors\": " + SpeciesJson(model.ExtraDonors) +
+           ", \"further_acceptors\": " + SpeciesJson(model.ExtraAcceptors);
+}
 
 std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::vector<TMeasuredPoint>& points,
                             const std::string& measuredFile, TReportFormat format)

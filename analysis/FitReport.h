@@ -20,6 +20,10 @@ enum class TReportFormat { Text, Csv, Json };
 inline constexpr std::array<std::string_view, FitParameterCount> FitParameterOptionNames = {"--ed", "--ea", "--nd",
                                                                                             "--na"};
 
+// The json fields naming model beyond the four parameters, as the reports
+// give them: "statistics", "gd", "ga", "further_donors", "further_acceptors".
+std::string ModelFieldsJson(const TModelChoice& model);
+
 // The report of a fit of points, read from measuredFile, in format.
 std::string FormatFitReport(const TFitResult& result, const TFitSetup& setup, const std::vector<TMeasuredPoint>& points,
                             const std::string& measuredFile, TReportFormat format);

@@ -56,6 +56,13 @@ double RelativeDifference(double value, double reference)
 
 bool IsSweepChoice(const TModelChoice& choice) { return choice == TModelChoice{}; }
 
+bool IsSweepModelChoice(const TModelChoice& choice)
+{
+    TModelChoice overTheSweepsTemperatures = choice;
+    overTheSweepsTemperatures.Temperatures = TTemperatureSteps{};
+    return IsSweepChoice(overTheSweepsTemperatures);
+}
+
 TGeneralModel ModelOf(const TDopingParams& params, const TModelChoice& choice)
 {
     TGeneralModel model;

@@ -42,6 +42,9 @@ struct TModelChoice {
 // True when choice selects the sweep's model over its 991 temperatures.
 bool IsSweepChoice(const TModelChoice& choice);
 
+// True when choice selects the sweep's model, whatever its temperatures.
+bool IsSweepModelChoice(const TModelChoice& choice);
+
 // The general model of the four parameters with choice's statistics, factors and species.
 TGeneralModel ModelOf(const TDopingParams& params, const TModelChoice& choice);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/RegimesCommand.h"
 
+#include "analysis/FitReport.h"
 #include "cli/CarrierSweep.h"
 
 namespace sc {
@@ -34,25 +35,12 @@ std::string RowTemperatureText(double T) { return FormatDouble("%g", T); }
 // The net doping's name: of the first species alone, or of all of them.
 std::string_view NetDopingLabel(const TRegimes& r) { return r.AllSpecies ? "|Nd - Na| of all species" : "|Nd1 - Na1|"; }
 
-std::string SpeciesJson(const std::vector<TImpuritySpecies>& species)
-{
-    std::string t = "[";
-    for (std::size_t i = 0; i < species.size(); ++i)
-        t += std::string(i ? ", " : "") + "{\"depth\": " + JsonNumber(species[i].DepthMeV) +
-             ", \"concentration\": " + JsonNumber(species[i].N) + ", \"g\": " + JsonNumber(species[i].g) + "}";
-    return t + "]";
-}
-
 // The keys "parameters" adds for a model other than the sweep's (the fit report's names); none for it.
 std::string ModelParametersJson(const TModelChoice& choice)
 {
-    TModelChoice overTheSweepsTemperatures = choice;
-    overTheSweepsTemperatures.Temperatures = {};
-    if (IsSweepChoice(overTheSweepsTemperatures))
+    if (IsSweepModelChoice(choice))
         return "";
-    return ", \"statistics\": " + JsonString(StatisticsName(choice.Statistics)) + ", \"gd\": " + JsonNumber(choice.Gd) +
-           ", \"ga\": " + JsonNumber(choice.Ga) + ", \"further_donors\": " + SpeciesJson(choice.ExtraDonors) +
-           ", \"further_acceptors\": " + SpeciesJson(choice.ExtraAcceptors);
+    return ", " + ModelFieldsJson(choice);
 }
 
 } // namespace

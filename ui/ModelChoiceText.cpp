@@ -13,6 +13,40 @@ QString NumberText(double value) { return QString::fromStdString(FormatShortestN
 
 QString Trimmed(const std::string& text) { return QString::fromStdString(text).trimmed(); }
 
+// How a text names the parts of a model choice: each statistics, and the
+// patterns of a factor and of a count of further species.
+struct TModelWords {
+    QString Boltzmann;
+    QString FermiDirac;
+    QString Gd;        // %1: the factor
+    QString Ga;        // %1: the factor
+    QString Donors;    // %1: how many
+    QString Acceptors; // %1: how many
+};
+
+const TModelWords SummaryWords = {QStringLiteral("ボルツマン統計"),   QStringLiteral("フェルミ–ディラック統計"),
+                                  QStringLiteral("gd = %1"),          QStringLiteral("ga = %1"),
+                                  QStringLiteral("追加ドナー %1 種"), QStringLiteral("追加アクセプタ %1 種")};
+const TModelWords RunLabelWords = {QStringLiteral("MB"),        QStringLiteral("FD"),
+                                   QStringLiteral("gd=%1"),     QStringLiteral("ga=%1"),
+                                   QStringLiteral("+ドナー%1"), QStringLiteral("+アクセプタ%1")};
+
+// The statistics, then each factor and species list away from its default.
+QStringList ModelChoiceParts(const TModelChoice& choice, const TModelWords& words)
+{
+    QStringList parts;
+    parts << (choice.Statistics == TCarrierStatistics::FermiDirac ? words.FermiDirac : words.Boltzmann);
+    if (choice.Gd != 1.0)
+        parts << words.Gd.arg(NumberText(choice.Gd));
+    if (choice.Ga != 1.0)
+        parts << words.Ga.arg(NumberText(choice.Ga));
+    if (!choice.ExtraDonors.empty())
+        parts << words.Donors.arg(choice.ExtraDonors.size());
+    if (!choice.ExtraAcceptors.empty())
+        parts << words.Acceptors.arg(choice.ExtraAcceptors.size());
+    return parts;
+}
+
 } // namespace
 
 QString ModelTextFaultWords(const ModelTextError& error, const QString& field)
@@ -29,41 +63,14 @@ QString ModelTextFaultWords(const ModelTextError& error, const QString& field)
     return QString::fromStdString(error.what());
 }
 
-bool IsSweepModelChoice(const TModelChoice& choice)
-{
-    TModelChoice model = choice;
-    model.Temperatures = TTemperatureSteps{};
-    return IsSweepChoice(model);
-}
-
 QString ModelChoiceSummary(const TModelChoice& choice)
 {
-    QStringList parts;
-    parts << (choice.Statistics == TCarrierStatistics::FermiDirac ? QStringLiteral("フェルミ–ディラック統計")
-                                                                  : QStringLiteral("ボルツマン統計"));
-    if (choice.Gd != 1.0)
-        parts << QStringLiteral("gd = %1").arg(NumberText(choice.Gd));
-    if (choice.Ga != 1.0)
-        parts << QStringLiteral("ga = %1").arg(NumberText(choice.Ga));
-    if (!choice.ExtraDonors.empty())
-        parts << QStringLiteral("追加ドナー %1 種").arg(choice.ExtraDonors.size());
-    if (!choice.ExtraAcceptors.empty())
-        parts << QStringLiteral("追加アクセプタ %1 種").arg(choice.ExtraAcceptors.size());
-    return parts.join(QStringLiteral("、"));
+    return ModelChoiceParts(choice, SummaryWords).join(QStringLiteral("、"));
 }
 
 QString GeneralRunLabel(const TModelChoice& choice, const TParameterTexts& texts)
 {
-    QStringList parts;
-    parts << (choice.Statistics == TCarrierStatistics::FermiDirac ? QStringLiteral("FD") : QStringLiteral("MB"));
-    if (choice.Gd != 1.0)
-        parts << QStringLiteral("gd=%1").arg(NumberText(choice.Gd));
-    if (choice.Ga != 1.0)
-        parts << QStringLiteral("ga=%1").arg(NumberText(choice.Ga));
-    if (!choice.ExtraDonors.empty())
-        parts << QStringLiteral("+ドナー%1").arg(choice.ExtraDonors.size());
-    if (!choice.ExtraAcceptors.empty())
-        parts << QStringLiteral("+アクセプタ%1").arg(choice.ExtraAcceptors.size());
+    QStringList parts = ModelChoiceParts(choice, RunLabelWords);
     parts << QStringLiteral("⊿Ed1=%1").arg(Trimmed(texts.DeltaEd1))
           << QStringLiteral("⊿Ea1=%1").arg(Trimmed(texts.DeltaEa1)) << QStringLiteral("Nd1=%1").arg(Trimmed(texts.Nd1))
           << QStringLiteral("Na1=%1").arg(Trimmed(texts.Na1));

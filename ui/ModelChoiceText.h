@@ -20,9 +20,6 @@ QString ModelTextFaultWords(const ModelTextError& error, const QString& field);
 // statistics alone for the sweep's model.
 QString ModelChoiceSummary(const TModelChoice& choice);
 
-// True when choice is the sweep's model (its temperatures aside).
-bool IsSweepModelChoice(const TModelChoice& choice);
-
 // The charts' name of a general-model run: the statistics' short name (MB or
 // FD), the factors and further species away from their defaults, then the
 // four parameter texts as typed ("FD gd=2 ⊿Ed1=45 ⊿Ea1=45 Nd1=1e18 Na1=1e10").
