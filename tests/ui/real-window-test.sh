@@ -355,6 +355,23 @@ exercise_fit_dialog() {
 }
 
 
+fit_points_shown() { # what the fit is of: 解析 > フィット on the points the window holds, フィット, then Esc
+  xdotool key alt+a
+  pause 0.3
+  xdotool key f
+  fit="$(wait_dialog)"
+  [[ -n "$fit" ]] || fail "no fit dialog for $1"
+  xdotool windowfocus "$fit" 2>/dev/null || true
+  pause 0.5
+  xdotool key alt+f
+  pause 3
+  alive "a fit of $1"
+  xdotool key Escape
+  pause 0.5
+  fit_dialog_shown && fail "Esc left the fit dialog open"
+  xdotool windowfocus "$wid" 2>/dev/null || true
+}
+
 open_in_dialog() { # access keys of the menu and its command, the file to type
   xdotool key "$1"
   pause 0.3
@@ -404,20 +421,7 @@ analysis_menu() { # a START, the measured points on n(T), the regime markers, CL
   save_picture "$work/regimes-off.png"
   cmp -s "$work/measured.png" "$work/regimes-off.png" || fail "the regime markers stayed after unchecking"
   # 解析 > フィット now fits the points shown: no file dialog, the fit dialog at once.
-  xdotool key alt+a
-  pause 0.3
-  xdotool key f
-  fit="$(wait_dialog)"
-  [[ -n "$fit" ]] || fail "no fit dialog for the measured points shown"
-  xdotool windowfocus "$fit" 2>/dev/null || true
-  pause 0.5
-  xdotool key alt+f
-  pause 3
-  alive "fit of the measured points shown"
-  xdotool key Escape
-  pause 0.5
-  fit_dialog_shown && fail "Esc left the fit dialog open"
-  xdotool windowfocus "$wid" 2>/dev/null || true
+  fit_points_shown "the measured points shown"
   click_at 128 332 # CLEAR
   pause 0.5
   alive "CLEAR after the analysis menu"
@@ -466,20 +470,7 @@ model_options() { # the model dialog by its keys (a refused factor first), the g
   save_picture "$work/general-run.png"
   [[ -s "$work/general-run.png" ]] || fail "no picture of the general run"
   # The measured points still held are fitted with the chosen model.
-  xdotool key alt+a
-  pause 0.3
-  xdotool key f
-  fit="$(wait_dialog)"
-  [[ -n "$fit" ]] || fail "no fit dialog with the chosen model"
-  xdotool windowfocus "$fit" 2>/dev/null || true
-  pause 0.5
-  xdotool key alt+f
-  pause 3
-  alive "a fit with the chosen model"
-  xdotool key Escape
-  pause 0.5
-  fit_dialog_shown && fail "Esc left the fit dialog open"
-  xdotool windowfocus "$wid" 2>/dev/null || true
+  fit_points_shown "the chosen model"
 }
 
 exercise_fit_dialog
