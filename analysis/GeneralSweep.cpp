@@ -11,6 +11,10 @@ namespace sc {
 
 namespace {
 
+// Rows whose bound on the two statistics' difference reaches this fraction
+// of the limit are solved both ways: room for the bound's first-order step.
+constexpr long double SolvedAboveLimitFraction = 0.8L;
+
 // A step count this close below a whole number still reaches To.
 constexpr double StepCountSlack = 1e-9;
 
@@ -145,6 +149,21 @@ TSweepOutcome RunGeneralSweep(const TDopingParams& params, const TModelChoice& c
     return outcome;
 }
 
+bool NondegenerateRow(const TSolvedRow& row)
+{
+    const long double kT = ThermalEnergy(row.Values.T);
+    const long double nearestBandEta =
+        std::fmax((static_cast<long double>(row.Values.Ef) - row.Values.Eg) / kT, -row.Values.Ef / kT);
+    // Below its band (eta < 0), F_1/2(eta) = e^eta (1 - e^eta / 2^(3/2) + ...),
+    // an alternating series of falling terms: at one level each density
+    // differs by less than e^eta / 2^(3/2). The neutral levels of the two
+    // statistics then differ by less than that in kT (the balance's slope is
+    // at least (n + p) / kT), so the two solutions' densities by less than
+    // twice the bound.
+    const long double bound = 2.0L * std::exp(nearestBandEta) / std::pow(2.0L, 1.5L);
+    return nearestBandEta < 0.0L && bound < SolvedAboveLimitFraction * BoltzmannDeviationLimit;
+}
+
 TBoltzmannComparison::TBoltzmannComparison(const TGeneralModel& model) : boltzmann_(model), fermiDirac_(model)
 {
     boltzmann_.Statistics = TCarrierStatistics::Boltzmann;
@@ -153,14 +172,13 @@ TBoltzmannComparison::TBoltzmannComparison(const TGeneralModel& model) : boltzma
 
 TCarrierDeviation TBoltzmannComparison::At(const TSolvedRow& row) const
 {
-    const double T = row.Values.T;
-    const double kT = BoltzmannK * T;
-    const double nearestBand = std::max((row.Values.Ef - row.Values.Eg) / kT, -row.Values.Ef / kT);
-    if (nearestBand < -CloseToBandInKT)
+    if (NondegenerateRow(row))
         return {};
+    const double T = row.Values.T;
     try {
-        const TPreciseSolution b = SolveGeneralNeutrality(T, boltzmann_);
-        const TPreciseSolution f = SolveGeneralNeutrality(T, fermiDirac_);
+        // The row's level is near both roots: searched from there.
+        const TPreciseSolution b = SolveGeneralNeutrality(T, boltzmann_, row.Values.Ef);
+        const TPreciseSolution f = SolveGeneralNeutrality(T, fermiDirac_, b.Ef);
         return {RelativeDifference(b.n, f.n), RelativeDifference(b.p, f.p), true};
     } catch (const ModelDomainError&) {
         // The sweep's row stands; the caller reports the rows it could not compare.

@@ -106,10 +106,11 @@ class TBoltzmannComparison {
 public:
     // The comparison for model (whatever its statistics).
     explicit TBoltzmannComparison(const TGeneralModel& model);
-    // The differences at row. Both 0 where both carriers lie more than
-    // CloseToBandInKT below their band (where the two statistics differ by
-    // far less than 1 %); not compared where either cannot be solved
-    // precisely (a level too far beyond a band edge, a negative concentration).
+    // The differences at row. Both 0 where both carriers lie so far below
+    // their band that the two statistics differ by less than
+    // BoltzmannDeviationLimit (NondegenerateRow); not compared where either
+    // cannot be solved precisely (a level too far beyond a band edge, a
+    // negative concentration).
     TCarrierDeviation At(const TSolvedRow& row) const;
 
 private:
@@ -117,7 +118,13 @@ private:
     TGeneralModel fermiDirac_;
 };
 
-// Carriers farther than this from their band edge (in kT) are treated as nondegenerate.
-inline constexpr double CloseToBandInKT = 6.0;
+// n or p of Boltzmann statistics farther than this from the Fermi-Dirac
+// result (relative) is worth a note.
+inline constexpr double BoltzmannDeviationLimit = 0.01;
+
+// True when the solutions of row's model under the two statistics differ by
+// less than BoltzmannDeviationLimit in n and in p, as a bound from the row's
+// own distances of Ef below the bands tells without solving.
+bool NondegenerateRow(const TSolvedRow& row);
 
 } // namespace sc

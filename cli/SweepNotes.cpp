@@ -9,8 +9,6 @@ namespace sc {
 
 namespace {
 
-// n or p of Boltzmann statistics this far from the Fermi-Dirac result (relative) is reported.
-constexpr double BoltzmannDeviationLimit = 0.01;
 constexpr int TemperatureDigits = 6;
 
 std::string TemperatureText(double T) { return FormatGeneralNumber(T, TemperatureDigits); }
