@@ -21,6 +21,9 @@ constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char CommentStart = '#';
 constexpr std::size_t MinFields = 2;
 constexpr std::size_t MaxFields = 3;
+constexpr char FieldComma = ',';
+constexpr char FieldSemicolon = ';';
+constexpr char DecimalPoint = '.';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
@@ -52,22 +55,24 @@ std::string ShownField(std::string_view text)
     return quoted;
 }
 
-// Fields split on commas when the line has one (blanks around them dropped),
-// otherwise on runs of blanks and tabs.
-std::vector<std::string_view> SplitFields(std::string_view line)
+// The parts of line between separators, blanks around them dropped.
+std::vector<std::string_view> SplitAt(std::string_view line, char separator)
 {
     std::vector<std::string_view> fields;
-    if (line.find(',') != std::string_view::npos) {
-        std::size_t start = 0;
-        for (;;) {
-            const std::size_t comma = line.find(',', start);
-            fields.push_back(Trimmed(line.substr(start, comma == std::string_view::npos ? line.npos : comma - start)));
-            if (comma == std::string_view::npos)
-                break;
-            start = comma + 1;
-        }
-        return fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = line.find(separator, start);
+        fields.push_back(Trimmed(line.substr(start, at == std::string_view::npos ? line.npos : at - start)));
+        if (at == std::string_view::npos)
+            return fields;
+        start = at + 1;
     }
+}
+
+// The runs of characters between runs of blanks and tabs.
+std::vector<std::string_view> SplitAtBlanks(std::string_view line)
+{
+    std::vector<std::string_view> fields;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && IsBlank(line[i]))
@@ -81,26 +86,88 @@ std::vector<std::string_view> SplitFields(std::string_view line)
     return fields;
 }
 
-// A decimal number filling the whole field ("1e16", "+3.5", "-2", also
-// "nan", "inf" and "1e999"): a header's fields are none of these.
+// Fields split on commas when the line has one (blanks around them dropped),
+// otherwise on runs of blanks and tabs: how a line was split before decimal
+// commas were read, kept to tell a header line as before.
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    if (line.find(FieldComma) != std::string_view::npos)
+        return SplitAt(line, FieldComma);
+    return SplitAtBlanks(line);
+}
+
+// Whether a run of blanks stands between two characters neither of which is
+// a comma: then blanks separate the fields, and a comma cannot.
+bool HasBlanksBetweenFields(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (!IsBlank(line[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (start > 0 && i < line.size() && line[start - 1] != FieldComma && line[i] != FieldComma)
+            return true;
+    }
+    return false;
+}
+
+// How a line's commas are read.
+enum class TCommaRole {
+    None,      // the line has neither commas nor semicolons
+    Separator, // commas separate the fields
+    Decimal,   // semicolons, or blanks between fields, separate them: a comma is a decimal comma
+};
+
+struct TSplitLine {
+    std::vector<std::string_view> Fields;
+    TCommaRole Commas = TCommaRole::None;
+};
+
+// The line's fields: on semicolons when it has one; else on blanks when a run
+// of them stands between fields (no comma beside it); else on commas when it
+// has one; else on blanks. Commas that do not separate are decimal commas.
+TSplitLine SplitLine(std::string_view line)
+{
+    if (line.find(FieldSemicolon) != std::string_view::npos)
+        return {SplitAt(line, FieldSemicolon), TCommaRole::Decimal};
+    if (line.find(FieldComma) == std::string_view::npos)
+        return {SplitAtBlanks(line), TCommaRole::None};
+    if (HasBlanksBetweenFields(line))
+        return {SplitAtBlanks(line), TCommaRole::Decimal};
+    return {SplitAt(line, FieldComma), TCommaRole::Separator};
+}
+
+// The field's number text with a decimal comma read as a point. Only a line
+// whose commas cannot separate fields keeps commas inside a field.
+std::string WithDecimalPoint(std::string_view field)
+{
+    std::string text(field.starts_with('+') ? field.substr(1) : field);
+    std::replace(text.begin(), text.end(), FieldComma, DecimalPoint);
+    return text;
+}
+
+// A decimal number filling the whole field ("1e16", "+3.5", "-2", "1,5e15",
+// also "nan", "inf" and "1e999"): a header's fields are none of these.
 bool IsNumberText(std::string_view field)
 {
-    if (!field.empty() && field.front() == '+')
-        field.remove_prefix(1);
+    const std::string text = WithDecimalPoint(field);
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    return !field.empty() && (ec == std::errc() || ec == std::errc::result_out_of_range) &&
-           end == field.data() + field.size();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && (ec == std::errc() || ec == std::errc::result_out_of_range) &&
+           end == text.data() + text.size();
 }
 
 // A finite number filling the whole field.
 std::optional<double> ParseNumber(std::string_view field)
 {
-    if (!field.empty() && field.front() == '+')
-        field.remove_prefix(1);
+    const std::string text = WithDecimalPoint(field);
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || ec != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -173,9 +240,47 @@ public:
         return point;
     }
 
+    int Line() const { return line_; }
+
 private:
     const std::string& fileName_;
     int line_;
+};
+
+// A line whose every field is a number with a decimal comma or none: a
+// point, even where the comma split once made it look like a header.
+bool IsDecimalCommaPoint(const TSplitLine& split)
+{
+    return split.Commas == TCommaRole::Decimal && std::all_of(split.Fields.begin(), split.Fields.end(), IsNumberText);
+}
+
+// The file's one way of reading commas: a comma could be a decimal comma in
+// one line and a separator in another, so a file mixing the two is refused
+// rather than misread.
+class TCommaConvention {
+public:
+    // Records the role of a point's line; throws when an earlier point's line read commas the other way.
+    void Check(TCommaRole role, const TLineReader& reader, const std::string& fileName)
+    {
+        if (role == TCommaRole::None)
+            return;
+        const bool decimal = role == TCommaRole::Decimal;
+        const int other = decimal ? firstSeparatorLine_ : firstDecimalLine_;
+        if (other != 0) {
+            TMeasuredDataFault fault = FaultOf(decimal ? TMeasuredFault::DecimalCommaAfterSeparator
+                                                       : TMeasuredFault::SeparatorAfterDecimalComma,
+                                               fileName);
+            fault.OtherLine = other;
+            reader.Fail(std::move(fault));
+        }
+        int& first = decimal ? firstDecimalLine_ : firstSeparatorLine_;
+        if (first == 0)
+            first = reader.Line();
+    }
+
+private:
+    int firstDecimalLine_ = 0;
+    int firstSeparatorLine_ = 0;
 };
 
 TMeasuredFault ReadFault(TFileReadFailure failure)
@@ -195,6 +300,9 @@ constexpr std::string_view ElectronLetter = "n";
 constexpr std::string_view HoleLetter = "p";
 constexpr std::string_view ElectronWords[] = {"electron", "\xE9\x9B\xBB\xE5\xAD\x90"}; // 電子
 constexpr std::string_view HoleWords[] = {"hole", "\xE6\xAD\xA3\xE5\xAD\x94"};         // 正孔
+// The words that begin a column header: the temperature's.
+constexpr std::string_view TemperatureLetter = "T";
+constexpr std::string_view TemperatureWords[] = {"temp", "\xE6\xB8\xA9\xE5\xBA\xA6"}; // 温度
 
 // Any ASCII byte but a letter or a digit ends a word; the bytes of UTF-8
 // sequences belong to words.
@@ -217,6 +325,45 @@ bool NamesCarrier(std::string_view word, std::string_view letter, std::span<cons
                                          [&](std::string_view name) { return StartsWithIgnoringCase(word, name); });
 }
 
+// The text of a line that is only a comment, its '#'s and blanks dropped
+// (and anything after a further '#'); "" for any other line.
+std::string_view CommentText(std::string_view line)
+{
+    line = Trimmed(line);
+    if (!line.starts_with(CommentStart))
+        return {};
+    const std::size_t text = line.find_first_not_of(CommentStart);
+    line.remove_prefix(text == std::string_view::npos ? line.size() : text);
+    return Trimmed(line.substr(0, line.find(CommentStart)));
+}
+
+// The first word of text, as CarrierNamedIn splits words.
+std::string_view FirstWord(std::string_view text)
+{
+    const auto start = std::find_if_not(text.begin(), text.end(), IsWordSeparator);
+    const auto end = std::find_if(start, text.end(), IsWordSeparator);
+    return text.substr(static_cast<std::size_t>(start - text.begin()), static_cast<std::size_t>(end - start));
+}
+
+// Whether a word of text, split at blanks, commas and semicolons, is a number.
+bool HoldsNumber(std::string_view text)
+{
+    std::string words(text);
+    std::replace_if(
+        words.begin(), words.end(), [](char c) { return c == FieldComma || c == FieldSemicolon; }, ' ');
+    const std::vector<std::string_view> split = SplitAtBlanks(words);
+    return std::any_of(split.begin(), split.end(), IsNumberText);
+}
+
+// A comment that heads the columns as instruments write it ("T [K], n [cm^-3]"):
+// its first word names the temperature and none of its words is a number,
+// so that a remark such as "# p-type sample" or "# T = 300 K, n-type" is none.
+bool IsCommentHeader(std::string_view comment)
+{
+    return !comment.empty() && NamesCarrier(FirstWord(comment), TemperatureLetter, TemperatureWords) &&
+           !HoldsNumber(comment);
+}
+
 } // namespace
 
 TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& fileName)
@@ -225,6 +372,8 @@ TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& f
         bytes.remove_prefix(Utf8ByteOrderMark.size());
     TMeasuredSeries series;
     std::vector<TMeasuredPoint>& points = series.Points;
+    std::string_view commentHeader;
+    TCommaConvention commas;
     bool headerAllowed = true;
     int lineNumber = 0;
     while (!bytes.empty()) {
@@ -234,19 +383,23 @@ TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& f
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        if (points.empty() && IsCommentHeader(CommentText(line)))
+            commentHeader = CommentText(line);
         line = Trimmed(line.substr(0, line.find(CommentStart)));
         if (line.empty())
             continue;
-        const std::vector<std::string_view> fields = SplitFields(line);
+        const TSplitLine split = SplitLine(line);
         const TLineReader reader(fileName, lineNumber);
-        // One header line may come before the data: none of its fields is a number.
-        if (headerAllowed && IsHeader(fields)) {
+        // One header line may come before the data: none of its fields is a
+        // number, as the line was split before decimal commas were read.
+        if (headerAllowed && IsHeader(SplitFields(line)) && !IsDecimalCommaPoint(split)) {
             headerAllowed = false;
             series.Header = line;
             continue;
         }
         headerAllowed = false;
-        TMeasuredPoint point = reader.Point(fields);
+        commas.Check(split.Commas, reader, fileName);
+        TMeasuredPoint point = reader.Point(split.Fields);
         if (!points.empty() && point.Uncertainty.has_value() != points.front().Uncertainty.has_value()) {
             TMeasuredDataFault fault = FaultOf(
                 point.Uncertainty ? TMeasuredFault::UncertaintyAdded : TMeasuredFault::UncertaintyMissing, fileName);
@@ -257,6 +410,8 @@ TMeasuredSeries ParseMeasuredSeries(std::string_view bytes, const std::string& f
     }
     if (points.empty())
         throw MeasuredDataError(FaultOf(TMeasuredFault::NoPoints, fileName));
+    if (series.Header.empty())
+        series.Header = commentHeader;
     return series;
 }
 

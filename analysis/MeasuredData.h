@@ -2,7 +2,8 @@
 // Measured carrier densities against temperature, as a lab writes them: one
 // point a line (T in K, density in cm^-3, optionally its absolute standard
 // uncertainty), '#' comments, an optional header line, fields separated by
-// commas, tabs or blanks; and which density a header line names.
+// commas, semicolons, tabs or blanks, decimal commas where a comma cannot
+// separate fields; and which density a header line names.
 #pragma once
 
 #include "base/Errors.h"
@@ -35,19 +36,21 @@ constexpr std::size_t MaxMeasuredFileSize = MaxMeasuredFileMegabytes << 20;
 
 // What is wrong with a measured-data file.
 enum class TMeasuredFault {
-    CannotOpen,         // the system's ErrorNumber
-    TooLarge,           // larger than MaxMeasuredFileSize
-    CannotRead,         // the system's ErrorNumber
-    NoPoints,           // nothing but comments, blanks and a header
-    FieldCount,         // Line holds FieldCount fields
-    EmptyField,         // Line's Field is empty
-    NotANumber,         // Line's Field holds Text
-    NotFinite,          // Line's Field holds Text, a number beyond the doubles
-    NotAboveZero,       // Line's Field holds Text, 0 or below
-    BelowModelRange,    // Line's T field holds Text, below LowestMeasuredTemperature
-    BeyondModelRange,   // Line's T field holds Text, where the band gap has closed
-    UncertaintyAdded,   // Line gives an uncertainty, OtherLine (the first point) none
-    UncertaintyMissing, // Line gives none, OtherLine (the first point) one
+    CannotOpen,                 // the system's ErrorNumber
+    TooLarge,                   // larger than MaxMeasuredFileSize
+    CannotRead,                 // the system's ErrorNumber
+    NoPoints,                   // nothing but comments, blanks and a header
+    FieldCount,                 // Line holds FieldCount fields
+    EmptyField,                 // Line's Field is empty
+    NotANumber,                 // Line's Field holds Text
+    NotFinite,                  // Line's Field holds Text, a number beyond the doubles
+    NotAboveZero,               // Line's Field holds Text, 0 or below
+    BelowModelRange,            // Line's T field holds Text, below LowestMeasuredTemperature
+    BeyondModelRange,           // Line's T field holds Text, where the band gap has closed
+    UncertaintyAdded,           // Line gives an uncertainty, OtherLine (the first point) none
+    UncertaintyMissing,         // Line gives none, OtherLine (the first point) one
+    SeparatorAfterDecimalComma, // Line's commas separate fields, an earlier point's OtherLine's are decimal commas
+    DecimalCommaAfterSeparator, // Line's commas are decimal commas, an earlier point's OtherLine's separate fields
 };
 
 // Which field of a line: its column, first at 0.
@@ -82,8 +85,13 @@ private:
 };
 
 // Parses the text of a measured-data file (fileName only names it in
-// messages). Either every point has an uncertainty or none has. Throws
-// MeasuredDataError at the first bad line; returns at least one point.
+// messages). Either every point has an uncertainty or none has. A line with
+// a semicolon is split on semicolons; else one where blanks stand between
+// fields with no comma beside them is split on blanks; else one with a comma
+// on commas; else on blanks. A comma inside a field is a decimal comma
+// ("1,5e15"); a file whose points read commas both ways is refused, as a
+// comma there could be either. Throws MeasuredDataError at the first bad
+// line; returns at least one point.
 std::vector<TMeasuredPoint> ParseMeasuredText(std::string_view bytes, const std::string& fileName);
 
 // Reads and parses fileName. Throws MeasuredDataError (including a file that
@@ -93,7 +101,11 @@ std::vector<TMeasuredPoint> LoadMeasuredFile(const std::string& fileName);
 // A measured-data file's points and its header line.
 struct TMeasuredSeries {
     std::vector<TMeasuredPoint> Points;
-    std::string Header; // the header line as written, comment and blanks around it dropped; "" without one
+    // The header line as written, comment and blanks around it dropped; without
+    // one, the last comment line before the first point that heads the columns
+    // (its first word "T", "temp..." or "温度...", none of its words a number),
+    // '#'s and blanks dropped; else "".
+    std::string Header;
 };
 
 // ParseMeasuredText, keeping the header line too.

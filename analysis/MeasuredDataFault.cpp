@@ -11,6 +11,8 @@ namespace {
 
 constexpr const char* FieldNames[] = {"T", "density", "uncertainty"};
 constexpr const char* EveryLineOrNone = " (give it on every line or on none)";
+constexpr const char* EitherWay =
+    " (a comma could be read either way: separate the fields by semicolons or tabs on every line)";
 
 // "field N (name): ", naming the fault's field.
 std::string FieldPrefix(const TMeasuredDataFault& fault)
@@ -54,6 +56,12 @@ std::string MeasuredFaultText(const TMeasuredDataFault& fault)
                EveryLineOrNone;
     case TMeasuredFault::UncertaintyMissing:
         return line + "gives no uncertainty, but line " + std::to_string(fault.OtherLine) + " does" + EveryLineOrNone;
+    case TMeasuredFault::SeparatorAfterDecimalComma:
+        return line + "commas separate the fields, but line " + std::to_string(fault.OtherLine) +
+               " reads commas as decimal commas" + EitherWay;
+    case TMeasuredFault::DecimalCommaAfterSeparator:
+        return line + "reads commas as decimal commas, but line " + std::to_string(fault.OtherLine) +
+               " separates its fields by commas" + EitherWay;
     }
     return file; // not reached: every fault is worded above
 }

@@ -12,6 +12,8 @@ namespace {
 
 const QString FieldWords[] = {QStringLiteral("温度 T"), QStringLiteral("密度"), QStringLiteral("不確かさ")};
 const QString EveryLineOrNone = QStringLiteral("（すべての行に書くか、どの行にも書かないでください）");
+const QString EitherWay =
+    QStringLiteral("（コンマは区切りとも小数点とも読めます。すべての行で列をセミコロンかタブで区切ってください）");
 // Bound texts have the library's "%.6g" form, with a point: they are limits, not results.
 const QString Point = QStringLiteral(".");
 
@@ -48,6 +50,14 @@ QString LineWords(const TMeasuredDataFault& fault)
         return QStringLiteral("不確かさがありますが、%1 行目にはありません").arg(fault.OtherLine) + EveryLineOrNone;
     case TMeasuredFault::UncertaintyMissing:
         return QStringLiteral("不確かさがありませんが、%1 行目にはあります").arg(fault.OtherLine) + EveryLineOrNone;
+    case TMeasuredFault::SeparatorAfterDecimalComma:
+        return QStringLiteral("コンマで列を区切っていますが、%1 行目ではコンマを小数点として読みました")
+                   .arg(fault.OtherLine) +
+               EitherWay;
+    case TMeasuredFault::DecimalCommaAfterSeparator:
+        return QStringLiteral("コンマを小数点として読みますが、%1 行目ではコンマで列を区切っています")
+                   .arg(fault.OtherLine) +
+               EitherWay;
     case TMeasuredFault::CannotOpen:
     case TMeasuredFault::TooLarge:
     case TMeasuredFault::CannotRead:

@@ -11,7 +11,8 @@ std::optional<TCarrier> AskCarrierInBox(QWidget* parent, const QString& fileName
 {
     QMessageBox box(QMessageBox::Question, parent ? parent->windowTitle() : QString(),
                     QStringLiteral("「%1」の値は電子密度と正孔密度のどちらですか？\n"
-                                   "(ファイルの見出し行に n か p と書いておくと、尋ねずに読みます)")
+                                   "(ファイルの見出し行に n か p と書いておくと、尋ねずに読みます。"
+                                   "見出しは # で始まるコメントでもかまいません)")
                         .arg(fileName),
                     QMessageBox::Cancel, parent);
     box.setWindowModality(Qt::ApplicationModal);

@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"CommasWithBlanks", "20 , 1.5e12 ,3e10\n300.5,  2e16,\t4e14"},
                       LayoutCase{"Tabs", "20\t1.5e12\t3e10\n300.5\t2e16\t4e14\n"},
                       LayoutCase{"BlankRuns", "  20   1.5E12  3e+10 \n300.5 +2e16 4e14\n"},
+                      LayoutCase{"Semicolons", "20;1.5e12;3e10\n300.5 ; 2e16 ; 4e14\n"},
+                      LayoutCase{"SemicolonsDecimalCommas", "T;n;u\n20;1,5e12;3e10\n300,5;2e16;4,0e14\n"},
+                      LayoutCase{"TabsDecimalCommas", "20\t1,5E12\t3e10\n300,5\t2e16\t4e14\n"},
+                      LayoutCase{"BlanksDecimalCommas", "20  1,5e12 3e10\n300,5 +2e16  4e14\n"},
                       LayoutCase{"HeaderCommentsAndCrLf",
                                  "\xEF\xBB\xBF# sample A\r\nT (K)  n (cm^-3)  sigma\r\n\r\n20 1.5e12 3e10 # cold\r\n"
                                  "# warm\r\n300.5 2e16 4e14\r\n"}),
@@ -86,9 +90,42 @@ INSTANTIATE_TEST_SUITE_P(
                       "m.txt: line 1: field 1 (T): '1e-310' is below the model's range (0.01 K)"},
         MalformedCase{"BinaryBytes", "10 1e15\n20 \x01\xFF\n",
                       "m.txt: line 2: field 2 (density): '\\x01\\xFF' is not a number"},
+        // A comma that could separate fields in one line and be a decimal comma in another.
+        MalformedCase{"CommaSeparatorAfterDecimalComma", "20\t1,5e12\n300,5\n",
+                      "m.txt: line 2: commas separate the fields, but line 1 reads commas as decimal commas (a comma "
+                      "could be read either way: separate the fields by semicolons or tabs on every line)"},
+        MalformedCase{"DecimalCommaAfterCommaSeparator", "T,n\n20,1.5e12\n300;2,5e16\n",
+                      "m.txt: line 3: reads commas as decimal commas, but line 2 separates its fields by commas (a "
+                      "comma could be read either way: separate the fields by semicolons or tabs on every line)"},
+        MalformedCase{"ThousandsAndDecimal", "20;1.500,5\n",
+                      "m.txt: line 1: field 2 (density): '1.500,5' is not a number"},
+        MalformedCase{"TwoDecimalCommas", "20\t1,5,0\n", "m.txt: line 1: field 2 (density): '1,5,0' is not a number"},
+        MalformedCase{"SemicolonFieldCount", "20;1,5e12;3e10;1\n",
+                      "m.txt: line 1: expected 2 or 3 fields (T, density, optional uncertainty), found 4"},
         MalformedCase{"OnlyComments", "# nothing\n\n   \n", "m.txt: no data points"},
         MalformedCase{"Empty", "", "m.txt: no data points"}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+// Lines the reader took before decimal commas keep their reading.
+TEST(MeasuredLayouts, CommaSeparatedLinesReadAsBefore)
+{
+    const struct {
+        const char* text;
+        std::size_t points;
+        double density;
+    } cases[] = {
+        {"20 ,\t1.5e12\n", 1, 1.5e12},       // tabs beside commas pad comma fields
+        {"20 1.5e12\n30,2e12\n", 2, 1.5e12}, // blank lines without commas beside comma lines
+        {"20,1,5e12\n", 1, 1.0},             // three comma fields, as always
+        {"a;5\n20 1.5e12\n", 1, 1.5e12},     // a header with a semicolon stays one
+        {"T, 5 K\n20 1.5e12\n", 1, 1.5e12},  // so does one whose blank split holds a number
+    };
+    for (const auto& c : cases) {
+        const std::vector<TMeasuredPoint> points = ParseMeasuredText(c.text, "m.txt");
+        ASSERT_EQ(points.size(), c.points) << c.text;
+        EXPECT_EQ(points[0].Density, c.density) << c.text;
+    }
+}
 
 TEST(MeasuredFile, UnreadableFilesAreNamed)
 {
@@ -112,6 +149,27 @@ TEST(MeasuredSeries, KeepsTheHeaderLineTheReaderSkipped)
     const sc::testing::TempDir dir;
     sc::testing::WriteBytes(dir.File("h.txt"), "T p\n20 1.5e12\n");
     EXPECT_EQ(LoadMeasuredSeries(dir.File("h.txt")).Header, "T p");
+}
+
+TEST(MeasuredSeries, CommentHeadsTheColumnsWithoutAHeaderLine)
+{
+    const struct {
+        const char* text;
+        const char* header;
+    } cases[] = {
+        {"# Hall run 3\n# T [K], n [cm^-3], u [cm^-3]\n# ----\n20,1.5e12,3e10\n", "T [K], n [cm^-3], u [cm^-3]"},
+        {"## Temperature (K)\tp (cm-3) # dark\r\n20\t1,5e12\r\n", "Temperature (K)\tp (cm-3)"},
+        {"#\xE6\xB8\xA9\xE5\xBA\xA6 K, \xE6\xAD\xA3\xE5\xAD\x94\n20 1.5e12\n",
+         "\xE6\xB8\xA9\xE5\xBA\xA6 K, \xE6\xAD\xA3\xE5\xAD\x94"},
+        // The header line wins; comments after the first point, remarks and
+        // comments holding a number head nothing.
+        {"# T, p\nT n\n20 1.5e12\n", "T n"},
+        {"20 1.5e12\n# T n\n30 2e12\n", ""},
+        {"# p-type sample\n20 1.5e12\n", ""},
+        {"# T = 300 K, n-type\n20 1.5e12\n", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseMeasuredSeries(c.text, "m.txt").Header, c.header) << c.text;
 }
 
 TEST(MeasuredSeries, HeaderNamesTheDensity)

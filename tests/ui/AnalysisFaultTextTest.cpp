@@ -101,6 +101,16 @@ void TAnalysisFaultTextTest::malformedTextIsNamedByLineAndColumn_data()
     QTest::newRow("bytes shown escaped") << QByteArray("10 1e15\n20 \x01\xFF\n")
                                          << file + QStringLiteral(
                                                        "2 行目: 2 列目（密度）の '\\x01\\xFF' は数値ではありません");
+    const QString eitherWay =
+        QStringLiteral("（コンマは区切りとも小数点とも読めます。すべての行で列をセミコロンかタブで区切ってください）");
+    QTest::newRow("comma separator after decimal comma")
+        << QByteArray("20;1,5e15\n30,2e15\n")
+        << file + QStringLiteral("2 行目: コンマで列を区切っていますが、1 行目ではコンマを小数点として読みました") +
+               eitherWay;
+    QTest::newRow("decimal comma after comma separator")
+        << QByteArray("20,1.5e15\n30\t2,5e15\n")
+        << file + QStringLiteral("2 行目: コンマを小数点として読みますが、1 行目ではコンマで列を区切っています") +
+               eitherWay;
     QTest::newRow("no points") << QByteArray("# nothing\nT n\n") << file + QStringLiteral("データ点がありません");
 }
 

@@ -116,6 +116,9 @@ void TAnalysisMenuTest::measuredPointsGoOnTheirDensityChart_data()
         << TCarrierAnswer() << false << 2;
     QTest::newRow("header p, no uncertainties")
         << QByteArray("T p\n50 1e10\n100 1e12\n200 3e13\n") << TCarrierAnswer() << false << 3;
+    QTest::newRow("header as a comment, p")
+        << QByteArray("# sample 7\n# T [K]\tp [cm^-3]\n50\t1e10\n100\t1e12\n200\t3e13\n") << TCarrierAnswer() << false
+        << 3;
     QTest::newRow("no header: the user says holes") << QByteArray("50 1e10 1e9\n100 1e12 1e11\n200 3e13 1e12\n")
                                                     << TCarrierAnswer(sc::TCarrier::Holes) << true << 3;
     QTest::newRow("header naming neither: cancelled")

@@ -78,6 +78,16 @@ void AppPlatformTest::appendsPeriodByTheLastCharacter_data()
                                                     << "終了。.";
     QTest::newRow("empty") << ""
                            << ".";
+    // A tab quoted in a file name or a field reads as a space, not as "¥x09";
+    // a line break, a bidirectional override and a stray byte stay escaped.
+    QTest::newRow("escaped tab, vertical tab and form feed") << "ファイル 'a\\x09b\\x0Bc\\x0Cd.txt' を開けません"
+                                                             << "ファイル 'a b c d.txt' を開けません.";
+    QTest::newRow("tab as itself") << "'1e15\tx' は数値ではありません"
+                                   << "'1e15 x' は数値ではありません.";
+    QTest::newRow("misleading controls stay escaped") << "'a\\x0Ab\\x0D\\xE2\\x80\\xAEc\\xFF\\x1B'"
+                                                      << "'a\\x0Ab\\x0D\\xE2\\x80\\xAEc\\xFF\\x1B'";
+    QTest::newRow("trailing escaped tab ends in a space") << "abc\\x09"
+                                                          << "abc ";
 }
 
 void AppPlatformTest::appendsPeriodByTheLastCharacter()
@@ -102,6 +112,8 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops_data()
     QTest::newRow("not a std::exception") << 2 << "Unknown error.";
     QTest::newRow("file error from the system")
         << 3 << "ファイル 'x.txt' を書き込めません: 読み取り専用の場所には書き込めません.";
+    QTest::newRow("file error naming a tab")
+        << 4 << "ファイル 'a b.txt' を書き込めません: 読み取り専用の場所には書き込めません.";
 }
 
 void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
@@ -115,6 +127,7 @@ void AppPlatformTest::guardedHandlerErrorIsShownAndStops()
         case 0: throw TDerivedError("'1e1x' は浮動小数点数ではありません");
         case 1: throw std::runtime_error("bad thing!");
         case 3: throw sc::FileError("ファイル 'x.txt' を書き込めません", EROFS);
+        case 4: throw sc::FileError("ファイル '" + sc::EscapedForMessage("a\tb.txt") + "' を書き込めません", EROFS);
         default: throw 42;
         }
         reachedAfterThrow = true;

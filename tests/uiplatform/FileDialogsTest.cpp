@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file dialogs: a Save dialog of several file types lists them in order
 // and appends the suffix of the type the user chooses to a name typed
-// without one.
+// without one; its file list names types and dates in Japanese whatever
+// the user's locale.
 #include "ui/platform/FileDialogs.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 class FileDialogsTest : public QObject {
     Q_OBJECT
 private slots:
     void typedNameTakesTheChosenTypesSuffix_data();
     void typedNameTakesTheChosenTypesSuffix();
+    void listsTypesAndDatesInJapanese();
 };
 
 void FileDialogsTest::typedNameTakesTheChosenTypesSuffix_data()
@@ -57,6 +62,44 @@ void FileDialogsTest::typedNameTakesTheChosenTypesSuffix()
     QVERIFY(nameEdit);
     QTest::keyClicks(nameEdit, typed);
     QCOMPARE(dialog->selectedFiles(), QStringList{dir.filePath(chosen)});
+}
+
+void FileDialogsTest::listsTypesAndDatesInJapanese()
+{
+    // The tests run under LANG=C.UTF-8, where Qt's own list says "Folder" and "12/15/26 4:19 AM".
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("runs")));
+    const QDateTime modified(QDate(2024, 3, 9), QTime(16, 5));
+    for (const QString& name : {QStringLiteral("hall.txt"), QStringLiteral("README")}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("20 1.5e12\n");
+        QVERIFY(file.flush()); // the write would date the file again
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(nullptr, {QFileDialog::AcceptOpen, {}, {}});
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->setDirectory(dir.path());
+    dialog->show();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QAbstractItemModel* model = list->model();
+    QTRY_COMPARE(model->rowCount(list->rootIndex()), 3);
+    const auto row = [&](const QString& name) {
+        for (int i = 0; i < model->rowCount(list->rootIndex()); ++i)
+            if (model->index(i, 0, list->rootIndex()).data().toString() == name)
+                return i;
+        return -1;
+    };
+    const auto shown = [&](const QString& name, int column) {
+        return model->index(row(name), column, list->rootIndex()).data().toString();
+    };
+    QCOMPARE(shown(QStringLiteral("runs"), 2), QStringLiteral("フォルダ"));
+    QCOMPARE(shown(QStringLiteral("hall.txt"), 2), QStringLiteral("txt ファイル"));
+    QCOMPARE(shown(QStringLiteral("README"), 2), QStringLiteral("ファイル"));
+    QTRY_COMPARE(shown(QStringLiteral("hall.txt"), 3), QStringLiteral("2024/03/09 16:05"));
+    QCOMPARE(shown(QStringLiteral("runs"), 1), QString());
 }
 
 QTEST_MAIN(FileDialogsTest)

@@ -25,6 +25,14 @@ namespace {
 // Characters that need no final period: "." itself and everything below it.
 constexpr char16_t LastQuietChar = u'.';
 
+// Whitespace controls the error box shows as a space, as the library's
+// escapes ("\x09": the Japanese fonts draw the backslash as a yen sign, so
+// it would read "¥x09") and as themselves. Line breaks and every other
+// control stay escaped: they could make the message seem to say something else.
+constexpr QLatin1StringView SpacedEscapes[] = {QLatin1StringView("\\x09"), QLatin1StringView("\\x0B"),
+                                               QLatin1StringView("\\x0C")};
+constexpr char16_t SpacedControls[] = {u'\t', u'\v', u'\f'};
+
 // Shown when something that is not a std::exception escapes a handler.
 constexpr const char* UnknownErrorMessage = "Unknown error";
 
@@ -55,11 +63,21 @@ QString ExecutableFileName() { return QFileInfo(QCoreApplication::applicationFil
 
 QString ExecutableBaseName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
+QString WithSpacedWhitespace(QString text)
+{
+    for (const QLatin1StringView escape : SpacedEscapes)
+        text.replace(escape, QStringLiteral(" "));
+    for (const char16_t control : SpacedControls)
+        text.replace(QChar(control), u' ');
+    return text;
+}
+
 QString ErrorBoxText(const QString& msg)
 {
-    if (!msg.isEmpty() && msg.back().unicode() <= LastQuietChar)
-        return msg;
-    return msg + u'.';
+    const QString text = WithSpacedWhitespace(msg);
+    if (!text.isEmpty() && text.back().unicode() <= LastQuietChar)
+        return text;
+    return text + u'.';
 }
 
 QString SystemReasonText(int errorNumber)

@@ -24,8 +24,13 @@ QString ExecutableFileName();
 // The executable's file name without its extension: the error box's caption.
 QString ExecutableBaseName();
 
-// msg with "." appended unless its last character is "." or sorts below "."
-// (space, "!", ",", "-" ...); an empty message becomes ".".
+// text with its tabs, vertical tabs and form feeds as spaces, both as the
+// characters and as the escapes "\x09", "\x0B" and "\x0C" that messages
+// quote them by; every other escape (a line break's too) stays as it is.
+QString WithSpacedWhitespace(QString text);
+
+// WithSpacedWhitespace(msg) with "." appended unless its last character is
+// "." or sorts below "." (space, "!", ",", "-" ...); an empty message becomes ".".
 QString ErrorBoxText(const QString& msg);
 
 // The window's words for a file error: for one the system reported, its

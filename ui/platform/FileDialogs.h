@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +26,18 @@ struct TFileDialogSettings {
     QStringList defaultSuffixes; // one per filter: appended to a typed name without one while that filter is chosen
 };
 
+// The locale of the file dialogs' dates and sizes: Japanese, the window's one
+// language, whatever the user's locale.
+QLocale FileDialogLocale();
+
+// A file's type as the dialogs list it: "フォルダ", "txt ファイル" by its
+// suffix, or "ファイル" without one.
+QString FileTypeWords(const QFileInfo& file);
+
 // The file dialog for these settings, configured but not shown: any typed
-// name is accepted, overwriting asks first, the first filter is chosen.
+// name is accepted, overwriting asks first, the first filter is chosen, and
+// its file list gives types, sizes and dates in Japanese (FileTypeWords,
+// FileDialogLocale).
 std::unique_ptr<QFileDialog> CreateFileDialog(QWidget* parent, const TFileDialogSettings& settings);
 
 // Runs that dialog modally: the chosen file name, or nullopt when cancelled.
