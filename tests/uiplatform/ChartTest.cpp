@@ -179,6 +179,8 @@ private slots:
     void logChartLeavesGapsForNonPositiveValues();
     void fullViewKeepsEveryShowablePoint_data();
     void fullViewKeepsEveryShowablePoint();
+    void pointsOffTheBottomAxisAreCountedAndNotFitted_data();
+    void pointsOffTheBottomAxisAreCountedAndNotFitted();
     void scientificPicture_data();
     void scientificPicture();
     void linearPicture_data();
@@ -478,6 +480,46 @@ void ChartTest::fullViewKeepsEveryShowablePoint()
                  qPrintable(chart.NoteText()));
     const QStringList labels = chart.LeftLabels();
     QVERIFY2(labels.size() >= 2 && labels.size() <= 20, qPrintable(labels.join(u'|')));
+}
+
+void ChartTest::pointsOffTheBottomAxisAreCountedAndNotFitted_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<bool>("logarithmic");
+    QTest::addColumn<QVector<double>>("offTemperatures");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("log, 6-9 K") << true << QVector<double>{6, 7, 8, 9}
+                                << QStringLiteral("軸の範囲に収まらない 4 点は表示していません");
+    QTest::newRow("log, 1050-1150 K") << true << QVector<double>{1050, 1100, 1150}
+                                      << QStringLiteral("軸の範囲に収まらない 3 点は表示していません");
+    QTest::newRow("linear, both ends and no T")
+        << false << QVector<double>{6, 1150, nan} << QStringLiteral("軸の範囲に収まらない 3 点は表示していません");
+}
+
+void ChartTest::pointsOffTheBottomAxisAreCountedAndNotFitted()
+{
+    QFETCH(bool, logarithmic);
+    QFETCH(QVector<double>, offTemperatures);
+    QFETCH(QString, note);
+    TShownChart shown(logarithmic ? LogSettings() : LinearSettings());
+    sc::TChart& chart = shown.chart;
+    // Measured points from 20 to 400 K between 1e14 and 5e14, and points
+    // with their bars far above them at temperatures the axis has no place for.
+    chart.Series().BeginRun(QStringLiteral("hall.txt"), sc::TRunStyle::Markers);
+    for (const double T : {20.0, 50.0, 100.0, 400.0})
+        chart.Series().AddPoint(1000.0 / T, 1e12 * T + 1e14, T, 1e12);
+    for (const double T : offTemperatures)
+        chart.Series().AddPoint(1000.0 / T, 1e20, T, 1e19);
+    shown.Draw();
+
+    QCOMPARE(chart.NoteText(), note);
+    QCOMPARE(chart.RunLine(0).size(), 4);
+    // The full view is the drawn points' own: they are not squashed to the
+    // bottom of an axis reaching 1e20.
+    const QCPRange full = chart.FullLeftRange();
+    QVERIFY2(full.lower <= 1e14 && full.upper >= 5.1e14 && full.upper < 1e16,
+             qPrintable(QStringLiteral("%1 %2").arg(full.lower).arg(full.upper)));
+    QCOMPARE(chart.LeftRange(), full);
 }
 
 void ChartTest::scientificPicture_data()

@@ -91,14 +91,19 @@ QString UnusedName(const QString& label, const QVector<QString>& taken)
             return name;
 }
 
-// The values the left axis' full view takes in: the points, and the ends of
-// their error bars (on a log axis those above 0).
+// Whether x has a place on the fixed bottom axis (a NaN has none): a point
+// without one is never drawn, so the note counts it and the left axis leaves
+// it out.
+bool IsOnBottomAxis(double x) { return x >= BottomAxisMin && x <= BottomAxisMax; }
+
+// The values the left axis' full view takes in: the points on the bottom
+// axis, and the ends of their error bars (on a log axis those above 0).
 std::vector<double> ValuesToFit(const QVector<TChartPoint>& points, bool logarithmic)
 {
     std::vector<double> values;
     values.reserve(size_t(points.size()));
     for (const TChartPoint& p : points) {
-        if (std::isnan(p.yError))
+        if (std::isnan(p.yError) || !IsOnBottomAxis(p.x))
             continue;
         values.push_back(p.y + p.yError);
         if (const double lower = p.y - p.yError; !logarithmic || lower > 0)
@@ -401,8 +406,13 @@ void TChart::Rebuild()
     const bool logarithmic = settings_.logarithmic;
     std::vector<double> values;
     values.reserve(size_t(series_.Count()));
-    for (const TChartPoint& p : series_.Points())
-        values.push_back(p.y);
+    int offBottomAxis = 0;
+    for (const TChartPoint& p : series_.Points()) {
+        if (IsOnBottomAxis(p.x))
+            values.push_back(p.y);
+        else
+            ++offBottomAxis;
+    }
     // The note counts the points left out; the view takes in the error bars too.
     const TAxisFit fit = logarithmic ? FitLogAxis(values) : FitLinearAxis(values);
     TAxisFit view = fit;
@@ -423,8 +433,8 @@ void TChart::Rebuild()
     shownPoints_ = QVector<QVector<QPointF>>(runs);
     shownErrors_ = QVector<QVector<double>>(runs);
     for (const TChartPoint& p : series_.Points()) {
-        if (!std::isfinite(p.x))
-            continue; // no place on the bottom axis
+        if (!IsOnBottomAxis(p.x))
+            continue;
         const bool shown = IsDrawable(p.y, view, logarithmic);
         keys[p.run].append(p.x);
         // A point the axis cannot show leaves a gap in its run's line.
@@ -448,7 +458,7 @@ void TChart::Rebuild()
         if (hasBars[r])
             errorBars_[r] = CreateErrorBars(graph, bars[r]);
     }
-    UpdateFooter(fit.leftOut, logarithmic ? fit.nonPositive : 0);
+    UpdateFooter(fit.leftOut + offBottomAxis, logarithmic ? fit.nonPositive : 0);
     ApplyRanges(FullBottomRange(), FullLeftRange());
     Redraw();
     ViewChanged();

@@ -224,7 +224,8 @@ public:
     // The tooltip of the legend entry at plot pixel at: the run's whole name
     // (every name left out, for "ほか N 本"); "" elsewhere.
     QString LegendToolTip(const QPoint& at) const;
-    // What the plot cannot show ("" when it shows every point): values the
+    // What the plot cannot show ("" when it shows every point): points off
+    // the bottom axis (x outside 1..100 or not a number), values the left
     // axis cannot hold and, on a log axis, zero and negative ones.
     QString NoteText() const;
     // The note's box in the plot widget's pixels, under the plot area (empty
@@ -240,8 +241,9 @@ public:
     // The markers drawn in the present view, in x order.
     QVector<TShownMarker> ShownMarkers() const;
 
-    // The full view: bottom axis 1..100, left axis fitted to the points and
-    // to the error bars' ends (those above 0 on a log axis).
+    // The full view: bottom axis 1..100, left axis fitted to the points drawn
+    // (those with x on the bottom axis) and to their error bars' ends (those
+    // above 0 on a log axis).
     QCPRange FullBottomRange() const;
     QCPRange FullLeftRange() const;
     // Moves the view to the full view / to the given ranges (clamped to what
