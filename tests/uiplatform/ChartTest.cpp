@@ -922,7 +922,8 @@ void ChartTest::legendStaysInTheChartBesideThePlot()
     QVERIFY(!legend.intersects(chart.PlotArea()));
     QVERIFY(chart.PlotArea().height() > chart.Plot()->height() / 2);
 
-    // Each run whole, elided in the middle, or counted in a last line.
+    // The newest runs, each whole or elided in the middle, and the oldest
+    // counted in a last line.
     const QStringList names = chart.LegendNames(), texts = chart.LegendTexts();
     QCOMPARE(names.size(), runs);
     qsizetype listed = texts.size();
@@ -931,21 +932,23 @@ void ChartTest::legendStaysInTheChartBesideThePlot()
         QCOMPARE(texts.last(), QStringLiteral("ほか %1 本").arg(runs - listed));
     }
     QVERIFY(listed >= std::min(runs, 8));
+    const qsizetype oldestShown = runs - listed;
     for (qsizetype i = 0; i < listed; ++i) {
-        if (texts[i] == names[i])
+        const QString& name = names[oldestShown + i];
+        if (texts[i] == name)
             continue;
         QVERIFY2(longNames, qPrintable(texts[i]));
         const qsizetype dots = texts[i].indexOf(u'…');
         QVERIFY2(dots > 0, qPrintable(texts[i]));
-        QVERIFY(names[i].startsWith(texts[i].left(dots)) && names[i].endsWith(texts[i].mid(dots + 1)));
+        QVERIFY(name.startsWith(texts[i].left(dots)) && name.endsWith(texts[i].mid(dots + 1)));
     }
     // The first entry's whole name as its tooltip, also as Qt shows it.
     const QPoint first = legend.topLeft() + QPoint(30, 8);
-    QCOMPARE(chart.LegendToolTip(first), names[0]);
+    QCOMPARE(chart.LegendToolTip(first), names[oldestShown]);
     QCOMPARE(chart.LegendToolTip(PlotPoint(chart, 0.5, 0.5)), QString());
     QHelpEvent help(QEvent::ToolTip, first, Surface(chart)->mapToGlobal(first));
     QApplication::sendEvent(Surface(chart), &help);
-    QTRY_COMPARE(QToolTip::text(), names[0]);
+    QTRY_COMPARE(QToolTip::text(), names[oldestShown]);
     QToolTip::hideText();
 }
 

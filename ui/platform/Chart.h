@@ -219,7 +219,8 @@ public:
     // the axis title (empty when not shown).
     QRect LegendRect() const;
     // The texts the legend draws, in its order: names elided in the middle
-    // to their column, and a last "ほか N 本" when not every run has room.
+    // to their column; when not every run has room, the newest runs and a
+    // last "ほか N 本" for the oldest.
     QStringList LegendTexts() const;
     // The tooltip of the legend entry at plot pixel at: the run's whole name
     // (every name left out, for "ほか N 本"); "" elsewhere.
