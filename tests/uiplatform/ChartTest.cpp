@@ -181,6 +181,8 @@ private slots:
     void fullViewKeepsEveryShowablePoint();
     void pointsOffTheBottomAxisAreCountedAndNotFitted_data();
     void pointsOffTheBottomAxisAreCountedAndNotFitted();
+    void readoutNumbers_data();
+    void readoutNumbers();
     void scientificPicture_data();
     void scientificPicture();
     void linearPicture_data();
@@ -520,6 +522,58 @@ void ChartTest::pointsOffTheBottomAxisAreCountedAndNotFitted()
     QVERIFY2(full.lower <= 1e14 && full.upper >= 5.1e14 && full.upper < 1e16,
              qPrintable(QStringLiteral("%1 %2").arg(full.lower).arg(full.upper)));
     QCOMPARE(chart.LeftRange(), full);
+}
+
+void ChartTest::readoutNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    // Densities and their uncertainties as the readout read them before.
+    QTest::newRow("density") << 2852942344307.15 << "C"
+                             << "2.8529e+12";
+    QTest::newRow("measured density") << 1.802e15 << "C"
+                                      << "1.802e+15";
+    QTest::newRow("uncertainty") << 5.4e13 << "C"
+                                 << "5.4e+13";
+    QTest::newRow("round density") << 2e11 << "C"
+                                   << "2.0e+11";
+    QTest::newRow("tiny density") << 1.23456789e-20 << "C"
+                                  << "1.2346e-20";
+    // 1000/T, T and Ef: fixed, five significant digits.
+    QTest::newRow("1000/T") << 9.70873786407767 << "C"
+                            << "9.7087";
+    QTest::newRow("T") << 1000 / 30.0 << "C"
+                       << "33.333";
+    QTest::newRow("whole T") << 103.00000000000001 << "C"
+                             << "103";
+    QTest::newRow("Ef") << -0.552342198 << "C"
+                        << "-0.55234";
+    QTest::newRow("smallest fixed") << 0.0012345678 << "C"
+                                    << "0.0012346";
+    QTest::newRow("below fixed") << 0.00099999 << "C"
+                                 << "9.9999e-4";
+    QTest::newRow("largest fixed") << 99999.4 << "C"
+                                   << "99999";
+    QTest::newRow("rounds past fixed") << 99999.7 << "C"
+                                       << "1.0e+5";
+    QTest::newRow("zero") << -0.0 << "C"
+                          << "0";
+    // The decimal separator follows the locale, and nothing is grouped.
+    QTest::newRow("German fixed") << 12345.678 << "de_DE"
+                                  << "12346";
+    QTest::newRow("German decimals") << 9.70873786407767 << "de_DE"
+                                     << "9,7087";
+    QTest::newRow("German scientific") << 2852942344307.15 << "de_DE"
+                                       << "2,8529e+12";
+}
+
+void ChartTest::readoutNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(sc::ReadoutNumber(value, QLocale(locale)), expected);
 }
 
 void ChartTest::scientificPicture_data()
@@ -963,14 +1017,14 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     // At T = 20 K the neighbours lie pixels apart.
     const int pixel = int(std::lround(BottomPixelOf(chart, 1000.0 / 20)));
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.5).y()));
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 2.0e+11"));
 
     chart.Series().BeginRun(QStringLiteral("b.txt"));
     AddRun(chart.Series(), [](int T) { return 2.5e16 * T; });
     shown.Draw();
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.4).y()));
     // The place once, then one line per run.
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\nSTART: 200000000000\nb.txt: 5E17"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\nSTART: 2.0e+11\nb.txt: 5.0e+17"));
     QVERIFY(chart.IsLegendShown()); // beside the plot, the legend stays
     // Hidden while dragging and outside the plot area.
     QTest::mousePress(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.3, 0.3));
@@ -1029,7 +1083,7 @@ void ChartTest::readoutStaysInsideAndReadsOnlyWhatIsInView()
     // Nearer 20, which lies outside the view, than 30.
     const QPoint at(int(std::lround(BottomPixelOf(chart, 25))), PlotPoint(chart, 0, 0.5).y());
     Hover(surface, at);
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 33.3333333333333 K,  1000/T = 30\na: 0.3"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 33.333 K,  1000/T = 30\na: 0.3"));
     // A wheel step zooms, and the readout comes back without the pointer moving.
     Wheel(surface, at, -120);
     QVERIFY(chart.BottomRange().size() > 12);
@@ -1302,7 +1356,7 @@ void ChartTest::markerRunIsDotsWithErrorBars()
 
     // The readout and the copied points carry the uncertainty.
     Hover(Surface(chart), QPoint(int(std::lround(columns[1])), PlotPoint(chart, 0, 0.5).y()));
-    QVERIFY2(chart.ReadoutText().contains(QStringLiteral("hall.txt: 50000000000000 ± 40000000000000")),
+    QVERIFY2(chart.ReadoutText().contains(QStringLiteral("hall.txt: 5.0e+13 ± 4.0e+13")),
              qPrintable(chart.ReadoutText()));
     const QStringList lines = chart.PointsText().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("run\tT [K]\t1000/T\tp(T) [cm^-3]\tuncertainty"));
