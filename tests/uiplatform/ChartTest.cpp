@@ -205,6 +205,7 @@ private slots:
     void sizeDialogGivesThePictureItsSizeAndResolution();
     void failedSaveShowsTheErrorBoxAndWritesNothing();
     void markerRunIsDotsWithErrorBars();
+    void eachMeasuredFileHasItsOwnMarkerAndShortBarsShowCaps();
     void markersStandApartBesideTheRuns();
 };
 
@@ -1340,7 +1341,7 @@ void ChartTest::markerRunIsDotsWithErrorBars()
                 if (HasHue(pixel, line))
                     lineColumnsInLegend.insert(x);
             } else if (area.contains(x, y) && HasHue(pixel, dots)) {
-                QVERIFY2(std::any_of(columns.begin(), columns.end(), [&](double c) { return std::fabs(c - x) <= 5; }),
+                QVERIFY2(std::any_of(columns.begin(), columns.end(), [&](double c) { return std::fabs(c - x) <= 7; }),
                          qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
                 ++onBars;
             }
@@ -1364,6 +1365,44 @@ void ChartTest::markerRunIsDotsWithErrorBars()
     const QStringList at50 = lines.filter(QStringLiteral("\"hall.txt\"\t50\t"));
     QCOMPARE(at50.size(), 1);
     QCOMPARE(at50[0].split(u'\t').value(4).toDouble(), 4e13);
+}
+
+void ChartTest::eachMeasuredFileHasItsOwnMarkerAndShortBarsShowCaps()
+{
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    // Two files at the same temperatures and values; the first with bars far
+    // shorter than its markers.
+    const double Ts[] = {50, 100, 200};
+    for (const QString& file : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+        chart.Series().BeginRun(file, sc::TRunStyle::Markers);
+        for (const double T : Ts)
+            chart.Series().AddPoint(1000.0 / T, 1e12 * T, T,
+                                    file == u"a.txt" ? 1e9 * T : std::numeric_limits<double>::quiet_NaN());
+    }
+    shown.Draw();
+    const QCPScatterStyle first = chart.Plot()->graph(0)->scatterStyle(),
+                          second = chart.Plot()->graph(1)->scatterStyle();
+    QVERIFY(first.shape() != second.shape());
+    QVERIFY(chart.LineColor(0) != chart.LineColor(1));
+
+    // At each point both files' colours show, and the first file's bar shows
+    // as caps reaching beyond both markers, just above and below its centre.
+    const QImage picture = chart.Plot()->toPixmap().toImage();
+    for (const double T : Ts) {
+        const int cx = int(std::lround(chart.Plot()->xAxis->coordToPixel(1000.0 / T)));
+        const int cy = int(std::lround(chart.Plot()->yAxis->coordToPixel(1e12 * T)));
+        int firstColour = 0, secondColour = 0, caps = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) {
+                const QRgb pixel = picture.pixel(cx + dx, cy + dy);
+                firstColour += HasHue(pixel, chart.LineColor(0));
+                secondColour += HasHue(pixel, chart.LineColor(1));
+                caps += std::abs(dx) >= 5 && std::abs(dy) <= 1 && HasHue(pixel, chart.LineColor(0));
+            }
+        QVERIFY2(firstColour >= 10 && secondColour >= 10 && caps >= 2,
+                 qPrintable(QStringLiteral("%1 K: %2 %3 %4").arg(T).arg(firstColour).arg(secondColour).arg(caps)));
+    }
 }
 
 void ChartTest::markersStandApartBesideTheRuns()

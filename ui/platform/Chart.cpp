@@ -28,10 +28,27 @@ constexpr int AxisFontPixelSize = 12;
 constexpr const char* AxisFontFamily = "ＭＳ Ｐ明朝";
 constexpr int TitlePixelSize = 12;
 constexpr int LineWidth = 1;
-// A run of markers: filled discs, and error bars with short whiskers that
-// start clear of the disc.
-constexpr double ErrorBarWhisker = 6;
-constexpr double ErrorBarGap = ChartMarkerSize + 2;
+// Each run of markers (a measured file) has its own shape: the first filled
+// discs, the later ones outlines a little larger, so that a file at the same
+// temperatures as another leaves the other's markers visible inside its own.
+// Seven shapes against eight colours: a shape comes back in another colour.
+struct TMarkerShape {
+    QCPScatterStyle::ScatterShape shape;
+    bool filled;
+};
+const TMarkerShape MarkerShapes[] = {{QCPScatterStyle::ssDisc, true},
+                                     {QCPScatterStyle::ssSquare, false},
+                                     {QCPScatterStyle::ssTriangle, false},
+                                     {QCPScatterStyle::ssDiamond, false},
+                                     {QCPScatterStyle::ssTriangleInverted, false},
+                                     {QCPScatterStyle::ssCircle, false},
+                                     {QCPScatterStyle::ssCross, false}};
+constexpr int MarkerShapeCount = int(std::size(MarkerShapes));
+constexpr double OutlineMarkerSize = ChartMarkerSize + 3;
+// Error bars start clear of the marker; their whiskers are wider than any
+// marker, so a bar shorter than the marker still shows as two caps across it.
+constexpr double ErrorBarWhisker = OutlineMarkerSize + 3;
+constexpr double ErrorBarClearance = 2;
 const QColor GridColor(215, 215, 215);
 // Ticks point outwards, as the labels hang off the axis.
 constexpr int TickOutside = 4;
@@ -470,8 +487,13 @@ void TChart::StyleRun(QCPGraph* graph, int r) const
     graph->setPen(QPen(color, LineWidth, RunPenStyle(r)));
     if (series_.RunStyle(r) == TRunStyle::Markers) {
         graph->setLineStyle(QCPGraph::lsNone);
-        graph->setScatterStyle(
-            QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, LineWidth), color, ChartMarkerSize));
+        int earlierMarkerRuns = 0;
+        for (int k = 0; k < r; ++k)
+            earlierMarkerRuns += series_.RunStyle(k) == TRunStyle::Markers;
+        const TMarkerShape& marker = MarkerShapes[earlierMarkerRuns % MarkerShapeCount];
+        graph->setScatterStyle(QCPScatterStyle(marker.shape, QPen(color, LineWidth),
+                                               marker.filled ? QBrush(color) : QBrush(Qt::NoBrush),
+                                               marker.filled ? ChartMarkerSize : OutlineMarkerSize));
     } else {
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
@@ -484,7 +506,7 @@ QCPErrorBars* TChart::CreateErrorBars(QCPGraph* graph, const QCPErrorBarsDataCon
     errors->setErrorType(QCPErrorBars::etValueError);
     errors->setPen(QPen(graph->pen().color(), LineWidth));
     errors->setWhiskerWidth(ErrorBarWhisker);
-    errors->setSymbolGap(ErrorBarGap);
+    errors->setSymbolGap(graph->scatterStyle().size() + ErrorBarClearance);
     errors->setData(QSharedPointer<QCPErrorBarsDataContainer>::create(bars));
     errors->setDataPlottable(graph);
     return errors;
