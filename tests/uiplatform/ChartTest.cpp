@@ -20,8 +20,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -154,6 +156,16 @@ bool LabelsKeepApart(const QCPAxis* axis)
 const QString LongName = QStringLiteral("measurement-of-sample-A17-annealed-at-450C-for-two-hours-then-quenched"
                                         "-in-water-run-3.txt");
 
+// Whether pixel has about the hue of color (antialiased edges blend it with white).
+bool HasHue(QRgb pixel, const QColor& color)
+{
+    const QColor c(pixel);
+    if (c.hsvSaturationF() < 0.3)
+        return false; // white, black, the grey of grid and text
+    const int apart = std::abs(c.hsvHue() - color.hsvHue());
+    return std::min(apart, 360 - apart) <= 12;
+}
+
 bool SameRange(const QCPRange& a, const QCPRange& b)
 {
     return std::fabs(a.lower - b.lower) <= 1e-12 * std::fabs(b.size()) &&
@@ -202,6 +214,8 @@ private slots:
     void readoutStaysInsideAndReadsOnlyWhatIsInView();
     void contextMenuCopiesPointsAndPictures();
     void savedPicturesAreWholeFilesOfTheirFormat();
+    void picturesDrawTheRunsOnlyInsideThePlotArea_data();
+    void picturesDrawTheRunsOnlyInsideThePlotArea();
     void sizeDialogGivesThePictureItsSizeAndResolution();
     void failedSaveShowsTheErrorBoxAndWritesNothing();
     void markerRunIsDotsWithErrorBars();
@@ -1160,6 +1174,55 @@ void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
     QVERIFY(pdfBytes.contains("/FontFile")); // fonts embedded
 }
 
+void ChartTest::picturesDrawTheRunsOnlyInsideThePlotArea_data()
+{
+    QTest::addColumn<int>("formatIndex");
+    QTest::newRow("PNG") << int(sc::TImageFormat::Png);
+    QTest::newRow("SVG") << int(sc::TImageFormat::Svg);
+}
+
+void ChartTest::picturesDrawTheRunsOnlyInsideThePlotArea()
+{
+    QFETCH(int, formatIndex);
+    const auto format = sc::TImageFormat(formatIndex);
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    // A fitted curve, and measured points with bars longer than the view is high.
+    chart.Series().BeginRun(QStringLiteral("fit"));
+    AddRun(chart.Series(), [](int T) { return double(T); });
+    chart.Series().BeginRun(QStringLiteral("hall.txt"), sc::TRunStyle::Markers);
+    for (int x = 10; x <= 100; x += 5)
+        chart.Series().AddPoint(x, 1000.0 / x + 2, 1000.0 / x, 10);
+    shown.Draw();
+    // The curve leaves the zoomed view through its top and bottom edges.
+    chart.ZoomTo(QCPRange(20, 40), QCPRange(30, 45));
+    QTRY_VERIFY(!chart.IsZooming());
+
+    const QByteArray bytes = chart.ImageBytes(format);
+    QImage picture;
+    if (format == sc::TImageFormat::Svg) {
+        QSvgRenderer svg(bytes);
+        QVERIFY(svg.isValid());
+        picture = QImage(chart.Plot()->size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        svg.render(&painter);
+    } else {
+        QVERIFY(picture.loadFromData(bytes, "PNG"));
+    }
+    QCOMPARE(picture.size(), chart.Plot()->size());
+    const QRect area = chart.PlotArea().adjusted(-1, -1, 1, 1), legend = chart.LegendRect();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (legend.contains(x, y) || !(HasHue(pixel, chart.LineColor(0)) || HasHue(pixel, chart.LineColor(1))))
+                continue;
+            ++(area.contains(x, y) ? inside : outside);
+        }
+    QVERIFY2(inside > 100 && outside == 0, qPrintable(QStringLiteral("%1 %2").arg(inside).arg(outside)));
+}
+
 void ChartTest::sizeDialogGivesThePictureItsSizeAndResolution()
 {
     TShownChart shown(LinearSettings());
@@ -1271,16 +1334,6 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
              sc::ErrorBoxText(QStringLiteral("ファイル '%1' を書き込めません: ファイルまたはフォルダが見つかりません")
                                   .arg(missingFolder)));
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-}
-
-// Whether pixel has about the hue of color (antialiased edges blend it with white).
-bool HasHue(QRgb pixel, const QColor& color)
-{
-    const QColor c(pixel);
-    if (c.hsvSaturationF() < 0.3)
-        return false; // white, black, the grey of grid and text
-    const int apart = std::abs(c.hsvHue() - color.hsvHue());
-    return std::min(apart, 360 - apart) <= 12;
 }
 
 void ChartTest::markerRunIsDotsWithErrorBars()
