@@ -281,7 +281,8 @@ public:
     QMenu* ContextMenu();
     void PopUpContextMenu(const QPoint& globalPos);
 
-    // The picture of the plot as an image file's bytes.
+    // The picture of the plot as an image file's bytes; in every format the
+    // runs are drawn only inside the plot area, as on screen.
     QByteArray ImageBytes(TImageFormat format, const TImageOptions& options = {});
     // Writes the picture to fileName through WriteImageFile, the format from
     // its suffix (.png, .svg, .pdf). Throws TChartError for an unknown suffix

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart's context menu and what it exports: the picture as PNG,
 // SVG or PDF (to the clipboard, or to a file chosen in the image file dialog
-// at the size chosen in the size dialog) and the points of every run as
+// at the size chosen in the size dialog; an SVG's runs cut at the plot area
+// by hand, as its painter does not clip) and the points of every run as
 // tab-separated text.
 #include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
