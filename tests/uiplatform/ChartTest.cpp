@@ -20,8 +20,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -154,6 +156,16 @@ bool LabelsKeepApart(const QCPAxis* axis)
 const QString LongName = QStringLiteral("measurement-of-sample-A17-annealed-at-450C-for-two-hours-then-quenched"
                                         "-in-water-run-3.txt");
 
+// Whether pixel has about the hue of color (antialiased edges blend it with white).
+bool HasHue(QRgb pixel, const QColor& color)
+{
+    const QColor c(pixel);
+    if (c.hsvSaturationF() < 0.3)
+        return false; // white, black, the grey of grid and text
+    const int apart = std::abs(c.hsvHue() - color.hsvHue());
+    return std::min(apart, 360 - apart) <= 12;
+}
+
 bool SameRange(const QCPRange& a, const QCPRange& b)
 {
     return std::fabs(a.lower - b.lower) <= 1e-12 * std::fabs(b.size()) &&
@@ -179,6 +191,10 @@ private slots:
     void logChartLeavesGapsForNonPositiveValues();
     void fullViewKeepsEveryShowablePoint_data();
     void fullViewKeepsEveryShowablePoint();
+    void pointsOffTheBottomAxisAreCountedAndNotFitted_data();
+    void pointsOffTheBottomAxisAreCountedAndNotFitted();
+    void readoutNumbers_data();
+    void readoutNumbers();
     void scientificPicture_data();
     void scientificPicture();
     void linearPicture_data();
@@ -198,9 +214,12 @@ private slots:
     void readoutStaysInsideAndReadsOnlyWhatIsInView();
     void contextMenuCopiesPointsAndPictures();
     void savedPicturesAreWholeFilesOfTheirFormat();
+    void picturesDrawTheRunsOnlyInsideThePlotArea_data();
+    void picturesDrawTheRunsOnlyInsideThePlotArea();
     void sizeDialogGivesThePictureItsSizeAndResolution();
     void failedSaveShowsTheErrorBoxAndWritesNothing();
     void markerRunIsDotsWithErrorBars();
+    void eachMeasuredFileHasItsOwnMarkerAndShortBarsShowCaps();
     void markersStandApartBesideTheRuns();
 };
 
@@ -478,6 +497,98 @@ void ChartTest::fullViewKeepsEveryShowablePoint()
                  qPrintable(chart.NoteText()));
     const QStringList labels = chart.LeftLabels();
     QVERIFY2(labels.size() >= 2 && labels.size() <= 20, qPrintable(labels.join(u'|')));
+}
+
+void ChartTest::pointsOffTheBottomAxisAreCountedAndNotFitted_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<bool>("logarithmic");
+    QTest::addColumn<QVector<double>>("offTemperatures");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("log, 6-9 K") << true << QVector<double>{6, 7, 8, 9}
+                                << QStringLiteral("軸の範囲に収まらない 4 点は表示していません");
+    QTest::newRow("log, 1050-1150 K") << true << QVector<double>{1050, 1100, 1150}
+                                      << QStringLiteral("軸の範囲に収まらない 3 点は表示していません");
+    QTest::newRow("linear, both ends and no T")
+        << false << QVector<double>{6, 1150, nan} << QStringLiteral("軸の範囲に収まらない 3 点は表示していません");
+}
+
+void ChartTest::pointsOffTheBottomAxisAreCountedAndNotFitted()
+{
+    QFETCH(bool, logarithmic);
+    QFETCH(QVector<double>, offTemperatures);
+    QFETCH(QString, note);
+    TShownChart shown(logarithmic ? LogSettings() : LinearSettings());
+    sc::TChart& chart = shown.chart;
+    // Measured points from 20 to 400 K between 1e14 and 5e14, and points
+    // with their bars far above them at temperatures the axis has no place for.
+    chart.Series().BeginRun(QStringLiteral("hall.txt"), sc::TRunStyle::Markers);
+    for (const double T : {20.0, 50.0, 100.0, 400.0})
+        chart.Series().AddPoint(1000.0 / T, 1e12 * T + 1e14, T, 1e12);
+    for (const double T : offTemperatures)
+        chart.Series().AddPoint(1000.0 / T, 1e20, T, 1e19);
+    shown.Draw();
+
+    QCOMPARE(chart.NoteText(), note);
+    QCOMPARE(chart.RunLine(0).size(), 4);
+    // The full view is the drawn points' own: they are not squashed to the
+    // bottom of an axis reaching 1e20.
+    const QCPRange full = chart.FullLeftRange();
+    QVERIFY2(full.lower <= 1e14 && full.upper >= 5.1e14 && full.upper < 1e16,
+             qPrintable(QStringLiteral("%1 %2").arg(full.lower).arg(full.upper)));
+    QCOMPARE(chart.LeftRange(), full);
+}
+
+void ChartTest::readoutNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    // Densities and their uncertainties as the readout read them before.
+    QTest::newRow("density") << 2852942344307.15 << "C"
+                             << "2.8529e+12";
+    QTest::newRow("measured density") << 1.802e15 << "C"
+                                      << "1.802e+15";
+    QTest::newRow("uncertainty") << 5.4e13 << "C"
+                                 << "5.4e+13";
+    QTest::newRow("round density") << 2e11 << "C"
+                                   << "2.0e+11";
+    QTest::newRow("tiny density") << 1.23456789e-20 << "C"
+                                  << "1.2346e-20";
+    // 1000/T, T and Ef: fixed, five significant digits.
+    QTest::newRow("1000/T") << 9.70873786407767 << "C"
+                            << "9.7087";
+    QTest::newRow("T") << 1000 / 30.0 << "C"
+                       << "33.333";
+    QTest::newRow("whole T") << 103.00000000000001 << "C"
+                             << "103";
+    QTest::newRow("Ef") << -0.552342198 << "C"
+                        << "-0.55234";
+    QTest::newRow("smallest fixed") << 0.0012345678 << "C"
+                                    << "0.0012346";
+    QTest::newRow("below fixed") << 0.00099999 << "C"
+                                 << "9.9999e-4";
+    QTest::newRow("largest fixed") << 99999.4 << "C"
+                                   << "99999";
+    QTest::newRow("rounds past fixed") << 99999.7 << "C"
+                                       << "1.0e+5";
+    QTest::newRow("zero") << -0.0 << "C"
+                          << "0";
+    // The decimal separator follows the locale, and nothing is grouped.
+    QTest::newRow("German fixed") << 12345.678 << "de_DE"
+                                  << "12346";
+    QTest::newRow("German decimals") << 9.70873786407767 << "de_DE"
+                                     << "9,7087";
+    QTest::newRow("German scientific") << 2852942344307.15 << "de_DE"
+                                       << "2,8529e+12";
+}
+
+void ChartTest::readoutNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(sc::ReadoutNumber(value, QLocale(locale)), expected);
 }
 
 void ChartTest::scientificPicture_data()
@@ -880,7 +991,8 @@ void ChartTest::legendStaysInTheChartBesideThePlot()
     QVERIFY(!legend.intersects(chart.PlotArea()));
     QVERIFY(chart.PlotArea().height() > chart.Plot()->height() / 2);
 
-    // Each run whole, elided in the middle, or counted in a last line.
+    // The newest runs, each whole or elided in the middle, and the oldest
+    // counted in a last line.
     const QStringList names = chart.LegendNames(), texts = chart.LegendTexts();
     QCOMPARE(names.size(), runs);
     qsizetype listed = texts.size();
@@ -889,21 +1001,23 @@ void ChartTest::legendStaysInTheChartBesideThePlot()
         QCOMPARE(texts.last(), QStringLiteral("ほか %1 本").arg(runs - listed));
     }
     QVERIFY(listed >= std::min(runs, 8));
+    const qsizetype oldestShown = runs - listed;
     for (qsizetype i = 0; i < listed; ++i) {
-        if (texts[i] == names[i])
+        const QString& name = names[oldestShown + i];
+        if (texts[i] == name)
             continue;
         QVERIFY2(longNames, qPrintable(texts[i]));
         const qsizetype dots = texts[i].indexOf(u'…');
         QVERIFY2(dots > 0, qPrintable(texts[i]));
-        QVERIFY(names[i].startsWith(texts[i].left(dots)) && names[i].endsWith(texts[i].mid(dots + 1)));
+        QVERIFY(name.startsWith(texts[i].left(dots)) && name.endsWith(texts[i].mid(dots + 1)));
     }
     // The first entry's whole name as its tooltip, also as Qt shows it.
     const QPoint first = legend.topLeft() + QPoint(30, 8);
-    QCOMPARE(chart.LegendToolTip(first), names[0]);
+    QCOMPARE(chart.LegendToolTip(first), names[oldestShown]);
     QCOMPARE(chart.LegendToolTip(PlotPoint(chart, 0.5, 0.5)), QString());
     QHelpEvent help(QEvent::ToolTip, first, Surface(chart)->mapToGlobal(first));
     QApplication::sendEvent(Surface(chart), &help);
-    QTRY_COMPARE(QToolTip::text(), names[0]);
+    QTRY_COMPARE(QToolTip::text(), names[oldestShown]);
     QToolTip::hideText();
 }
 
@@ -918,14 +1032,14 @@ void ChartTest::hoverReadsTheNearestPointOfEachRun()
     // At T = 20 K the neighbours lie pixels apart.
     const int pixel = int(std::lround(BottomPixelOf(chart, 1000.0 / 20)));
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.5).y()));
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 200000000000"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\np(T) [cm^-3] = 2.0e+11"));
 
     chart.Series().BeginRun(QStringLiteral("b.txt"));
     AddRun(chart.Series(), [](int T) { return 2.5e16 * T; });
     shown.Draw();
     Hover(surface, QPoint(pixel, PlotPoint(chart, 0, 0.4).y()));
     // The place once, then one line per run.
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\nSTART: 200000000000\nb.txt: 5E17"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 20 K,  1000/T = 50\nSTART: 2.0e+11\nb.txt: 5.0e+17"));
     QVERIFY(chart.IsLegendShown()); // beside the plot, the legend stays
     // Hidden while dragging and outside the plot area.
     QTest::mousePress(surface, Qt::LeftButton, {}, PlotPoint(chart, 0.3, 0.3));
@@ -984,7 +1098,7 @@ void ChartTest::readoutStaysInsideAndReadsOnlyWhatIsInView()
     // Nearer 20, which lies outside the view, than 30.
     const QPoint at(int(std::lround(BottomPixelOf(chart, 25))), PlotPoint(chart, 0, 0.5).y());
     Hover(surface, at);
-    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 33.3333333333333 K,  1000/T = 30\na: 0.3"));
+    QCOMPARE(chart.ReadoutText(), QStringLiteral("T = 33.333 K,  1000/T = 30\na: 0.3"));
     // A wheel step zooms, and the readout comes back without the pointer moving.
     Wheel(surface, at, -120);
     QVERIFY(chart.BottomRange().size() > 12);
@@ -1058,6 +1172,55 @@ void ChartTest::savedPicturesAreWholeFilesOfTheirFormat()
     const QByteArray pdfBytes = pdfFile.readAll();
     QVERIFY(pdfBytes.startsWith("%PDF-") && pdfBytes.trimmed().endsWith("%%EOF"));
     QVERIFY(pdfBytes.contains("/FontFile")); // fonts embedded
+}
+
+void ChartTest::picturesDrawTheRunsOnlyInsideThePlotArea_data()
+{
+    QTest::addColumn<int>("formatIndex");
+    QTest::newRow("PNG") << int(sc::TImageFormat::Png);
+    QTest::newRow("SVG") << int(sc::TImageFormat::Svg);
+}
+
+void ChartTest::picturesDrawTheRunsOnlyInsideThePlotArea()
+{
+    QFETCH(int, formatIndex);
+    const auto format = sc::TImageFormat(formatIndex);
+    TShownChart shown(LinearSettings());
+    sc::TChart& chart = shown.chart;
+    // A fitted curve, and measured points with bars longer than the view is high.
+    chart.Series().BeginRun(QStringLiteral("fit"));
+    AddRun(chart.Series(), [](int T) { return double(T); });
+    chart.Series().BeginRun(QStringLiteral("hall.txt"), sc::TRunStyle::Markers);
+    for (int x = 10; x <= 100; x += 5)
+        chart.Series().AddPoint(x, 1000.0 / x + 2, 1000.0 / x, 10);
+    shown.Draw();
+    // The curve leaves the zoomed view through its top and bottom edges.
+    chart.ZoomTo(QCPRange(20, 40), QCPRange(30, 45));
+    QTRY_VERIFY(!chart.IsZooming());
+
+    const QByteArray bytes = chart.ImageBytes(format);
+    QImage picture;
+    if (format == sc::TImageFormat::Svg) {
+        QSvgRenderer svg(bytes);
+        QVERIFY(svg.isValid());
+        picture = QImage(chart.Plot()->size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        svg.render(&painter);
+    } else {
+        QVERIFY(picture.loadFromData(bytes, "PNG"));
+    }
+    QCOMPARE(picture.size(), chart.Plot()->size());
+    const QRect area = chart.PlotArea().adjusted(-1, -1, 1, 1), legend = chart.LegendRect();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (legend.contains(x, y) || !(HasHue(pixel, chart.LineColor(0)) || HasHue(pixel, chart.LineColor(1))))
+                continue;
+            ++(area.contains(x, y) ? inside : outside);
+        }
+    QVERIFY2(inside > 100 && outside == 0, qPrintable(QStringLiteral("%1 %2").arg(inside).arg(outside)));
 }
 
 void ChartTest::sizeDialogGivesThePictureItsSizeAndResolution()
@@ -1173,16 +1336,6 @@ void ChartTest::failedSaveShowsTheErrorBoxAndWritesNothing()
     QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
-// Whether pixel has about the hue of color (antialiased edges blend it with white).
-bool HasHue(QRgb pixel, const QColor& color)
-{
-    const QColor c(pixel);
-    if (c.hsvSaturationF() < 0.3)
-        return false; // white, black, the grey of grid and text
-    const int apart = std::abs(c.hsvHue() - color.hsvHue());
-    return std::min(apart, 360 - apart) <= 12;
-}
-
 void ChartTest::markerRunIsDotsWithErrorBars()
 {
     TShownChart shown(LogSettings());
@@ -1241,7 +1394,7 @@ void ChartTest::markerRunIsDotsWithErrorBars()
                 if (HasHue(pixel, line))
                     lineColumnsInLegend.insert(x);
             } else if (area.contains(x, y) && HasHue(pixel, dots)) {
-                QVERIFY2(std::any_of(columns.begin(), columns.end(), [&](double c) { return std::fabs(c - x) <= 5; }),
+                QVERIFY2(std::any_of(columns.begin(), columns.end(), [&](double c) { return std::fabs(c - x) <= 7; }),
                          qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
                 ++onBars;
             }
@@ -1257,7 +1410,7 @@ void ChartTest::markerRunIsDotsWithErrorBars()
 
     // The readout and the copied points carry the uncertainty.
     Hover(Surface(chart), QPoint(int(std::lround(columns[1])), PlotPoint(chart, 0, 0.5).y()));
-    QVERIFY2(chart.ReadoutText().contains(QStringLiteral("hall.txt: 50000000000000 ± 40000000000000")),
+    QVERIFY2(chart.ReadoutText().contains(QStringLiteral("hall.txt: 5.0e+13 ± 4.0e+13")),
              qPrintable(chart.ReadoutText()));
     const QStringList lines = chart.PointsText().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QStringLiteral("run\tT [K]\t1000/T\tp(T) [cm^-3]\tuncertainty"));
@@ -1265,6 +1418,44 @@ void ChartTest::markerRunIsDotsWithErrorBars()
     const QStringList at50 = lines.filter(QStringLiteral("\"hall.txt\"\t50\t"));
     QCOMPARE(at50.size(), 1);
     QCOMPARE(at50[0].split(u'\t').value(4).toDouble(), 4e13);
+}
+
+void ChartTest::eachMeasuredFileHasItsOwnMarkerAndShortBarsShowCaps()
+{
+    TShownChart shown(LogSettings());
+    sc::TChart& chart = shown.chart;
+    // Two files at the same temperatures and values; the first with bars far
+    // shorter than its markers.
+    const double Ts[] = {50, 100, 200};
+    for (const QString& file : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+        chart.Series().BeginRun(file, sc::TRunStyle::Markers);
+        for (const double T : Ts)
+            chart.Series().AddPoint(1000.0 / T, 1e12 * T, T,
+                                    file == u"a.txt" ? 1e9 * T : std::numeric_limits<double>::quiet_NaN());
+    }
+    shown.Draw();
+    const QCPScatterStyle first = chart.Plot()->graph(0)->scatterStyle(),
+                          second = chart.Plot()->graph(1)->scatterStyle();
+    QVERIFY(first.shape() != second.shape());
+    QVERIFY(chart.LineColor(0) != chart.LineColor(1));
+
+    // At each point both files' colours show, and the first file's bar shows
+    // as caps reaching beyond both markers, just above and below its centre.
+    const QImage picture = chart.Plot()->toPixmap().toImage();
+    for (const double T : Ts) {
+        const int cx = int(std::lround(chart.Plot()->xAxis->coordToPixel(1000.0 / T)));
+        const int cy = int(std::lround(chart.Plot()->yAxis->coordToPixel(1e12 * T)));
+        int firstColour = 0, secondColour = 0, caps = 0;
+        for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = -8; dx <= 8; ++dx) {
+                const QRgb pixel = picture.pixel(cx + dx, cy + dy);
+                firstColour += HasHue(pixel, chart.LineColor(0));
+                secondColour += HasHue(pixel, chart.LineColor(1));
+                caps += std::abs(dx) >= 5 && std::abs(dy) <= 1 && HasHue(pixel, chart.LineColor(0));
+            }
+        QVERIFY2(firstColour >= 10 && secondColour >= 10 && caps >= 2,
+                 qPrintable(QStringLiteral("%1 K: %2 %3 %4").arg(T).arg(firstColour).arg(secondColour).arg(caps)));
+    }
 }
 
 void ChartTest::markersStandApartBesideTheRuns()

@@ -28,10 +28,27 @@ constexpr int AxisFontPixelSize = 12;
 constexpr const char* AxisFontFamily = "ＭＳ Ｐ明朝";
 constexpr int TitlePixelSize = 12;
 constexpr int LineWidth = 1;
-// A run of markers: filled discs, and error bars with short whiskers that
-// start clear of the disc.
-constexpr double ErrorBarWhisker = 6;
-constexpr double ErrorBarGap = ChartMarkerSize + 2;
+// Each run of markers (a measured file) has its own shape: the first filled
+// discs, the later ones outlines a little larger, so that a file at the same
+// temperatures as another leaves the other's markers visible inside its own.
+// Seven shapes against eight colours: a shape comes back in another colour.
+struct TMarkerShape {
+    QCPScatterStyle::ScatterShape shape;
+    bool filled;
+};
+const TMarkerShape MarkerShapes[] = {{QCPScatterStyle::ssDisc, true},
+                                     {QCPScatterStyle::ssSquare, false},
+                                     {QCPScatterStyle::ssTriangle, false},
+                                     {QCPScatterStyle::ssDiamond, false},
+                                     {QCPScatterStyle::ssTriangleInverted, false},
+                                     {QCPScatterStyle::ssCircle, false},
+                                     {QCPScatterStyle::ssCross, false}};
+constexpr int MarkerShapeCount = int(std::size(MarkerShapes));
+constexpr double OutlineMarkerSize = ChartMarkerSize + 3;
+// Error bars start clear of the marker; their whiskers are wider than any
+// marker, so a bar shorter than the marker still shows as two caps across it.
+constexpr double ErrorBarWhisker = OutlineMarkerSize + 3;
+constexpr double ErrorBarClearance = 2;
 const QColor GridColor(215, 215, 215);
 // Ticks point outwards, as the labels hang off the axis.
 constexpr int TickOutside = 4;
@@ -91,14 +108,19 @@ QString UnusedName(const QString& label, const QVector<QString>& taken)
             return name;
 }
 
-// The values the left axis' full view takes in: the points, and the ends of
-// their error bars (on a log axis those above 0).
+// Whether x has a place on the fixed bottom axis (a NaN has none): a point
+// without one is never drawn, so the note counts it and the left axis leaves
+// it out.
+bool IsOnBottomAxis(double x) { return x >= BottomAxisMin && x <= BottomAxisMax; }
+
+// The values the left axis' full view takes in: the points on the bottom
+// axis, and the ends of their error bars (on a log axis those above 0).
 std::vector<double> ValuesToFit(const QVector<TChartPoint>& points, bool logarithmic)
 {
     std::vector<double> values;
     values.reserve(size_t(points.size()));
     for (const TChartPoint& p : points) {
-        if (std::isnan(p.yError))
+        if (std::isnan(p.yError) || !IsOnBottomAxis(p.x))
             continue;
         values.push_back(p.y + p.yError);
         if (const double lower = p.y - p.yError; !logarithmic || lower > 0)
@@ -401,8 +423,13 @@ void TChart::Rebuild()
     const bool logarithmic = settings_.logarithmic;
     std::vector<double> values;
     values.reserve(size_t(series_.Count()));
-    for (const TChartPoint& p : series_.Points())
-        values.push_back(p.y);
+    int offBottomAxis = 0;
+    for (const TChartPoint& p : series_.Points()) {
+        if (IsOnBottomAxis(p.x))
+            values.push_back(p.y);
+        else
+            ++offBottomAxis;
+    }
     // The note counts the points left out; the view takes in the error bars too.
     const TAxisFit fit = logarithmic ? FitLogAxis(values) : FitLinearAxis(values);
     TAxisFit view = fit;
@@ -423,8 +450,8 @@ void TChart::Rebuild()
     shownPoints_ = QVector<QVector<QPointF>>(runs);
     shownErrors_ = QVector<QVector<double>>(runs);
     for (const TChartPoint& p : series_.Points()) {
-        if (!std::isfinite(p.x))
-            continue; // no place on the bottom axis
+        if (!IsOnBottomAxis(p.x))
+            continue;
         const bool shown = IsDrawable(p.y, view, logarithmic);
         keys[p.run].append(p.x);
         // A point the axis cannot show leaves a gap in its run's line.
@@ -448,7 +475,7 @@ void TChart::Rebuild()
         if (hasBars[r])
             errorBars_[r] = CreateErrorBars(graph, bars[r]);
     }
-    UpdateFooter(fit.leftOut, logarithmic ? fit.nonPositive : 0);
+    UpdateFooter(fit.leftOut + offBottomAxis, logarithmic ? fit.nonPositive : 0);
     ApplyRanges(FullBottomRange(), FullLeftRange());
     Redraw();
     ViewChanged();
@@ -460,8 +487,13 @@ void TChart::StyleRun(QCPGraph* graph, int r) const
     graph->setPen(QPen(color, LineWidth, RunPenStyle(r)));
     if (series_.RunStyle(r) == TRunStyle::Markers) {
         graph->setLineStyle(QCPGraph::lsNone);
-        graph->setScatterStyle(
-            QCPScatterStyle(QCPScatterStyle::ssDisc, QPen(color, LineWidth), color, ChartMarkerSize));
+        int earlierMarkerRuns = 0;
+        for (int k = 0; k < r; ++k)
+            earlierMarkerRuns += series_.RunStyle(k) == TRunStyle::Markers;
+        const TMarkerShape& marker = MarkerShapes[earlierMarkerRuns % MarkerShapeCount];
+        graph->setScatterStyle(QCPScatterStyle(marker.shape, QPen(color, LineWidth),
+                                               marker.filled ? QBrush(color) : QBrush(Qt::NoBrush),
+                                               marker.filled ? ChartMarkerSize : OutlineMarkerSize));
     } else {
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle::ssNone);
@@ -474,7 +506,7 @@ QCPErrorBars* TChart::CreateErrorBars(QCPGraph* graph, const QCPErrorBarsDataCon
     errors->setErrorType(QCPErrorBars::etValueError);
     errors->setPen(QPen(graph->pen().color(), LineWidth));
     errors->setWhiskerWidth(ErrorBarWhisker);
-    errors->setSymbolGap(ErrorBarGap);
+    errors->setSymbolGap(graph->scatterStyle().size() + ErrorBarClearance);
     errors->setData(QSharedPointer<QCPErrorBarsDataContainer>::create(bars));
     errors->setDataPlottable(graph);
     return errors;

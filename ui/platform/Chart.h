@@ -219,12 +219,14 @@ public:
     // the axis title (empty when not shown).
     QRect LegendRect() const;
     // The texts the legend draws, in its order: names elided in the middle
-    // to their column, and a last "ほか N 本" when not every run has room.
+    // to their column; when not every run has room, the newest runs and a
+    // last "ほか N 本" for the oldest.
     QStringList LegendTexts() const;
     // The tooltip of the legend entry at plot pixel at: the run's whole name
     // (every name left out, for "ほか N 本"); "" elsewhere.
     QString LegendToolTip(const QPoint& at) const;
-    // What the plot cannot show ("" when it shows every point): values the
+    // What the plot cannot show ("" when it shows every point): points off
+    // the bottom axis (x outside 1..100 or not a number), values the left
     // axis cannot hold and, on a log axis, zero and negative ones.
     QString NoteText() const;
     // The note's box in the plot widget's pixels, under the plot area (empty
@@ -240,8 +242,9 @@ public:
     // The markers drawn in the present view, in x order.
     QVector<TShownMarker> ShownMarkers() const;
 
-    // The full view: bottom axis 1..100, left axis fitted to the points and
-    // to the error bars' ends (those above 0 on a log axis).
+    // The full view: bottom axis 1..100, left axis fitted to the points drawn
+    // (those with x on the bottom axis) and to their error bars' ends (those
+    // above 0 on a log axis).
     QCPRange FullBottomRange() const;
     QCPRange FullLeftRange() const;
     // Moves the view to the full view / to the given ranges (clamped to what
@@ -278,7 +281,8 @@ public:
     QMenu* ContextMenu();
     void PopUpContextMenu(const QPoint& globalPos);
 
-    // The picture of the plot as an image file's bytes.
+    // The picture of the plot as an image file's bytes; in every format the
+    // runs are drawn only inside the plot area, as on screen.
     QByteArray ImageBytes(TImageFormat format, const TImageOptions& options = {});
     // Writes the picture to fileName through WriteImageFile, the format from
     // its suffix (.png, .svg, .pdf). Throws TChartError for an unknown suffix

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The result chart's context menu and what it exports: the picture as PNG,
 // SVG or PDF (to the clipboard, or to a file chosen in the image file dialog
-// at the size chosen in the size dialog) and the points of every run as
+// at the size chosen in the size dialog; an SVG's runs cut at the plot area
+// by hand, as its painter does not clip) and the points of every run as
 // tab-separated text.
 #include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
@@ -14,13 +15,17 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace sc {
 
@@ -84,6 +89,200 @@ private:
     QCustomPlot* plot_;
 };
 
+// A value's place on axis as a fraction of its range (a log axis by
+// decades): 0 at the lower end, 1 at the upper; NaN where it has none.
+double AxisFraction(const QCPAxis* axis, double value)
+{
+    const QCPRange range = axis->range();
+    if (axis->scaleType() != QCPAxis::stLogarithmic)
+        return (value - range.lower) / range.size();
+    if (!(value > 0))
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::log10(value / range.lower) / std::log10(range.upper / range.lower);
+}
+
+// The value at fraction of axis' range.
+double AxisValue(const QCPAxis* axis, double fraction)
+{
+    const QCPRange range = axis->range();
+    if (axis->scaleType() != QCPAxis::stLogarithmic)
+        return range.lower + fraction * range.size();
+    return range.lower * std::pow(range.upper / range.lower, fraction);
+}
+
+// A point in axis fractions lies in the view (its edges included, up to rounding).
+constexpr double EdgeTolerance = 1e-12;
+bool InView(const QPointF& f)
+{
+    return f.x() >= -EdgeTolerance && f.x() <= 1 + EdgeTolerance && f.y() >= -EdgeTolerance &&
+           f.y() <= 1 + EdgeTolerance;
+}
+
+// The part [enter, leave] of the segment from a to b (axis fractions) that
+// lies in the view (Liang and Barsky's clipping); nullopt when none does.
+std::optional<std::pair<double, double>> PartInView(const QPointF& a, const QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double enter = 0, leave = 1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() + EdgeTolerance, 1 + EdgeTolerance - a.x(), a.y() + EdgeTolerance,
+                        1 + EdgeTolerance - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return std::nullopt; // parallel to this edge and outside it
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return std::nullopt;
+    return std::make_pair(enter, leave);
+}
+
+// A graph's line cut at the view's edges: where it leaves the view it ends at
+// the edge, breaks (a NaN value) and starts again where it comes back.
+QVector<QCPGraphData> LineInView(const QCPGraph* graph)
+{
+    const QCPAxis* keys = graph->keyAxis();
+    const QCPAxis* values = graph->valueAxis();
+    const auto at = [&](const QPointF& f) { return QCPGraphData(AxisValue(keys, f.x()), AxisValue(values, f.y())); };
+    const auto breakAt = [](double key) { return QCPGraphData(key, std::numeric_limits<double>::quiet_NaN()); };
+    QVector<QCPGraphData> line;
+    QPointF previous;
+    bool hasPrevious = false;
+    bool joined = false; // the line's last vertex is the previous point
+    for (const QCPGraphData& d : *graph->data()) {
+        const QPointF f(AxisFraction(keys, d.key), AxisFraction(values, d.value));
+        if (!std::isfinite(f.x()) || !std::isfinite(f.y())) {
+            hasPrevious = joined = false;
+            continue;
+        }
+        if (!hasPrevious) {
+            joined = InView(f);
+            if (joined) {
+                line.append(breakAt(d.key));
+                line.append(d);
+            }
+        } else if (const auto part = PartInView(previous, f)) {
+            const QPointF step = f - previous;
+            if (!joined || part->first > 0) {
+                const QCPGraphData enter = at(previous + part->first * step);
+                line.append(breakAt(enter.key));
+                line.append(enter);
+            }
+            joined = part->second >= 1;
+            line.append(joined ? d : at(previous + part->second * step));
+        } else {
+            joined = false;
+        }
+        previous = f;
+        hasPrevious = true;
+    }
+    return line;
+}
+
+// While alive, the plot's graphs hold only what lies in a picture's plot
+// area: lines cut at its edges, markers whole inside it, and their error bars
+// ending at its edges without a cap there. For a painter that does not clip
+// (SVG's), which would draw past the axes what the plot draws only inside them.
+class TDrawnInView {
+public:
+    // For a picture of size (the plot laid out again at that size).
+    TDrawnInView(QCustomPlot* plot, const QSize& size) : plot_(plot)
+    {
+        // The plot area grows with the picture, its margins stay.
+        const QRect area = plot->axisRect()->rect();
+        areaPixels_ = QSizeF(std::max(1, area.width() + size.width() - plot->viewport().width()),
+                             std::max(1, area.height() + size.height() - plot->viewport().height()));
+        QHash<const QCPGraph*, QCPErrorBars*> barsOf;
+        for (int i = 0; i < plot->plottableCount(); ++i)
+            if (auto* bars = qobject_cast<QCPErrorBars*>(plot->plottable(i)))
+                if (const auto* graph = qobject_cast<QCPGraph*>(bars->dataPlottable()))
+                    barsOf.insert(graph, bars);
+        for (int i = 0; i < plot->graphCount(); ++i) {
+            QCPGraph* graph = plot->graph(i);
+            graphs_.append({graph, graph->data()});
+            QCPErrorBars* bars = barsOf.value(graph);
+            if (!bars && graph->lineStyle() != QCPGraph::lsNone) {
+                auto line = QSharedPointer<QCPGraphDataContainer>::create();
+                line->set(LineInView(graph), true);
+                graph->setData(line);
+                continue;
+            }
+            KeepMarkersInView(graph, bars);
+        }
+    }
+    ~TDrawnInView()
+    {
+        for (QCPErrorBars* cut : cutBars_)
+            plot_->removePlottable(cut);
+        for (const auto& [graph, data] : graphs_)
+            graph->setData(data);
+        for (const auto& [bars, data] : bars_)
+            bars->setData(data);
+    }
+    TDrawnInView(const TDrawnInView&) = delete;
+    TDrawnInView& operator=(const TDrawnInView&) = delete;
+
+private:
+    // The points of graph whose markers (and caps) lie whole in the plot
+    // area; their error bars (bars, if any) keep their caps where they end
+    // inside it, and reach its edges without one where they would pass them.
+    void KeepMarkersInView(QCPGraph* graph, QCPErrorBars* bars)
+    {
+        const double halfWidth = std::max(graph->scatterStyle().size(), bars ? bars->whiskerWidth() : 0.0) / 2;
+        const double halfHeight = graph->scatterStyle().size() / 2;
+        const QPointF margin(halfWidth / areaPixels_.width(), halfHeight / areaPixels_.height());
+        const QCPRange range = graph->valueAxis()->range();
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        QVector<QCPGraphData> points;
+        QVector<QCPErrorBarsData> whole, cut;
+        const QSharedPointer<QCPGraphDataContainer> all = graph->data();
+        for (int i = 0; i < all->size(); ++i) {
+            const QCPGraphData& d = *(all->constBegin() + i);
+            const QPointF f(AxisFraction(graph->keyAxis(), d.key), AxisFraction(graph->valueAxis(), d.value));
+            if (!(f.x() >= margin.x() && f.x() <= 1 - margin.x() && f.y() >= margin.y() && f.y() <= 1 - margin.y()))
+                continue;
+            points.append(d);
+            if (!bars)
+                continue;
+            const QCPErrorBarsData bar = bars->data()->at(i);
+            const bool cutBelow = bar.errorMinus > d.value - range.lower;
+            const bool cutAbove = bar.errorPlus > range.upper - d.value;
+            whole.append(QCPErrorBarsData(cutBelow ? none : bar.errorMinus, cutAbove ? none : bar.errorPlus));
+            cut.append(
+                QCPErrorBarsData(cutBelow ? d.value - range.lower : none, cutAbove ? range.upper - d.value : none));
+        }
+        auto kept = QSharedPointer<QCPGraphDataContainer>::create();
+        kept->set(points, true);
+        graph->setData(kept);
+        if (!bars)
+            return;
+        bars_.append({bars, bars->data()});
+        bars->setData(QSharedPointer<QCPErrorBarsDataContainer>::create(whole));
+        auto* cutBars = new QCPErrorBars(bars->keyAxis(), bars->valueAxis());
+        cutBars->setErrorType(bars->errorType());
+        cutBars->setPen(bars->pen());
+        cutBars->setSymbolGap(bars->symbolGap());
+        cutBars->setWhiskerWidth(0);
+        cutBars->setData(QSharedPointer<QCPErrorBarsDataContainer>::create(cut));
+        cutBars->setDataPlottable(graph);
+        cutBars_.append(cutBars);
+    }
+
+    QCustomPlot* plot_;
+    QSizeF areaPixels_;
+    QVector<std::pair<QCPGraph*, QSharedPointer<QCPGraphDataContainer>>> graphs_;
+    QVector<std::pair<QCPErrorBars*, QSharedPointer<QCPErrorBarsDataContainer>>> bars_;
+    // The bars' parts cut at the plot area's edges, drawn without caps.
+    QVector<QCPErrorBars*> cutBars_;
+};
+
 // Shortest text that reads back as the same double.
 QString RoundTripText(double value, const QString& decimalSeparator)
 {
@@ -122,6 +321,7 @@ QByteArray RenderImage(QCustomPlot* plot, TImageFormat format, const TImageOptio
         ok = painter.begin(&svg);
         if (ok) {
             painter.setMode(QCPPainter::pmVectorized);
+            const TDrawnInView inView(plot, QSize(width, height));
             plot->toPainter(&painter, width, height);
             ok = painter.end();
         }

@@ -115,6 +115,8 @@ TChartFooter::TArrangement TChartFooter::Arrange(int left, int top, int width) c
             widths = QVector<int>(columns, (inner - (columns - 1) * ColumnGap) / columns);
         }
         const int cellCount = shown < n ? shown + 1 : n;
+        // The newest runs keep their places; the oldest give way.
+        const int firstShown = n - shown;
         const int rows = CeilDiv(cellCount, columns);
         int boxWidth = 2 * BoxPadding + (columns - 1) * ColumnGap;
         for (int cw : widths)
@@ -129,15 +131,17 @@ TChartFooter::TArrangement TChartFooter::Arrange(int left, int top, int width) c
                 x += widths[c] + ColumnGap;
             const QRect box(x, y + BoxPadding + row * (lineHeight + RowGap), widths[column], lineHeight);
             if (k < shown) {
-                const QString& name = entries_[k].name;
+                const int entry = firstShown + k;
+                const QString& name = entries_[entry].name;
                 const int room = widths[column] - IconWidth - IconTextGap;
                 const bool fits = metrics.horizontalAdvance(name) <= room;
-                arrangement.cells.append({box, fits ? name : metrics.elidedText(name, Qt::ElideMiddle, room), name, k});
+                arrangement.cells.append(
+                    {box, fits ? name : metrics.elidedText(name, Qt::ElideMiddle, room), name, entry});
             } else {
                 QStringList leftOut;
-                for (int j = shown; j < n; ++j)
+                for (int j = 0; j < firstShown; ++j)
                     leftOut << entries_[j].name;
-                const QString text = QStringLiteral("ほか %1 本").arg(n - shown);
+                const QString text = QStringLiteral("ほか %1 本").arg(firstShown);
                 arrangement.cells.append(
                     {box, metrics.elidedText(text, Qt::ElideRight, widths[column]), leftOut.join(u'\n'), -1});
             }

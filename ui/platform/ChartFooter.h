@@ -3,8 +3,9 @@
 // legend of its runs and the note of what the plot leaves out. Both lie
 // outside the plot area, so they hide no data; the legend takes as many
 // columns as the width allows and at most three rows (fewer on a low
-// chart), elides long names in the middle and ends with "ほか N 本" when not
-// every run has room, so it stays inside the chart at any run count.
+// chart), elides long names in the middle and, when not every run has room,
+// shows the newest runs and ends with "ほか N 本" for the oldest, so it stays
+// inside the chart at any run count.
 #pragma once
 
 #include <QFont>
@@ -42,8 +43,8 @@ public:
     const QString& Note() const { return note_; }
 
     // As laid out in the footer's present rectangle (plot pixels): the
-    // legend's box, its texts (elided, "ほか N 本" last when runs are left
-    // out), the tooltip at a point ("" outside the entries) and the note's box.
+    // legend's box, its texts (elided, "ほか N 本" last when the oldest runs
+    // are left out), the tooltip at a point ("" outside the entries) and the note's box.
     QRect LegendRect() const;
     QStringList LegendTexts() const;
     QString ToolTipAt(const QPoint& at) const;

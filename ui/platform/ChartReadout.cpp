@@ -5,8 +5,8 @@
 // neither the pointer, the marks nor the runs' lines when it can.
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
+#include "ui/platform/ChartScale.h"
 #include "ui/platform/ChartShared.h"
-#include "ui/platform/NumberText.h"
 
 #include <QLabel>
 
@@ -72,11 +72,11 @@ std::optional<qsizetype> NearestInView(const QVector<QPointF>& points, double x,
 }
 
 // A value in the readout, with its uncertainty when it has one.
-QString ReadoutValue(double y, double error, const QString& separator)
+QString ReadoutValue(double y, double error, const QLocale& locale)
 {
-    QString text = FormatGridNumber(y, separator);
+    QString text = ReadoutNumber(y, locale);
     if (!std::isnan(error))
-        text += QStringLiteral(" ± ") + FormatGridNumber(error, separator);
+        text += QStringLiteral(" ± ") + ReadoutNumber(error, locale);
     return text;
 }
 
@@ -223,10 +223,10 @@ void TChart::ShowReadout(const QPointF& at)
     }
     Plot()->setCurrentLayer(QStringLiteral("main"));
 
-    const QString separator = ChartDecimalSeparator(locale());
+    const QLocale numbers = locale();
     const auto place = [&](double px) {
         return QStringLiteral("T = %1 K,  1000/T = %2")
-            .arg(FormatGridNumber(1000.0 / px, separator), FormatGridNumber(px, separator));
+            .arg(ReadoutNumber(1000.0 / px, numbers), ReadoutNumber(px, numbers));
     };
     const QRect inner = area->rect().adjusted(ReadoutInset, ReadoutInset, -ReadoutInset, -ReadoutInset);
     const QFontMetrics metrics(readout_->font());
@@ -236,7 +236,7 @@ void TChart::ShowReadout(const QPointF& at)
     if (ShownRunCount() == 1) {
         const QPointF p = found.first().point;
         const QString value =
-            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, ReadoutValue(p.y(), found.first().error, separator));
+            QStringLiteral("%1 = %2").arg(settings_.leftAxisTitle, ReadoutValue(p.y(), found.first().error, numbers));
         richLines << place(p.x()).toHtmlEscaped() << value.toHtmlEscaped();
         plainLines << place(p.x()) << value;
     } else {
@@ -248,9 +248,9 @@ void TChart::ShowReadout(const QPointF& at)
         richLines << place(nearest->point.x()).toHtmlEscaped();
         plainLines << place(nearest->point.x());
         for (const TFound& f : found) {
-            QString value = ReadoutValue(f.point.y(), f.error, separator);
+            QString value = ReadoutValue(f.point.y(), f.error, numbers);
             if (f.point.x() != nearest->point.x())
-                value += QStringLiteral("  (T = %1 K)").arg(FormatGridNumber(1000.0 / f.point.x(), separator));
+                value += QStringLiteral("  (T = %1 K)").arg(ReadoutNumber(1000.0 / f.point.x(), numbers));
             const int room =
                 std::max(MinNameWidth, std::min(int(inner.width() * MaxNameShare),
                                                 inner.width() - ReadoutFrameWidth -

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace sc {
@@ -18,6 +19,9 @@ namespace {
 // past the digits a double holds.
 constexpr int LinearPictureDecimals = 3;
 constexpr double LinearPictureLimit = 1e15;
+// The readout writes rounded magnitudes 10^-3 <= |v| < 10^5 in fixed notation.
+constexpr int ReadoutFixedMinExponent = -3;
+constexpr int ReadoutFixedMaxExponent = 4;
 // Decimals a scientific label may need at most to tell ticks apart.
 constexpr int MaxScientificDecimals = 15;
 // A linear full view narrower than this (relative to its values, or at all)
@@ -189,6 +193,35 @@ QString ScientificLabel(double value, const QLocale& locale, int minDecimals, in
     if (point != std::string_view::npos)
         label.replace(qsizetype(point), 1, ChartLabelLocale(locale).decimalPoint());
     return label + (exponent < 0 ? QStringLiteral("e-") : QStringLiteral("e+")) + QString::number(std::abs(exponent));
+}
+
+QString ReadoutNumber(double value, const QLocale& locale)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // never "-0"
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // The exponent after rounding decides: 99999.7 is written as 1.0e+5.
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, ReadoutDigits - 1).ptr;
+    const std::string_view printed(text, size_t(end - text));
+    int exponent = 0;
+    const size_t e = printed.find('e');
+    std::from_chars(printed.data() + e + 1 + (printed[e + 1] == '+'), printed.data() + printed.size(), exponent);
+    if (exponent < ReadoutFixedMinExponent || exponent > ReadoutFixedMaxExponent)
+        return ScientificLabel(value, locale, 1, ReadoutDigits - 1);
+    const int decimals = std::max(0, ReadoutDigits - 1 - exponent);
+    const auto fixedEnd = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+    std::string_view fixed(text, size_t(fixedEnd - text));
+    if (decimals > 0) {
+        while (fixed.back() == '0')
+            fixed.remove_suffix(1);
+        if (fixed.back() == '.')
+            fixed.remove_suffix(1);
+    }
+    QString number = QString::fromLatin1(fixed.data(), qsizetype(fixed.size()));
+    return number.replace(u'.', ChartLabelLocale(locale).decimalPoint());
 }
 
 QString LinearAxisLabel(double value, double step, const QLocale& locale)

@@ -38,6 +38,14 @@ QLocale ChartLabelLocale(const QLocale& base);
 // follows the locale.
 QString ScientificLabel(double value, const QLocale& locale, int minDecimals = 1, int maxDecimals = 2);
 
+// A number of the hover readout: ReadoutDigits significant digits, trailing
+// zeros dropped; fixed notation without grouping for rounded magnitudes from
+// 0.001 below 100000 ("9.7087", "-0.55234", "103"), else the "0.0#e+0"
+// picture with up to four decimals ("2.8529e+12", "5.4e+13", "1.0e+5"); only
+// the decimal separator follows the locale.
+inline constexpr int ReadoutDigits = 5;
+QString ReadoutNumber(double value, const QLocale& locale);
+
 // The "#,##0.###" picture ("1,000", "0.5", "-0.25"); where the picture cannot
 // tell ticks step apart (step below 0.001) or a value reaches 1e15, the
 // scientific picture with as many decimals as the step needs (trailing zeros

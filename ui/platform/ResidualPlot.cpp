@@ -5,6 +5,7 @@
 #include "ui/platform/ResidualPlot.h"
 
 #include "ui/platform/AppPlatform.h"
+#include "ui/platform/ChartScale.h"
 #include "ui/platform/ChartShared.h"
 
 #include <QFontMetrics>
@@ -23,9 +24,12 @@ const QColor ZeroLineColor(120, 120, 120);
 const QColor GridColor(225, 225, 225);
 // Room beside the outermost points, as a fraction of their span.
 constexpr double RangeMargin = 0.05;
-// The left axis shows at least -1..1 and leaves this fraction above the largest point.
-constexpr double SmallestHalfRange = 1.0;
+// The left axis leaves this fraction above the largest |y|; it shows -1..1
+// when no y is finite and away from 0 (none to scale to).
 constexpr double HeadRoom = 1.15;
+constexpr double EmptyHalfRange = 1.0;
+// Below this half range the axis could not be drawn (QCustomPlot's own limit is near 1e-280).
+constexpr double SmallestDrawnHalfRange = 1e-250;
 // A label's text keeps this far from its box's edges; the labels stack this
 // far apart in the strip above the plot area.
 constexpr int LabelPadding = 2;
@@ -64,10 +68,10 @@ TResidualPlot::TResidualPlot(const QString& xTitle, const QString& yTitle, QWidg
     zero->point2->setCoords(1, 0);
     zero->setPen(QPen(ZeroLineColor, 1, Qt::DashLine));
     plot_->addLayer(MarkerLayerName, plot_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
-    FitRanges();
+    FitRanges(0);
 }
 
-void TResidualPlot::SetPoints(const QVector<QPointF>& points)
+void TResidualPlot::SetPoints(const QVector<QPointF>& points, double leastHalfRange)
 {
     points_ = points;
     QVector<double> x;
@@ -77,7 +81,7 @@ void TResidualPlot::SetPoints(const QVector<QPointF>& points)
         y.append(p.y());
     }
     plot_->graph(0)->setData(x, y);
-    FitRanges();
+    FitRanges(leastHalfRange);
     PlaceMarkerLabels();
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -138,11 +142,11 @@ void TResidualPlot::PlaceMarkerLabels()
 
 void TResidualPlot::Clear() { SetPoints({}); }
 
-void TResidualPlot::FitRanges()
+void TResidualPlot::FitRanges(double leastHalfRange)
 {
     double xLo = 0;
     double xHi = 1;
-    double yHalf = SmallestHalfRange;
+    double largest = 0;
     if (!points_.isEmpty()) {
         const auto [lo, hi] = std::minmax_element(points_.begin(), points_.end(),
                                                   [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
@@ -150,8 +154,13 @@ void TResidualPlot::FitRanges()
         xLo = lo->x() - span * RangeMargin;
         xHi = hi->x() + span * RangeMargin;
         for (const QPointF& p : points_)
-            yHalf = std::max(yHalf, std::fabs(p.y()) * HeadRoom);
+            if (std::isfinite(p.y()))
+                largest = std::max(largest, std::fabs(p.y()));
     }
+    double yHalf = std::max(largest * HeadRoom, leastHalfRange);
+    if (!(yHalf > SmallestDrawnHalfRange))
+        yHalf = EmptyHalfRange;
+    yHalf = std::min(yHalf, LinearValueLimit);
     plot_->xAxis->setRange(xLo, xHi);
     plot_->yAxis->setRange(-yHalf, yHalf);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A small plot of points as markers with a line at zero (the residuals of a
-// fit against 1000/T), drawn by QCustomPlot; the axes fit the points.
+// fit against 1000/T), drawn by QCustomPlot; the axes fit the points, so
+// residuals of a few hundredths are as readable as those of a few units.
 // Vertical markers, as the result charts have them, stand behind the points
 // with their labels above the plot area.
 #pragma once
@@ -24,9 +25,11 @@ public:
     TResidualPlot(const QString& xTitle, const QString& yTitle, QWidget* parent);
 
     // Shows points as markers (replacing any shown); the bottom axis spans
-    // them with a margin, the left axis is symmetric about zero and spans at
-    // least -1..1. Redrawn when events run again.
-    void SetPoints(const QVector<QPointF>& points);
+    // them with a margin, the left axis is symmetric about zero and spans
+    // the largest |y| with some room (at least -leastHalfRange..leastHalfRange,
+    // e.g. 1 for residuals weighted by their uncertainties; -1..1 when every
+    // y is 0 or not finite). Redrawn when events run again.
+    void SetPoints(const QVector<QPointF>& points, double leastHalfRange = 0);
     // Shows no points.
     void Clear();
     // The points shown, in the order given.
@@ -41,7 +44,7 @@ public:
     QCustomPlot* Plot() const { return plot_; }
 
 private:
-    void FitRanges();
+    void FitRanges(double leastHalfRange);
     void PlaceMarkerLabels();
 
     QCustomPlot* plot_;
