@@ -451,9 +451,7 @@ bool TForm1::LoadMeasuredData()
         carrier = AskMeasuredCarrier(name);
     if (!carrier)
         return false;
-    measuredPoints_ = series.Points;
-    measuredCarrier_ = *carrier;
-    measuredFileName_ = *fileName;
+    SetMeasuredData(series.Points, *fileName, *carrier);
     const bool electrons = *carrier == sc::TCarrier::Electrons;
     sc::ShowMeasuredRun(electrons ? Series2() : Series3(), name, measuredPoints_);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
@@ -570,6 +568,8 @@ void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QStri
     measuredPoints_ = std::move(points);
     measuredFileName_ = fileName;
     measuredCarrier_ = carrier;
+    if (fitDialog_)
+        fitDialog_->SetMeasuredData(measuredPoints_, measuredFileName_, measuredCarrier_);
 }
 
 void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)

@@ -92,7 +92,8 @@ public:
     sc::TFastLineSeries& Series4();
 
     // The measured points the fit dialog fits, read from fileName, of carrier;
-    // without them the fit command asks for a measured-data file.
+    // without them the fit command asks for a measured-data file. An open
+    // fit dialog follows them.
     void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
     // The open fit dialog, or null.
     TFitDialog* FitDialog() const { return fitDialog_; }

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -50,6 +52,9 @@ struct TFitJob {
     std::string RegimesReason;
     bool Cancelled = false;
     std::exception_ptr Error;
+    // Set in the GUI thread when the dialog's data changed under the fit:
+    // whatever it ends with is not shown.
+    bool Superseded = false;
 };
 
 namespace {
@@ -121,14 +126,52 @@ TReportFormat ReportFormatOf(const QString& fileName)
     return TReportFormat::Text;
 }
 
-QString DataText(const std::vector<TMeasuredPoint>& points, const QString& fileName)
+// "（N 点、不確かさつき）" after the file's name in the data line.
+QString DataSummaryText(const std::vector<TMeasuredPoint>& points)
 {
     const bool uncertain = !points.empty() && points.front().Uncertainty.has_value();
-    return QStringLiteral("測定データ: %1（%2 点、%3）")
-        .arg(QFileInfo(fileName).fileName())
+    return QStringLiteral("（%1 点、%2）")
         .arg(points.size())
         .arg(uncertain ? QStringLiteral("不確かさつき") : QStringLiteral("不確かさなし"));
 }
+
+// A one-line label whose file name is elided in the middle to the width the
+// layout gives it; it never asks for more width, so a long name cannot widen
+// the dialog.
+class TFileNameLabel : public QLabel {
+public:
+    explicit TFileNameLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    // before, then name as far as it fits, then after.
+    void SetParts(const QString& before, const QString& name, const QString& after)
+    {
+        before_ = before;
+        name_ = name;
+        after_ = after;
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        const QFontMetrics metrics(font());
+        const int room = contentsRect().width() - metrics.horizontalAdvance(before_ + after_);
+        setText(before_ + metrics.elidedText(name_, Qt::ElideMiddle, std::max(room, 0)) + after_);
+    }
+
+    QString before_;
+    QString name_;
+    QString after_;
+};
 
 // A read-only cell; a number's cell keeps the value itself beside its text.
 QTableWidgetItem* ResultItem(const QString& text, std::optional<double> value = std::nullopt)
@@ -165,9 +208,8 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);
-    DataLabel = new QLabel(sc::DataText(points_, fileName_), this);
+    DataLabel = new sc::TFileNameLabel(this);
     DataLabel->setObjectName(QStringLiteral("DataLabel"));
-    DataLabel->setToolTip(fileName_);
     layout->addWidget(DataLabel);
     ModelLabel = new QLabel(this);
     ModelLabel->setObjectName(QStringLiteral("ModelLabel"));
@@ -178,6 +220,7 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     CreateResults();
     CreateButtons();
 
+    ShowMeasuredData();
     (carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton)->setChecked(true);
     SetDefaultFreeParameters();
     const std::string* texts[] = {&startTexts.DeltaEd1, &startTexts.DeltaEa1, &startTexts.Nd1, &startTexts.Na1};
@@ -337,6 +380,32 @@ void TFitDialog::ConnectHandlers()
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TFitDialog::ShowMeasuredData()
+{
+    static_cast<sc::TFileNameLabel*>(DataLabel)->SetParts(
+        QStringLiteral("測定データ: "), QFileInfo(fileName_).fileName(), sc::DataSummaryText(points_));
+    DataLabel->setToolTip(fileName_);
+}
+
+void TFitDialog::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)
+{
+    if (job_) {
+        job_->Cancel = true;
+        job_->Superseded = true;
+    }
+    points_ = std::move(points);
+    fileName_ = fileName;
+    ShowMeasuredData();
+    QRadioButton* carrierButton = carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton;
+    if (!carrierButton->isChecked())
+        carrierButton->setChecked(true); // its defaults of the free parameters follow
+    last_.reset();
+    ClearResults();
+    SetFitting(IsFitting());
+    if (!IsFitting())
+        StatusLabel->clear();
+}
+
 void TFitDialog::SetDefaultFreeParameters()
 {
     const std::array<bool, sc::FitParameterCount> free =
@@ -429,6 +498,12 @@ void TFitDialog::done(int result)
 void TFitDialog::FitFinished()
 {
     const std::shared_ptr<sc::TFitJob> job = std::move(job_);
+    if (job->Superseded) {
+        SetFitting(false);
+        StatusLabel->setText(QStringLiteral("状態: 測定データが変わったため、フィットを中止しました"));
+        emit FitEnded();
+        return;
+    }
     if (job->Result && job->Curve && !job->Error) {
         last_ = sc::TCompletedFit{job->Setup, *job->Result, job->Regimes, job->RegimesReason};
         last_->Setup.Cancel = nullptr;

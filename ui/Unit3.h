@@ -80,6 +80,14 @@ public:
     void ApplyButtonClick();  // ParametersApplied with the fitted and fixed values (asks first if not converged)
     void SaveButtonClick();   // the report to the file AskReportFileName names, its format from the suffix
 
+    // Follows the measured data the window shows: points read from fileName
+    // (as the user named it) of carrier. A running fit is cancelled and the
+    // last fit's result cleared, as they belong to the data before.
+    void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
+    // The points and the file the next fit uses.
+    const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return points_; }
+    const QString& MeasuredFileName() const { return fileName_; }
+
     // Whether a fit runs: from its start until the dialog has shown its end.
     bool IsFitting() const { return job_ != nullptr; }
     // Whether the fit's worker still computes (its end not yet come).
@@ -141,6 +149,7 @@ private:
     void SetDefaultFreeParameters();
     void SetFitting(bool fitting);
     void ClearResults();
+    void ShowMeasuredData();
     void FitFinished();
     void ShowResult(const sc::TCompletedFit& fit);
     void ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit);

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,6 +38,7 @@ using sc::uitest::TypeText;
 namespace {
 
 const QString HallFile = QStringLiteral(SC_TEST_DATA_DIR "/../../docs/examples/hall-n-type.txt");
+const QString SecondHallFile = QStringLiteral(SC_TEST_DATA_DIR "/../../docs/examples/hall-si-p.txt");
 // Long enough to wait for a worker that runs for seconds.
 constexpr int FitTimeoutMs = 120000;
 // The parameters the synthetic data are made with, and a large set's size.
@@ -118,6 +120,7 @@ class TFitDialogTest : public QObject {
 private slots:
     void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
     void fitShowsTheLibrarysResultAndFeedsTheWindow();
+    void dialogFollowsTheMeasuredDataShown();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -205,6 +208,54 @@ void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
     QVERIFY(reader.boxes.empty());
     QCOMPARE(form.Edit5->text(), QStringLiteral(" n-type"));
     QCOMPARE(form.ComputedTable.Row(1).T, 10.0);
+}
+
+// Opening another measured file while the dialog is open: the dialog fits
+// the new file's points, says which file in a line that elides a long name
+// instead of widening the dialog, and drops the result of the old data.
+void TFitDialogTest::dialogFollowsTheMeasuredDataShown()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QString opened = HallFile;
+    form.AskMeasuredFileName = [&] { return std::optional<QString>(opened); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    QVERIFY(dialog->LastFit().has_value());
+    QTRY_VERIFY(dialog->isVisible());
+    const QSize smallest = dialog->minimumSizeHint();
+    const int width = dialog->width();
+
+    opened = SecondHallFile;
+    TModalBoxReader reader;
+    form.OpenMeasured1->trigger();
+    QCOMPARE(OpenFitDialog(form), dialog);
+    const std::vector<sc::TMeasuredPoint> second = sc::LoadMeasuredFile(SecondHallFile.toStdString());
+    QCOMPARE(dialog->MeasuredFileName(), SecondHallFile);
+    QCOMPARE(dialog->MeasuredPoints().size(), second.size());
+    QCOMPARE(dialog->DataLabel->text(),
+             QStringLiteral("測定データ: hall-si-p.txt（%1 点、不確かさつき）").arg(second.size()));
+    QVERIFY(!dialog->LastFit() && !dialog->ApplyButton->isEnabled() && !dialog->SaveButton->isEnabled());
+    QVERIFY(dialog->ResultTable->item(0, TFitDialog::ValueColumn) == nullptr);
+    FitAndWait(*dialog);
+    QCOMPARE(dialog->LastFit()->Result.Points.size(), second.size());
+    QCOMPARE(dialog->LastFit()->Result.Points.front().T, second.front().T);
+
+    // A long name is elided in the middle; the whole path is the tooltip.
+    QTemporaryDir dir;
+    const QString longName = QStringLiteral("hall-") + QString(200, QLatin1Char('x')) + QStringLiteral("-end.txt");
+    const QString longPath = dir.filePath(longName);
+    QVERIFY(QFile::copy(SecondHallFile, longPath));
+    opened = longPath;
+    form.OpenMeasured1->trigger();
+    QCOMPARE(dialog->minimumSizeHint(), smallest);
+    QCOMPARE(dialog->width(), width);
+    const QString shown = dialog->DataLabel->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("測定データ: hall-")) && shown.contains(QChar(0x2026)) &&
+                 shown.endsWith(QStringLiteral("-end.txt（%1 点、不確かさつき）").arg(second.size())),
+             qPrintable(shown));
+    QVERIFY(dialog->DataLabel->fontMetrics().horizontalAdvance(shown) <= dialog->DataLabel->contentsRect().width());
+    QCOMPARE(dialog->DataLabel->toolTip(), longPath);
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
