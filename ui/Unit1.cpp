@@ -397,8 +397,25 @@ void TForm1::Button1Click()
     sc::TExpOverflowBox overflowBox(this);
     const sc::TParameterTexts texts = ParameterTexts();
     nextRunLabel_ = sc::StartRunLabel(texts);
-    const sc::TSweepOutcome outcome =
-        sc::RunSweep(texts, decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+    // The sweep clears the charts first; the measured points and fitted
+    // curves come back after its own run, which keeps the first colour.
+    sc::TFastLineSeries* const series[] = {&Series1(), &Series2(), &Series3(), &Series4()};
+    const TRunFilter analysis = [](const TShownRun& run) { return run.Kind != TRunKind::Computed; };
+    std::vector<TShownRun> kept[std::size(series)];
+    for (std::size_t i = 0; i < std::size(series); ++i)
+        kept[i] = RunsOf(*series[i], analysis);
+    const auto restore = [&] {
+        for (std::size_t i = 0; i < std::size(series); ++i)
+            AddRuns(*series[i], kept[i]);
+    };
+    sc::TSweepOutcome outcome;
+    try {
+        outcome = sc::RunSweep(texts, decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+    } catch (...) {
+        restore(); // shown again however the sweep ended, then the error goes on to the error box
+        throw;
+    }
+    restore();
     const QString note = sc::SweepNoteText(outcome);
     if (!note.isEmpty())
         QMessageBox::information(this, windowTitle(), note);
@@ -424,6 +441,9 @@ void TForm1::N1Click()
         return;
     sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
     ForgetSweep(); // a results file holds no sweep to find regimes in
+    // The file's numbers are not the measured data's: their points and fits go.
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        KeepRuns(*series, [](const TShownRun& run) { return run.Kind == TRunKind::Computed; });
     nextRunLabel_ = QFileInfo(*fileName).fileName();
     ShowLoadedTable();
 }
@@ -453,7 +473,9 @@ bool TForm1::LoadMeasuredData()
         return false;
     SetMeasuredData(series.Points, *fileName, *carrier);
     const bool electrons = *carrier == sc::TCarrier::Electrons;
-    sc::ShowMeasuredRun(electrons ? Series2() : Series3(), name, measuredPoints_);
+    sc::TFastLineSeries& chartSeries = electrons ? Series2() : Series3();
+    sc::ShowMeasuredRun(chartSeries, name, measuredPoints_);
+    MarkLastRun(chartSeries, TRunKind::Measured);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
     return true;
 }
@@ -587,12 +609,13 @@ void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)
 {
     const bool electrons = curve.Carrier == sc::TCarrier::Electrons;
     sc::TFastLineSeries& series = electrons ? Series2() : Series3();
-    // The chart keeps every run until CLEAR or START, so each fit adds a run of its own.
+    // The chart keeps every fit until CLEAR or an opened results file, so each fit adds a run of its own.
     series.BeginRun(curve.Label);
     for (const int row : sc::TResultTable::RowNumbers()) {
         const sc::TResultRow& values = curve.Table.Row(row);
         series.AddPoint(sc::ChartAbscissa(values.T), electrons ? values.n : values.p, values.T);
     }
+    MarkLastRun(series, TRunKind::Fitted);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
 }
 
@@ -608,6 +631,7 @@ void TForm1::ClearResults()
     Series2().Clear();
     Series3().Clear();
     Series4().Clear();
+    runKinds_.clear();
     Edit5->setText(QString());
     StringGrid1->ClearDataCells();
     ForgetSweep(); // nothing left to mark
@@ -638,6 +662,50 @@ void TForm1::BeginNextRunOnCharts()
     for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
         series->BeginRun(nextRunLabel_);
     nextRunLabel_.clear();
+}
+
+void TForm1::MarkLastRun(const sc::TFastLineSeries& series, TRunKind kind)
+{
+    std::vector<TRunKind>& kinds = runKinds_[&series];
+    kinds.resize(std::size_t(series.RunCount()), TRunKind::Computed);
+    if (!kinds.empty())
+        kinds.back() = kind;
+}
+
+std::vector<TForm1::TShownRun> TForm1::RunsOf(const sc::TFastLineSeries& series, const TRunFilter& kept) const
+{
+    const auto marked = runKinds_.find(&series);
+    std::vector<TShownRun> runs;
+    for (int r = 0; r < series.RunCount(); ++r) {
+        const bool known = marked != runKinds_.end() && std::size_t(r) < marked->second.size();
+        runs.push_back(
+            {series.RunLabel(r), series.RunStyle(r), known ? marked->second[std::size_t(r)] : TRunKind::Computed, {}});
+    }
+    for (const sc::TChartPoint& p : series.Points())
+        runs[std::size_t(p.run)].Points.append(p);
+    std::vector<TShownRun> shown;
+    for (TShownRun& run : runs)
+        if (!run.Points.isEmpty() && kept(run))
+            shown.push_back(std::move(run));
+    return shown;
+}
+
+void TForm1::AddRuns(sc::TFastLineSeries& series, const std::vector<TShownRun>& runs)
+{
+    for (const TShownRun& run : runs) {
+        series.BeginRun(run.Label, run.Style);
+        for (const sc::TChartPoint& p : run.Points)
+            series.AddPoint(p.x, p.y, p.T, p.yError);
+        MarkLastRun(series, run.Kind);
+    }
+}
+
+void TForm1::KeepRuns(sc::TFastLineSeries& series, const TRunFilter& kept)
+{
+    const std::vector<TShownRun> runs = RunsOf(series, kept);
+    series.Clear();
+    runKinds_.erase(&series);
+    AddRuns(series, runs);
 }
 
 void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }

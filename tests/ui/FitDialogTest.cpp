@@ -121,6 +121,7 @@ private slots:
     void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
     void fitShowsTheLibrarysResultAndFeedsTheWindow();
     void dialogFollowsTheMeasuredDataShown();
+    void startKeepsTheMeasuredPointsAndFits();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -256,6 +257,68 @@ void TFitDialogTest::dialogFollowsTheMeasuredDataShown()
              qPrintable(shown));
     QVERIFY(dialog->DataLabel->fontMetrics().horizontalAdvance(shown) <= dialog->DataLabel->contentsRect().width());
     QCOMPARE(dialog->DataLabel->toolTip(), longPath);
+}
+
+// The runs of a series as (label, points) in order, to compare before and after.
+QVector<QPair<QString, QVector<QPointF>>> RunsOf(const sc::TFastLineSeries& series)
+{
+    QVector<QPair<QString, QVector<QPointF>>> runs(series.RunCount());
+    for (int r = 0; r < series.RunCount(); ++r)
+        runs[r].first = series.RunLabel(r);
+    for (const sc::TChartPoint& p : series.Points())
+        runs[p.run].second.append({p.x, p.y});
+    return runs;
+}
+
+// パラメータに適用 then START: the model's new run meets the measured points
+// and the fit on n(T); START replaces only its own run, the other charts
+// show START alone; an opened results file and CLEAR take the data off.
+void TFitDialogTest::startKeepsTheMeasuredPointsAndFits()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    sc::TFastLineSeries& n = form.Series2();
+    const auto before = RunsOf(n);
+    QCOMPARE(before.size(), 3); // START, the measured points, the fit
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const auto after = RunsOf(n);
+    QCOMPARE(after.size(), 3);
+    QVERIFY(after[0].first.startsWith(QStringLiteral("START ⊿Ed1=") + form.Edit1->text()));
+    QCOMPARE(after[0].second.size(), sc::TResultTable::RowCount);
+    QCOMPARE(after.mid(1), before.mid(1));
+    QCOMPARE(n.RunStyle(1), sc::TRunStyle::Markers);
+    QCOMPARE(n.RunStyle(2), sc::TRunStyle::Line);
+    for (sc::TFastLineSeries* other : {&form.Series1(), &form.Series3(), &form.Series4()})
+        QCOMPARE(other->RunCount(), 1);
+    // A START that fails keeps them as well.
+    TypeText(form.Edit3, QStringLiteral("abc"));
+    TModalBoxReader reader;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(RunsOf(n), before.mid(1));
+    form.Button3->click();
+
+    // An opened results file leaves the computed runs alone.
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("results.txt"));
+    form.AskSaveFileName = [&] { return std::optional<QString>(results); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(results); };
+    form.SaveAs1->trigger();
+    form.N1->trigger();
+    QCOMPARE(n.RunCount(), 1);
+    QCOMPARE(n.RunLabel(0), QStringLiteral("results.txt"));
+    form.OpenMeasured1->trigger();
+    form.Button2->click();
+    QCOMPARE(n.RunCount(), 0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(n.RunCount(), 1);
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
