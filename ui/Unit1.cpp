@@ -10,6 +10,7 @@
 #include "ui/AppIdentity.h"
 #include "ui/ExpOverflowBox.h"
 #include "ui/ModelChoiceText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/Unit2.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
@@ -102,12 +103,25 @@ void FitLabelsTogether(std::initializer_list<QLabel*> labels)
     }
 }
 
-QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+void SetUpEdit(QLineEdit* edit, const char* name, const QRect& geometry, const QFont& font)
 {
-    auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFont(font);
     edit->setGeometry(geometry);
+}
+
+QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+{
+    auto* edit = new QLineEdit(parent);
+    SetUpEdit(edit, name, geometry, font);
+    return edit;
+}
+
+// A parameter box, whose long numbers show their leading digits and exponent.
+QLineEdit* CreateParameterEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+{
+    auto* edit = new TParameterEdit(parent);
+    SetUpEdit(edit, name, geometry, font);
     return edit;
 }
 
@@ -247,16 +261,16 @@ void TForm1::CreateParameterGroup(QWidget* client)
     // Rooms: up to 3 px before the next box, or to the group's frame.
     constexpr int frameRight = 241 - 2;
     Label1 = sc::CreateLabel(GroupBox1, "Label1", QStringLiteral("⊿Ed1=Ec-Ed1="), {8, 32}, 112 - 3 - 8, 15, nameFont);
-    Edit1 = sc::CreateEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
+    Edit1 = sc::CreateParameterEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
     Label7 = sc::CreateLabel(GroupBox1, "Label7", QStringLiteral("[meV]"), {200, 40}, frameRight - 200, 13, unitFont);
     Label3 = sc::CreateLabel(GroupBox1, "Label3", QStringLiteral("⊿Ea1=Ea1-Ev="), {8, 56}, 112 - 3 - 8, 15, nameFont);
-    Edit2 = sc::CreateEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
+    Edit2 = sc::CreateParameterEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
     Label5 = sc::CreateLabel(GroupBox1, "Label5", QStringLiteral("[meV]"), {200, 64}, frameRight - 200, 13, unitFont);
     Label2 = sc::CreateLabel(GroupBox1, "Label2", QStringLiteral("Nd1="), {8, 80}, 48 - 3 - 8, 15, nameFont);
-    Edit3 = sc::CreateEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
+    Edit3 = sc::CreateParameterEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
     Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, frameRight - 136, 13, unitFont);
     Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 48 - 3 - 8, 15, nameFont);
-    Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
+    Edit4 = sc::CreateParameterEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
     Label8 =
         sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
     sc::FitLabelsTogether({Label1, Label3, Label2, Label4});
@@ -601,7 +615,7 @@ void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
         {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
     for (const auto& [edit, value] : boxes) {
         edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
-        edit->setCursorPosition(0); // a long value shows its leading digits
+        edit->setCursorPosition(0); // while edited, a long value shows its leading digits
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ui/AppIdentity.h"
 #include "ui/FitResultText.h"
 #include "ui/ModelChoiceText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ResidualPlot.h"
 
@@ -269,7 +270,7 @@ void TFitDialog::CreateInputs()
         const int gridRow = int(i) + 1;
         FreeBoxes[i] = new QCheckBox(sc::FitParameterLabel(parameter), parameterGroup);
         FreeBoxes[i]->setObjectName(QStringLiteral("FreeBox%1").arg(gridRow));
-        StartEdits[i] = new QLineEdit(parameterGroup);
+        StartEdits[i] = new sc::TParameterEdit(parameterGroup);
         StartEdits[i]->setObjectName(QStringLiteral("StartEdit%1").arg(gridRow));
         StartEdits[i]->setMinimumWidth(sc::StartEditWidth);
         grid->addWidget(FreeBoxes[i], gridRow, 0);

@@ -11,6 +11,7 @@
 #include "tests/common/FitTestData.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/FitResultText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/Unit3.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ResidualPlot.h"
@@ -198,12 +199,24 @@ void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
 
     // Apply: texts that read back as the fitted doubles, then START runs on them.
+    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    for (QLineEdit* edit : edits) // the default texts show as typed
+        QCOMPARE(static_cast<sc::TParameterEdit*>(edit)->ShownText(), edit->text());
     QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
     const std::string separator = form.DecimalSeparator().toStdString();
-    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
     for (const sc::TFitParameter parameter : sc::FitParameters)
         QCOMPARE(Exact(sc::ParseParameterText(edits[sc::ParameterIndex(parameter)]->text().toStdString(), separator)),
                  Exact(sc::ParameterValue(expected.Best, parameter)));
+    // A concentration's whole text is wider than its box: it shows its leading digits and its exponent.
+    for (QLineEdit* edit : {form.Edit3, form.Edit4}) {
+        const QString whole = edit->text();
+        const QString shown = static_cast<sc::TParameterEdit*>(edit)->ShownText();
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(whole) > edit->width(), qPrintable(whole));
+        QVERIFY2(whole.contains(QLatin1Char('e')) && shown.startsWith(whole.left(3)) && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith(whole.mid(whole.indexOf(QLatin1Char('e')))),
+                 qPrintable(shown));
+        QVERIFY(edit->fontMetrics().horizontalAdvance(shown) < edit->width());
+    }
     TModalBoxReader reader;
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QVERIFY(reader.boxes.empty());
