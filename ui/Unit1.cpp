@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -234,6 +235,10 @@ void TForm1::CreateAnalysisMenu()
     OpenMeasured1->setObjectName(QStringLiteral("OpenMeasured1"));
     Fit1 = Analysis1->addAction(QStringLiteral("フィット(&F)..."));
     Fit1->setObjectName(QStringLiteral("Fit1"));
+    UndoApply1 = Analysis1->addAction(QStringLiteral("フィットの適用を元に戻す(&U)"));
+    UndoApply1->setObjectName(QStringLiteral("UndoApply1"));
+    UndoApply1->setShortcut(QKeySequence::Undo);
+    UndoApply1->setEnabled(false);
     Regimes1 = Analysis1->addAction(QStringLiteral("温度領域を表示(&R)"));
     Regimes1->setObjectName(QStringLiteral("Regimes1"));
     Regimes1->setCheckable(true);
@@ -380,6 +385,9 @@ void TForm1::ConnectHandlers()
     bind(OpenMeasured1, &QAction::triggered, &TForm1::OpenMeasured1Click);
     bind(Regimes1, &QAction::triggered, &TForm1::Regimes1Click);
     bind(Fit1, &QAction::triggered, &TForm1::Fit1Click);
+    bind(UndoApply1, &QAction::triggered, &TForm1::UndoApply1Click);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
+        bind(edit, &QLineEdit::textEdited, &TForm1::ForgetApply);
     bind(ModelOptions1, &QAction::triggered, &TForm1::ModelOptions1Click);
     bind(GeneralRun1, &QAction::triggered, &TForm1::GeneralRun1Click);
 }
@@ -464,6 +472,7 @@ void TForm1::N1Click()
 
 void TForm1::Button3Click()
 {
+    ForgetApply();
     const sc::TParameterTexts defaults = sc::DefaultParameterTexts();
     Edit1->setText(QString::fromStdString(defaults.DeltaEd1));
     Edit2->setText(QString::fromStdString(defaults.DeltaEa1));
@@ -543,9 +552,11 @@ void TForm1::Fit1Click()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sc::ConnectGuarded(dialog, &TFitDialog::ParametersApplied, this, &TForm1::ApplyFittedParameters);
     sc::ConnectGuarded(dialog, &TFitDialog::CurveFitted, this, &TForm1::ShowFittedCurve);
+    sc::ConnectGuarded(dialog, &TFitDialog::UndoApplyRequested, this, &TForm1::UndoApply1Click);
     fitDialog_ = dialog;
     dialog->SetModelChoice(modelChoice_);
     dialog->ShowRegimeMarkers(Regimes1->isChecked());
+    dialog->SetUndoAvailable(textsBeforeApply_.has_value());
     dialog->show();
 }
 
@@ -610,6 +621,7 @@ void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QStri
 
 void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
 {
+    const sc::TParameterTexts before = ParameterTexts();
     const std::string separator = decimalSeparator_.toStdString();
     const std::pair<QLineEdit*, double> boxes[] = {
         {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
@@ -617,6 +629,36 @@ void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
         edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
         edit->setCursorPosition(0); // while edited, a long value shows its leading digits
     }
+    textsBeforeApply_ = before;
+    UndoApply1->setEnabled(true);
+    if (fitDialog_) {
+        fitDialog_->SetStartTexts(ParameterTexts()); // a fit again starts from the applied values
+        fitDialog_->SetUndoAvailable(true);
+    }
+}
+
+void TForm1::UndoApply1Click()
+{
+    if (!textsBeforeApply_)
+        return;
+    const sc::TParameterTexts& texts = *textsBeforeApply_;
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {
+        {Edit1, &texts.DeltaEd1}, {Edit2, &texts.DeltaEa1}, {Edit3, &texts.Nd1}, {Edit4, &texts.Na1}};
+    for (const auto& [edit, text] : boxes) {
+        edit->setText(QString::fromStdString(*text));
+        edit->setCursorPosition(0);
+    }
+    if (fitDialog_)
+        fitDialog_->SetStartTexts(texts);
+    ForgetApply();
+}
+
+void TForm1::ForgetApply()
+{
+    textsBeforeApply_.reset();
+    UndoApply1->setEnabled(false);
+    if (fitDialog_)
+        fitDialog_->SetUndoAvailable(false);
 }
 
 void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)

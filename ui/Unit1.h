@@ -71,6 +71,10 @@ public:
     // 解析 menu: the fit dialog (or the open one raised) on the measured data,
     // asking for a file as OpenMeasured1 does when the window holds none.
     void Fit1Click();
+    // 解析 menu (Ctrl+Z) and the fit dialog's undo button: the parameter
+    // texts as they were before the last パラメータに適用, while the boxes
+    // still hold what it applied.
+    void UndoApply1Click();
     // 解析 menu: the model dialog (AskModelChoice) on the session's model
     // choice; an accepted choice holds for the general run and the fits.
     void ModelOptions1Click();
@@ -142,6 +146,7 @@ public:
     QMenu* Analysis1 = nullptr;
     QAction* OpenMeasured1 = nullptr;
     QAction* Fit1 = nullptr;
+    QAction* UndoApply1 = nullptr;
     QAction* Regimes1 = nullptr;
     QAction* ModelOptions1 = nullptr;
     QAction* GeneralRun1 = nullptr;
@@ -236,6 +241,8 @@ private:
     void AddRuns(sc::TFastLineSeries& series, const std::vector<TShownRun>& runs);
     // Leaves the series only the runs kept tells (the chart has no removal of its own).
     void KeepRuns(sc::TFastLineSeries& series, const TRunFilter& kept);
+    // Forgets the texts before the last apply (the user changed the boxes).
+    void ForgetApply();
     // The status bar shows the model choice when it is not the sweep's; the
     // window grows by the bar's height so that the client area keeps its size.
     void ShowModelChoice();
@@ -252,6 +259,8 @@ private:
     sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
     QString measuredFileName_;
     QPointer<TFitDialog> fitDialog_;
+    // The parameter texts before the last apply, while it can be undone.
+    std::optional<sc::TParameterTexts> textsBeforeApply_;
     // Each chart series' runs by kind, as far as marked (see MarkLastRun).
     std::map<const sc::TFastLineSeries*, std::vector<TRunKind>> runKinds_;
     sc::TModelChoice modelChoice_;

@@ -224,9 +224,8 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     ShowMeasuredData();
     (carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton)->setChecked(true);
     SetDefaultFreeParameters();
-    const std::string* texts[] = {&startTexts.DeltaEd1, &startTexts.DeltaEa1, &startTexts.Nd1, &startTexts.Na1};
-    for (std::size_t i = 0; i < StartEdits.size(); ++i)
-        StartEdits[i]->setText(QString::fromStdString(*texts[i]));
+    SetStartTexts(startTexts);
+    SetUndoAvailable(false);
 
     ReportDialog = {QFileDialog::AcceptSave,
                     {std::begin(sc::ReportFilters), std::end(sc::ReportFilters)},
@@ -361,9 +360,11 @@ void TFitDialog::CreateButtons()
 {
     auto* row = new QHBoxLayout;
     ApplyButton = sc::CreateButton(this, "ApplyButton", QStringLiteral("パラメータに適用(&A)"));
+    UndoApplyButton = sc::CreateButton(this, "UndoApplyButton", QStringLiteral("適用を元に戻す(&U)"));
     SaveButton = sc::CreateButton(this, "SaveButton", QStringLiteral("レポートを保存(&S)..."));
     CloseButton = sc::CreateButton(this, "CloseButton", QStringLiteral("閉じる"));
     row->addWidget(ApplyButton);
+    row->addWidget(UndoApplyButton);
     row->addWidget(SaveButton);
     row->addStretch();
     row->addWidget(CloseButton);
@@ -379,6 +380,7 @@ void TFitDialog::ConnectHandlers()
     sc::ConnectGuarded(&watcher_, &QFutureWatcher<void>::finished, this, &TFitDialog::FitFinished);
     sc::ConnectGuarded(HolesButton, &QRadioButton::toggled, this, &TFitDialog::SetDefaultFreeParameters);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UndoApplyButton, &QPushButton::clicked, this, &TFitDialog::UndoApplyRequested);
 }
 
 void TFitDialog::ShowMeasuredData()
@@ -406,6 +408,17 @@ void TFitDialog::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const Q
     if (!IsFitting())
         StatusLabel->clear();
 }
+
+void TFitDialog::SetStartTexts(const sc::TParameterTexts& texts)
+{
+    const std::string* parts[] = {&texts.DeltaEd1, &texts.DeltaEa1, &texts.Nd1, &texts.Na1};
+    for (std::size_t i = 0; i < StartEdits.size(); ++i) {
+        StartEdits[i]->setText(QString::fromStdString(*parts[i]));
+        StartEdits[i]->setCursorPosition(0);
+    }
+}
+
+void TFitDialog::SetUndoAvailable(bool available) { UndoApplyButton->setEnabled(available); }
 
 void TFitDialog::SetDefaultFreeParameters()
 {

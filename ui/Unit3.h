@@ -94,6 +94,11 @@ public:
     bool IsComputing() const { return job_ && !watcher_.future().isFinished(); }
     // The last fit that ended with a result (none after a start, a cancel or an error).
     const std::optional<sc::TCompletedFit>& LastFit() const { return last_; }
+    // The start boxes take texts (the parameter boxes' after an apply or its undo).
+    void SetStartTexts(const sc::TParameterTexts& texts);
+    // Whether UndoApplyButton offers to undo the last apply.
+    void SetUndoAvailable(bool available);
+
     // The setup the controls give: carrier, free parameters, values read from the texts.
     // Throws ConversionError (or FloatOverflowError) for the first bad text, in the boxes' order.
     sc::TFitSetup SetupFromControls() const;
@@ -124,6 +129,7 @@ public:
     QPlainTextEdit* WarningsText = nullptr;
     sc::TResidualPlot* ResidualPlot = nullptr;
     QPushButton* ApplyButton = nullptr;
+    QPushButton* UndoApplyButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
@@ -135,6 +141,8 @@ public:
 signals:
     // The user applies the fit: the fitted values and the fixed ones.
     void ParametersApplied(const sc::TDopingParams& params);
+    // The user asks to undo the last apply (UndoApplyButton).
+    void UndoApplyRequested();
     // A fit ended with a result: its curve for the window's chart.
     void CurveFitted(const sc::TFittedCurveRun& curve);
     // A fit's end has been shown: a result, a cancel or an error.

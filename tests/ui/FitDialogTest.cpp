@@ -123,6 +123,8 @@ private slots:
     void fitShowsTheLibrarysResultAndFeedsTheWindow();
     void dialogFollowsTheMeasuredDataShown();
     void startKeepsTheMeasuredPointsAndFits();
+    void undoRestoresTheTextsBeforeApply_data();
+    void undoRestoresTheTextsBeforeApply();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -332,6 +334,62 @@ void TFitDialogTest::startKeepsTheMeasuredPointsAndFits()
     QCOMPARE(n.RunCount(), 0);
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(n.RunCount(), 1);
+}
+
+QStringList TextsOf(const std::array<QLineEdit*, sc::FitParameterCount>& edits)
+{
+    QStringList texts;
+    for (const QLineEdit* edit : edits)
+        texts << edit->text();
+    return texts;
+}
+
+void TFitDialogTest::undoRestoresTheTextsBeforeApply_data()
+{
+    QTest::addColumn<bool>("byKey"); // Ctrl+Z in the main window, else the dialog's button
+    QTest::newRow("Ctrl+Z") << true;
+    QTest::newRow("the dialog's button") << false;
+}
+
+// Undo puts back the texts before the last apply, in the main window and
+// in the dialog's start boxes, which follow each apply; once the user has
+// changed a box there is nothing to undo.
+void TFitDialogTest::undoRestoresTheTextsBeforeApply()
+{
+    QFETCH(bool, byKey);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TypeText(form.Edit1, QStringLiteral("40"));
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    const std::array<QLineEdit*, sc::FitParameterCount> edits = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    const QStringList before = TextsOf(edits);
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    const QStringList applied = TextsOf(edits);
+    QVERIFY(applied[0] != before[0] && applied[2] != before[2]);
+    QCOMPARE(TextsOf(dialog->StartEdits), applied);
+    QVERIFY(form.UndoApply1->isEnabled() && dialog->UndoApplyButton->isEnabled());
+    if (byKey) {
+        form.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+        QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(dialog->UndoApplyButton, Qt::LeftButton);
+    }
+    QCOMPARE(TextsOf(edits), before);
+    QCOMPARE(TextsOf(dialog->StartEdits), before);
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+
+    // The user's own change ends what apply did.
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    TypeText(form.Edit2, QStringLiteral("46"));
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+    form.UndoApply1->trigger();
+    QCOMPARE(form.Edit1->text(), applied[0]);
+    QCOMPARE(form.Edit2->text(), QStringLiteral("46"));
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
