@@ -125,6 +125,8 @@ private slots:
     void startKeepsTheMeasuredPointsAndFits();
     void undoRestoresTheTextsBeforeApply_data();
     void undoRestoresTheTextsBeforeApply();
+    void probabilityBelowTheDoublesShowsAsABound_data();
+    void probabilityBelowTheDoublesShowsAsABound();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -390,6 +392,41 @@ void TFitDialogTest::undoRestoresTheTextsBeforeApply()
     form.UndoApply1->trigger();
     QCOMPARE(form.Edit1->text(), applied[0]);
     QCOMPARE(form.Edit2->text(), QStringLiteral("46"));
+}
+
+void TFitDialogTest::probabilityBelowTheDoublesShowsAsABound_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<QString>("shown"); // after "p"
+    QTest::newRow("ordinary") << 0.398399 << QStringLiteral("= 0.398399");
+    QTest::newRow("rejected") << 2.5e-7 << QStringLiteral("= 2.5e-07");
+    QTest::newRow("the bound itself") << 1e-300 << QStringLiteral("= 1e-300");
+    QTest::newRow("subnormal") << 4.9e-324 << QStringLiteral("< 1e-300");
+    QTest::newRow("underflowed to zero") << 0.0 << QStringLiteral("< 1e-300");
+}
+
+// The statistics line and the rejection warning say "p < 1e-300" where the
+// probability underflows, never "p = 0".
+void TFitDialogTest::probabilityBelowTheDoublesShowsAsABound()
+{
+    QFETCH(double, p);
+    QFETCH(QString, shown);
+    sc::TFitResult r;
+    r.Outcome = sc::TFitOutcome::Converged;
+    r.UncertaintiesGiven = true;
+    r.ChiSquare = 26.0;
+    r.Dof = 25;
+    r.ReducedChiSquare = r.ChiSquare / r.Dof;
+    r.PValue = p;
+    const QString dot = QStringLiteral(".");
+    QVERIFY2(sc::FitStatisticsText(r, dot).contains(QStringLiteral("\nχ² の確率 p ") + shown + QStringLiteral("（")),
+             qPrintable(sc::FitStatisticsText(r, dot)));
+    const QStringList warnings = sc::FitWarningTexts(r, {}, dot);
+    const bool rejected = p < sc::ModelRejectionProbability;
+    QCOMPARE(warnings.size(), rejected ? 1 : 0);
+    if (rejected)
+        QVERIFY2(warnings[0].contains(QStringLiteral("（p ") + shown + QStringLiteral(" < 0.001）")),
+                 qPrintable(warnings[0]));
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
