@@ -5,6 +5,7 @@
 
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
+#include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
 #include "ui/AnalysisFaultText.h"
 #include "ui/AnalysisViews.h"
@@ -15,13 +16,18 @@
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ResidualPlot.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 
 namespace sc {
@@ -230,7 +237,15 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     ReportDialog = {QFileDialog::AcceptSave,
                     {std::begin(sc::ReportFilters), std::end(sc::ReportFilters)},
                     {std::begin(sc::ReportSuffixes), std::end(sc::ReportSuffixes)}};
-    AskReportFileName = [this] { return sc::RunFileDialog(this, ReportDialog); };
+    AskReportFileName = [this]() -> std::optional<QString> {
+        const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(this, ReportDialog);
+        const QFileInfo suggested(SuggestedReportFileName());
+        dialog->setDirectory(suggested.absolutePath());
+        dialog->selectFile(suggested.fileName());
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog->selectedFiles().constFirst();
+    };
     ConnectHandlers();
     SetFitting(false);
     ClearResults();
@@ -329,6 +344,13 @@ void TFitDialog::CreateResults()
     const int rowsHeight = sc::FitParameterCount * ResultTable->verticalHeader()->defaultSectionSize();
     ResultTable->setFixedHeight(rowsHeight + ResultTable->horizontalHeader()->sizeHint().height() +
                                 2 * ResultTable->frameWidth());
+    auto* copy = new QAction(QStringLiteral("表をコピー(&C)"), ResultTable);
+    copy->setObjectName(QStringLiteral("CopyTableAction"));
+    ResultTable->addAction(copy);
+    ResultTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sc::ConnectGuarded(copy, &QAction::triggered, this, &TFitDialog::CopyResultTable);
+    // Before the table's own Ctrl+C, which copies one cell's shown text.
+    ResultTable->installEventFilter(this);
     layout->addWidget(ResultTable);
 
     StatisticsLabel = new QLabel(this);
@@ -610,6 +632,69 @@ void TFitDialog::ApplyButtonClick()
     for (const int index : last_->Result.FreeIndices)
         sc::ParameterValue(params, index) = sc::ParameterValue(last_->Result.Best, index);
     emit ParametersApplied(params);
+}
+
+bool TFitDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ResultTable && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            sc::RunGuarded([this] { CopyResultTable(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TFitDialog::ResultTableText() const
+{
+    if (!last_)
+        return QString();
+    const sc::TFitResult& result = last_->Result;
+    const QString none = QStringLiteral("—");
+    const auto number = [this](double value) {
+        if (!std::isfinite(value))
+            return QStringLiteral("—");
+        return QString::fromStdString(sc::FormatShortestNumber(value)).replace(QLatin1Char('.'), decimalSeparator_);
+    };
+    const auto end = [&](const std::optional<double>& v) { return v ? number(*v) : QStringLiteral("境界"); };
+    QStringList lines{QStringList{sc::ResultHeaders[ParameterColumn], sc::ResultHeaders[ValueColumn],
+                                  sc::ResultHeaders[ErrorColumn], QStringLiteral("区間の下端"),
+                                  QStringLiteral("区間の上端"), sc::ResultHeaders[StartColumn],
+                                  sc::ResultHeaders[UnitColumn]}
+                          .join(QLatin1Char('\t'))};
+    for (const sc::TFitParameter parameter : sc::FitParameters) {
+        const int index = int(sc::ParameterIndex(parameter));
+        const auto free = std::find(result.FreeIndices.begin(), result.FreeIndices.end(), index);
+        QStringList cells{sc::FitParameterLabel(parameter)};
+        if (free == result.FreeIndices.end()) {
+            cells << number(sc::ParameterValue(last_->Setup.Values, parameter)) << none << none << none
+                  << sc::StartSourceText(sc::TStartSource::Fixed);
+        } else {
+            const auto k = std::size_t(free - result.FreeIndices.begin());
+            cells << number(sc::ParameterValue(result.Best, parameter)) << number(result.StdError[k]);
+            if (result.Profiled)
+                cells << end(result.Interval[k].Lo) << end(result.Interval[k].Hi);
+            else
+                cells << none << none;
+            cells << sc::StartSourceText(result.StartSource[std::size_t(index)]);
+        }
+        cells << sc::FitParameterUnit(parameter);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TFitDialog::CopyResultTable()
+{
+    if (last_)
+        QGuiApplication::clipboard()->setText(ResultTableText());
+}
+
+QString TFitDialog::SuggestedReportFileName() const
+{
+    const QFileInfo data(fileName_);
+    return data.dir().filePath(data.completeBaseName() + QStringLiteral("-fit.") + sc::ReportSuffixes[0]);
 }
 
 void TFitDialog::SaveButtonClick()

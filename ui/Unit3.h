@@ -88,6 +88,17 @@ public:
     const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return points_; }
     const QString& MeasuredFileName() const { return fileName_; }
 
+    // The last fit's table as a spreadsheet takes it: a header line, then a
+    // line per parameter, tab-separated: name, value, standard error, the
+    // interval's ends ("境界" at a bound, "—" where there is none), start,
+    // unit; numbers in full precision (the shortest text of the double) with
+    // the window's decimal separator. Empty before a fit.
+    QString ResultTableText() const;
+    // Puts ResultTableText on the clipboard (Ctrl+C on the table, or its menu).
+    void CopyResultTable();
+    // The report name the save dialog offers: "<data name>-fit.txt" in the data's folder.
+    QString SuggestedReportFileName() const;
+
     // Whether a fit runs: from its start until the dialog has shown its end.
     bool IsFitting() const { return job_ != nullptr; }
     // Whether the fit's worker still computes (its end not yet come).
@@ -112,6 +123,11 @@ public:
     // running fit is cancelled first.
     void done(int result) override;
 
+protected:
+    // Ctrl+C on the result table copies the whole table (CopyResultTable).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // Controls (objectName alike).
     QLabel* DataLabel = nullptr;
     QLabel* ModelLabel = nullptr;

@@ -18,7 +18,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,6 +131,7 @@ private slots:
     void undoRestoresTheTextsBeforeApply();
     void probabilityBelowTheDoublesShowsAsABound_data();
     void probabilityBelowTheDoublesShowsAsABound();
+    void tableCopiesWholeAndReportIsNamedBesideTheData();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -427,6 +432,58 @@ void TFitDialogTest::probabilityBelowTheDoublesShowsAsABound()
     if (rejected)
         QVERIFY2(warnings[0].contains(QStringLiteral("（p ") + shown + QStringLiteral(" < 0.001）")),
                  qPrintable(warnings[0]));
+}
+
+// Ctrl+C on any cell copies the whole table, tab-separated, each number the
+// fitted double itself; the report's save dialog offers "<data>-fit.txt"
+// beside the data.
+void TFitDialogTest::tableCopiesWholeAndReportIsNamedBesideTheData()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(dialog->ResultTable, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before")); // nothing fitted yet
+    FitAndWait(*dialog);
+    dialog->ResultTable->setCurrentCell(2, TFitDialog::ErrorColumn);
+    QTest::keyClick(dialog->ResultTable, Qt::Key_C, Qt::ControlModifier);
+
+    const sc::TFitResult expected = sc::FitCarrierDensity(sc::LoadMeasuredFile(HallFile.toStdString()), DefaultSetup());
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + sc::FitParameterCount);
+    QCOMPARE(lines[0], QStringLiteral("パラメータ\t値\t標準誤差\t区間の下端\t区間の上端\t開始値\t単位"));
+    QCOMPARE(lines[2], QStringLiteral("⊿Ea1\t45\t—\t—\t—\t固定\tmeV"));
+    for (std::size_t k = 0; k < expected.FreeIndices.size(); ++k) {
+        const auto parameter = static_cast<sc::TFitParameter>(expected.FreeIndices[k]);
+        const QStringList cells = lines[1 + expected.FreeIndices[k]].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 7);
+        QCOMPARE(cells[0], sc::FitParameterLabel(parameter));
+        QCOMPARE(cells[1], Exact(sc::ParameterValue(expected.Best, parameter)));
+        QCOMPARE(cells[2], Exact(expected.StdError[k]));
+        QCOMPARE(cells[3], Exact(*expected.Interval[k].Lo));
+        QCOMPARE(cells[4], Exact(*expected.Interval[k].Hi));
+        QCOMPARE(cells[6], sc::FitParameterUnit(parameter));
+    }
+    // The table's menu copies the same.
+    QGuiApplication::clipboard()->clear();
+    dialog->ResultTable->findChild<QAction*>(QStringLiteral("CopyTableAction"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), dialog->ResultTableText());
+
+    const QString suggested = QDir(QFileInfo(HallFile).absolutePath()).filePath(QStringLiteral("hall-n-type-fit.txt"));
+    QCOMPARE(QFileInfo(dialog->SuggestedReportFileName()).absoluteFilePath(), suggested);
+    QStringList offered;
+    QTimer::singleShot(0, dialog, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        offered = files->selectedFiles();
+        files->reject();
+    });
+    QTest::mouseClick(dialog->SaveButton, Qt::LeftButton);
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(QFileInfo(offered[0]).absoluteFilePath(), suggested);
+    QVERIFY(!QFile::exists(suggested));
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
