@@ -665,7 +665,11 @@ void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)
 {
     const bool electrons = curve.Carrier == sc::TCarrier::Electrons;
     sc::TFastLineSeries& series = electrons ? Series2() : Series3();
-    // The chart keeps every fit until CLEAR or an opened results file, so each fit adds a run of its own.
+    // The chart keeps every fit until CLEAR or an opened results file; the
+    // same fit again (its label names the fitted values) replaces its curve.
+    const auto sameFit = [&](const TShownRun& run) { return run.Kind == TRunKind::Fitted && run.Label == curve.Label; };
+    if (!RunsOf(series, sameFit).empty())
+        KeepRuns(series, [&](const TShownRun& run) { return !sameFit(run); });
     series.BeginRun(curve.Label);
     for (const int row : sc::TResultTable::RowNumbers()) {
         const sc::TResultRow& values = curve.Table.Row(row);

@@ -293,7 +293,7 @@ QVector<QPair<QString, QVector<QPointF>>> RunsOf(const sc::TFastLineSeries& seri
 }
 
 // パラメータに適用 then START: the model's new run meets the measured points
-// and the fit on n(T); START replaces only its own run, the other charts
+// and the fit on n(T), which a second same fit does not double; START replaces only its own run, the other charts
 // show START alone; an opened results file and CLEAR take the data off.
 void TFitDialogTest::startKeepsTheMeasuredPointsAndFits()
 {
@@ -306,6 +306,8 @@ void TFitDialogTest::startKeepsTheMeasuredPointsAndFits()
     sc::TFastLineSeries& n = form.Series2();
     const auto before = RunsOf(n);
     QCOMPARE(before.size(), 3); // START, the measured points, the fit
+    FitAndWait(*dialog);
+    QCOMPARE(RunsOf(n), before); // the same fit again replaces its curve
     QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
