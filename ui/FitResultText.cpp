@@ -81,9 +81,10 @@ QString OutcomeWarning(const TFitResult& r)
 
 QString RejectionWarning(const TFitResult& r, const QString& separator)
 {
-    QString text = QStringLiteral("モデルはこのデータを不確かさの範囲内で説明できていません（p = %1 < %2）。"
-                                  "モデルが合っていないか、不確かさが小さく見積もられている可能性があります。")
-                       .arg(FitNumberText(r.PValue, separator), FitNumberText(ModelRejectionProbability, separator));
+    QString text =
+        QStringLiteral("モデルはこのデータを不確かさの範囲内で説明できていません（p %1 < %2）。"
+                       "モデルが合っていないか、不確かさが小さく見積もられている可能性があります。")
+            .arg(ProbabilityRelationText(r.PValue, separator), FitNumberText(ModelRejectionProbability, separator));
     const std::vector<TFittedPoint> outlying = OutlyingPoints(r);
     if (outlying.empty())
         return text;
@@ -147,6 +148,13 @@ QString FitNumberText(double value, const QString& decimalSeparator)
     return FormatSignificantNumber(value, FitShownDigits, decimalSeparator);
 }
 
+QString ProbabilityRelationText(double p, const QString& decimalSeparator)
+{
+    if (p < SmallestShownProbability)
+        return QStringLiteral("< ") + FitNumberText(SmallestShownProbability, decimalSeparator);
+    return QStringLiteral("= ") + FitNumberText(p, decimalSeparator);
+}
+
 QString FitParameterLabel(TFitParameter parameter) { return Labels[ParameterIndex(parameter)]; }
 
 QString FitParameterUnit(TFitParameter parameter)
@@ -190,8 +198,8 @@ QString FitStatisticsText(const TFitResult& result, const QString& decimalSepara
                             FitNumberText(result.ChiSquare, decimalSeparator))
                        .arg(result.Dof);
     if (std::isfinite(result.PValue))
-        text += QStringLiteral("\nχ² の確率 p = %1（モデルが正しいとき、偶然この χ² 以上になる確率）")
-                    .arg(FitNumberText(result.PValue, decimalSeparator));
+        text += QStringLiteral("\nχ² の確率 p %1（モデルが正しいとき、偶然この χ² 以上になる確率）")
+                    .arg(ProbabilityRelationText(result.PValue, decimalSeparator));
     else if (!result.UncertaintiesGiven)
         text += QStringLiteral("\nχ² の確率 p: 不確かさなし（測定データに不確かさがないので、"
                                "標準誤差は χ²/dof で見積もっています）");

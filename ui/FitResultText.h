@@ -22,6 +22,10 @@ namespace sc {
 // Significant digits of every number the dialog shows.
 inline constexpr int FitShownDigits = 6;
 
+// The smallest χ² probability shown as a number; below it (a tail that
+// underflows the doubles comes back as 0) the dialog says "p < 1e-300".
+inline constexpr double SmallestShownProbability = 1e-300;
+
 // value with FitShownDigits significant digits ("—" when not finite).
 QString FitNumberText(double value, const QString& decimalSeparator);
 
@@ -38,6 +42,9 @@ QString IntervalText(const TFitResult& result, std::size_t k, const QString& dec
 
 // "収束（反復 N 回）" or "収束せず: " and what kept the fit from an answer.
 QString FitStatusText(const TFitResult& result);
+
+// A probability after "p": "= 0.398399", or "< 1e-300" below SmallestShownProbability.
+QString ProbabilityRelationText(double p, const QString& decimalSeparator);
 
 // χ²/dof with χ² and the degrees of freedom, then the probability p (or
 // "不確かさなし" when the data carry no uncertainties), one per line.

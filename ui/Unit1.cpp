@@ -10,6 +10,7 @@
 #include "ui/AppIdentity.h"
 #include "ui/ExpOverflowBox.h"
 #include "ui/ModelChoiceText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/Unit2.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/Chart.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,12 +104,25 @@ void FitLabelsTogether(std::initializer_list<QLabel*> labels)
     }
 }
 
-QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+void SetUpEdit(QLineEdit* edit, const char* name, const QRect& geometry, const QFont& font)
 {
-    auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFont(font);
     edit->setGeometry(geometry);
+}
+
+QLineEdit* CreateEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+{
+    auto* edit = new QLineEdit(parent);
+    SetUpEdit(edit, name, geometry, font);
+    return edit;
+}
+
+// A parameter box, whose long numbers show their leading digits and exponent.
+QLineEdit* CreateParameterEdit(QWidget* parent, const char* name, const QRect& geometry, const QFont& font)
+{
+    auto* edit = new TParameterEdit(parent);
+    SetUpEdit(edit, name, geometry, font);
     return edit;
 }
 
@@ -220,6 +235,10 @@ void TForm1::CreateAnalysisMenu()
     OpenMeasured1->setObjectName(QStringLiteral("OpenMeasured1"));
     Fit1 = Analysis1->addAction(QStringLiteral("フィット(&F)..."));
     Fit1->setObjectName(QStringLiteral("Fit1"));
+    UndoApply1 = Analysis1->addAction(QStringLiteral("フィットの適用を元に戻す(&U)"));
+    UndoApply1->setObjectName(QStringLiteral("UndoApply1"));
+    UndoApply1->setShortcut(QKeySequence::Undo);
+    UndoApply1->setEnabled(false);
     Regimes1 = Analysis1->addAction(QStringLiteral("温度領域を表示(&R)"));
     Regimes1->setObjectName(QStringLiteral("Regimes1"));
     Regimes1->setCheckable(true);
@@ -247,16 +266,16 @@ void TForm1::CreateParameterGroup(QWidget* client)
     // Rooms: up to 3 px before the next box, or to the group's frame.
     constexpr int frameRight = 241 - 2;
     Label1 = sc::CreateLabel(GroupBox1, "Label1", QStringLiteral("⊿Ed1=Ec-Ed1="), {8, 32}, 112 - 3 - 8, 15, nameFont);
-    Edit1 = sc::CreateEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
+    Edit1 = sc::CreateParameterEdit(GroupBox1, "Edit1", {112, 32, 81, 20}, editFont);
     Label7 = sc::CreateLabel(GroupBox1, "Label7", QStringLiteral("[meV]"), {200, 40}, frameRight - 200, 13, unitFont);
     Label3 = sc::CreateLabel(GroupBox1, "Label3", QStringLiteral("⊿Ea1=Ea1-Ev="), {8, 56}, 112 - 3 - 8, 15, nameFont);
-    Edit2 = sc::CreateEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
+    Edit2 = sc::CreateParameterEdit(GroupBox1, "Edit2", {112, 56, 81, 20}, editFont);
     Label5 = sc::CreateLabel(GroupBox1, "Label5", QStringLiteral("[meV]"), {200, 64}, frameRight - 200, 13, unitFont);
     Label2 = sc::CreateLabel(GroupBox1, "Label2", QStringLiteral("Nd1="), {8, 80}, 48 - 3 - 8, 15, nameFont);
-    Edit3 = sc::CreateEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
+    Edit3 = sc::CreateParameterEdit(GroupBox1, "Edit3", {48, 80, 81, 20}, editFont);
     Label6 = sc::CreateLabel(GroupBox1, "Label6", QStringLiteral("[cm^-3]"), {136, 88}, frameRight - 136, 13, unitFont);
     Label4 = sc::CreateLabel(GroupBox1, "Label4", QStringLiteral("Na1="), {8, 104}, 48 - 3 - 8, 15, nameFont);
-    Edit4 = sc::CreateEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
+    Edit4 = sc::CreateParameterEdit(GroupBox1, "Edit4", {48, 104, 81, 20}, editFont);
     Label8 =
         sc::CreateLabel(GroupBox1, "Label8", QStringLiteral("[cm^-3]"), {136, 112}, frameRight - 136, 13, unitFont);
     sc::FitLabelsTogether({Label1, Label3, Label2, Label4});
@@ -366,6 +385,9 @@ void TForm1::ConnectHandlers()
     bind(OpenMeasured1, &QAction::triggered, &TForm1::OpenMeasured1Click);
     bind(Regimes1, &QAction::triggered, &TForm1::Regimes1Click);
     bind(Fit1, &QAction::triggered, &TForm1::Fit1Click);
+    bind(UndoApply1, &QAction::triggered, &TForm1::UndoApply1Click);
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4})
+        bind(edit, &QLineEdit::textEdited, &TForm1::ForgetApply);
     bind(ModelOptions1, &QAction::triggered, &TForm1::ModelOptions1Click);
     bind(GeneralRun1, &QAction::triggered, &TForm1::GeneralRun1Click);
 }
@@ -397,8 +419,25 @@ void TForm1::Button1Click()
     sc::TExpOverflowBox overflowBox(this);
     const sc::TParameterTexts texts = ParameterTexts();
     nextRunLabel_ = sc::StartRunLabel(texts);
-    const sc::TSweepOutcome outcome =
-        sc::RunSweep(texts, decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+    // The sweep clears the charts first; the measured points and fitted
+    // curves come back after its own run, which keeps the first colour.
+    sc::TFastLineSeries* const series[] = {&Series1(), &Series2(), &Series3(), &Series4()};
+    const TRunFilter analysis = [](const TShownRun& run) { return run.Kind != TRunKind::Computed; };
+    std::vector<TShownRun> kept[std::size(series)];
+    for (std::size_t i = 0; i < std::size(series); ++i)
+        kept[i] = RunsOf(*series[i], analysis);
+    const auto restore = [&] {
+        for (std::size_t i = 0; i < std::size(series); ++i)
+            AddRuns(*series[i], kept[i]);
+    };
+    sc::TSweepOutcome outcome;
+    try {
+        outcome = sc::RunSweep(texts, decimalSeparator_.toStdString(), CurrentRow, ComputedTable, *this, overflowBox);
+    } catch (...) {
+        restore(); // shown again however the sweep ended, then the error goes on to the error box
+        throw;
+    }
+    restore();
     const QString note = sc::SweepNoteText(outcome);
     if (!note.isEmpty())
         QMessageBox::information(this, windowTitle(), note);
@@ -424,12 +463,16 @@ void TForm1::N1Click()
         return;
     sc::LoadResultsFile(sc::LocalFileName(*fileName), CurrentRow, LoadedTable);
     ForgetSweep(); // a results file holds no sweep to find regimes in
+    // The file's numbers are not the measured data's: their points and fits go.
+    for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
+        KeepRuns(*series, [](const TShownRun& run) { return run.Kind == TRunKind::Computed; });
     nextRunLabel_ = QFileInfo(*fileName).fileName();
     ShowLoadedTable();
 }
 
 void TForm1::Button3Click()
 {
+    ForgetApply();
     const sc::TParameterTexts defaults = sc::DefaultParameterTexts();
     Edit1->setText(QString::fromStdString(defaults.DeltaEd1));
     Edit2->setText(QString::fromStdString(defaults.DeltaEa1));
@@ -451,11 +494,11 @@ bool TForm1::LoadMeasuredData()
         carrier = AskMeasuredCarrier(name);
     if (!carrier)
         return false;
-    measuredPoints_ = series.Points;
-    measuredCarrier_ = *carrier;
-    measuredFileName_ = *fileName;
+    SetMeasuredData(series.Points, *fileName, *carrier);
     const bool electrons = *carrier == sc::TCarrier::Electrons;
-    sc::ShowMeasuredRun(electrons ? Series2() : Series3(), name, measuredPoints_);
+    sc::TFastLineSeries& chartSeries = electrons ? Series2() : Series3();
+    sc::ShowMeasuredRun(chartSeries, name, measuredPoints_);
+    MarkLastRun(chartSeries, TRunKind::Measured);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
     return true;
 }
@@ -509,9 +552,11 @@ void TForm1::Fit1Click()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     sc::ConnectGuarded(dialog, &TFitDialog::ParametersApplied, this, &TForm1::ApplyFittedParameters);
     sc::ConnectGuarded(dialog, &TFitDialog::CurveFitted, this, &TForm1::ShowFittedCurve);
+    sc::ConnectGuarded(dialog, &TFitDialog::UndoApplyRequested, this, &TForm1::UndoApply1Click);
     fitDialog_ = dialog;
     dialog->SetModelChoice(modelChoice_);
     dialog->ShowRegimeMarkers(Regimes1->isChecked());
+    dialog->SetUndoAvailable(textsBeforeApply_.has_value());
     dialog->show();
 }
 
@@ -570,29 +615,67 @@ void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QStri
     measuredPoints_ = std::move(points);
     measuredFileName_ = fileName;
     measuredCarrier_ = carrier;
+    if (fitDialog_)
+        fitDialog_->SetMeasuredData(measuredPoints_, measuredFileName_, measuredCarrier_);
 }
 
 void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
 {
+    const sc::TParameterTexts before = ParameterTexts();
     const std::string separator = decimalSeparator_.toStdString();
     const std::pair<QLineEdit*, double> boxes[] = {
         {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
     for (const auto& [edit, value] : boxes) {
         edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
-        edit->setCursorPosition(0); // a long value shows its leading digits
+        edit->setCursorPosition(0); // while edited, a long value shows its leading digits
     }
+    textsBeforeApply_ = before;
+    UndoApply1->setEnabled(true);
+    if (fitDialog_) {
+        fitDialog_->SetStartTexts(ParameterTexts()); // a fit again starts from the applied values
+        fitDialog_->SetUndoAvailable(true);
+    }
+}
+
+void TForm1::UndoApply1Click()
+{
+    if (!textsBeforeApply_)
+        return;
+    const sc::TParameterTexts& texts = *textsBeforeApply_;
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {
+        {Edit1, &texts.DeltaEd1}, {Edit2, &texts.DeltaEa1}, {Edit3, &texts.Nd1}, {Edit4, &texts.Na1}};
+    for (const auto& [edit, text] : boxes) {
+        edit->setText(QString::fromStdString(*text));
+        edit->setCursorPosition(0);
+    }
+    if (fitDialog_)
+        fitDialog_->SetStartTexts(texts);
+    ForgetApply();
+}
+
+void TForm1::ForgetApply()
+{
+    textsBeforeApply_.reset();
+    UndoApply1->setEnabled(false);
+    if (fitDialog_)
+        fitDialog_->SetUndoAvailable(false);
 }
 
 void TForm1::ShowFittedCurve(const sc::TFittedCurveRun& curve)
 {
     const bool electrons = curve.Carrier == sc::TCarrier::Electrons;
     sc::TFastLineSeries& series = electrons ? Series2() : Series3();
-    // The chart keeps every run until CLEAR or START, so each fit adds a run of its own.
+    // The chart keeps every fit until CLEAR or an opened results file; the
+    // same fit again (its label names the fitted values) replaces its curve.
+    const auto sameFit = [&](const TShownRun& run) { return run.Kind == TRunKind::Fitted && run.Label == curve.Label; };
+    if (!RunsOf(series, sameFit).empty())
+        KeepRuns(series, [&](const TShownRun& run) { return !sameFit(run); });
     series.BeginRun(curve.Label);
     for (const int row : sc::TResultTable::RowNumbers()) {
         const sc::TResultRow& values = curve.Table.Row(row);
         series.AddPoint(sc::ChartAbscissa(values.T), electrons ? values.n : values.p, values.T);
     }
+    MarkLastRun(series, TRunKind::Fitted);
     PageControl1->setCurrentWidget(electrons ? TabSheet2 : TabSheet3);
 }
 
@@ -608,6 +691,7 @@ void TForm1::ClearResults()
     Series2().Clear();
     Series3().Clear();
     Series4().Clear();
+    runKinds_.clear();
     Edit5->setText(QString());
     StringGrid1->ClearDataCells();
     ForgetSweep(); // nothing left to mark
@@ -638,6 +722,50 @@ void TForm1::BeginNextRunOnCharts()
     for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
         series->BeginRun(nextRunLabel_);
     nextRunLabel_.clear();
+}
+
+void TForm1::MarkLastRun(const sc::TFastLineSeries& series, TRunKind kind)
+{
+    std::vector<TRunKind>& kinds = runKinds_[&series];
+    kinds.resize(std::size_t(series.RunCount()), TRunKind::Computed);
+    if (!kinds.empty())
+        kinds.back() = kind;
+}
+
+std::vector<TForm1::TShownRun> TForm1::RunsOf(const sc::TFastLineSeries& series, const TRunFilter& kept) const
+{
+    const auto marked = runKinds_.find(&series);
+    std::vector<TShownRun> runs;
+    for (int r = 0; r < series.RunCount(); ++r) {
+        const bool known = marked != runKinds_.end() && std::size_t(r) < marked->second.size();
+        runs.push_back(
+            {series.RunLabel(r), series.RunStyle(r), known ? marked->second[std::size_t(r)] : TRunKind::Computed, {}});
+    }
+    for (const sc::TChartPoint& p : series.Points())
+        runs[std::size_t(p.run)].Points.append(p);
+    std::vector<TShownRun> shown;
+    for (TShownRun& run : runs)
+        if (!run.Points.isEmpty() && kept(run))
+            shown.push_back(std::move(run));
+    return shown;
+}
+
+void TForm1::AddRuns(sc::TFastLineSeries& series, const std::vector<TShownRun>& runs)
+{
+    for (const TShownRun& run : runs) {
+        series.BeginRun(run.Label, run.Style);
+        for (const sc::TChartPoint& p : run.Points)
+            series.AddPoint(p.x, p.y, p.T, p.yError);
+        MarkLastRun(series, run.Kind);
+    }
+}
+
+void TForm1::KeepRuns(sc::TFastLineSeries& series, const TRunFilter& kept)
+{
+    const std::vector<TShownRun> runs = RunsOf(series, kept);
+    series.Clear();
+    runKinds_.erase(&series);
+    AddRuns(series, runs);
 }
 
 void TForm1::SetProgress(int position) { ProgressBar1->SetPosition(position); }

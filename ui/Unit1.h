@@ -12,12 +12,15 @@
 #include "ui/CarrierBox.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/platform/Chart.h"
 #include "ui/platform/FileDialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +36,6 @@ class QTabWidget;
 
 namespace sc {
 
-class TChart;
-class TFastLineSeries;
 class TProgressBar;
 class TStringGrid;
 
@@ -70,6 +71,10 @@ public:
     // 解析 menu: the fit dialog (or the open one raised) on the measured data,
     // asking for a file as OpenMeasured1 does when the window holds none.
     void Fit1Click();
+    // 解析 menu (Ctrl+Z) and the fit dialog's undo button: the parameter
+    // texts as they were before the last パラメータに適用, while the boxes
+    // still hold what it applied.
+    void UndoApply1Click();
     // 解析 menu: the model dialog (AskModelChoice) on the session's model
     // choice; an accepted choice holds for the general run and the fits.
     void ModelOptions1Click();
@@ -92,7 +97,8 @@ public:
     sc::TFastLineSeries& Series4();
 
     // The measured points the fit dialog fits, read from fileName, of carrier;
-    // without them the fit command asks for a measured-data file.
+    // without them the fit command asks for a measured-data file. An open
+    // fit dialog follows them.
     void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
     // The open fit dialog, or null.
     TFitDialog* FitDialog() const { return fitDialog_; }
@@ -140,6 +146,7 @@ public:
     QMenu* Analysis1 = nullptr;
     QAction* OpenMeasured1 = nullptr;
     QAction* Fit1 = nullptr;
+    QAction* UndoApply1 = nullptr;
     QAction* Regimes1 = nullptr;
     QAction* ModelOptions1 = nullptr;
     QAction* GeneralRun1 = nullptr;
@@ -169,8 +176,9 @@ public:
     sc::TResultRow CurrentRow;
 
     // The last measured file opened (empty before any): its points, the
-    // density they give and its name as chosen. CLEAR and START take the
-    // points off the charts; the window keeps them until another file is opened.
+    // density they give and its name as chosen. CLEAR and an opened results
+    // file take the points (and the fitted curves) off the charts, START
+    // keeps them; the window keeps the points until another file is opened.
     const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return measuredPoints_; }
     sc::TCarrier MeasuredCarrier() const { return measuredCarrier_; }
     const QString& MeasuredFileName() const { return measuredFileName_; }
@@ -182,6 +190,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What made a chart's run: START, a results file or the general model
+    // (each START takes them off), or the 解析 menu's measured points and
+    // fitted curves (kept by START, so that the model meets the data).
+    enum class TRunKind { Computed, Measured, Fitted };
+    // A run of one chart's series, to be put back after the series is cleared.
+    struct TShownRun {
+        QString Label;
+        sc::TRunStyle Style;
+        TRunKind Kind;
+        QVector<sc::TChartPoint> Points;
+    };
+    using TRunFilter = std::function<bool(const TShownRun&)>;
+
     void CreateMenu();
     // The 解析 menu before ヘルプ, its file dialog and its requests.
     void CreateAnalysisMenu();
@@ -212,6 +233,16 @@ private:
     // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
     void ApplyFittedParameters(const sc::TDopingParams& params);
     void ShowFittedCurve(const sc::TFittedCurveRun& curve);
+    // The kind of the series' last run is kind; runs never marked are Computed.
+    void MarkLastRun(const sc::TFastLineSeries& series, TRunKind kind);
+    // The series' runs with at least one point, in order, those kept tells.
+    std::vector<TShownRun> RunsOf(const sc::TFastLineSeries& series, const TRunFilter& kept) const;
+    // Adds runs to the series after its own, each a run of its own again.
+    void AddRuns(sc::TFastLineSeries& series, const std::vector<TShownRun>& runs);
+    // Leaves the series only the runs kept tells (the chart has no removal of its own).
+    void KeepRuns(sc::TFastLineSeries& series, const TRunFilter& kept);
+    // Forgets the texts before the last apply (the user changed the boxes).
+    void ForgetApply();
     // The status bar shows the model choice when it is not the sweep's; the
     // window grows by the bar's height so that the client area keeps its size.
     void ShowModelChoice();
@@ -228,6 +259,10 @@ private:
     sc::TCarrier measuredCarrier_ = sc::TCarrier::Electrons;
     QString measuredFileName_;
     QPointer<TFitDialog> fitDialog_;
+    // The parameter texts before the last apply, while it can be undone.
+    std::optional<sc::TParameterTexts> textsBeforeApply_;
+    // Each chart series' runs by kind, as far as marked (see MarkLastRun).
+    std::map<const sc::TFastLineSeries*, std::vector<TRunKind>> runKinds_;
     sc::TModelChoice modelChoice_;
 };
 

@@ -5,21 +5,29 @@
 
 #include "analysis/FitReport.h"
 #include "analysis/FittedCurve.h"
+#include "base/NumberText.h"
 #include "base/SafeFileWrite.h"
 #include "ui/AnalysisFaultText.h"
 #include "ui/AnalysisViews.h"
 #include "ui/AppIdentity.h"
 #include "ui/FitResultText.h"
 #include "ui/ModelChoiceText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/platform/AppPlatform.h"
 #include "ui/platform/ResidualPlot.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,12 +35,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 
 namespace sc {
@@ -50,6 +60,9 @@ struct TFitJob {
     std::string RegimesReason;
     bool Cancelled = false;
     std::exception_ptr Error;
+    // Set in the GUI thread when the dialog's data changed under the fit:
+    // whatever it ends with is not shown.
+    bool Superseded = false;
 };
 
 namespace {
@@ -121,14 +134,52 @@ TReportFormat ReportFormatOf(const QString& fileName)
     return TReportFormat::Text;
 }
 
-QString DataText(const std::vector<TMeasuredPoint>& points, const QString& fileName)
+// "（N 点、不確かさつき）" after the file's name in the data line.
+QString DataSummaryText(const std::vector<TMeasuredPoint>& points)
 {
     const bool uncertain = !points.empty() && points.front().Uncertainty.has_value();
-    return QStringLiteral("測定データ: %1（%2 点、%3）")
-        .arg(QFileInfo(fileName).fileName())
+    return QStringLiteral("（%1 点、%2）")
         .arg(points.size())
         .arg(uncertain ? QStringLiteral("不確かさつき") : QStringLiteral("不確かさなし"));
 }
+
+// A one-line label whose file name is elided in the middle to the width the
+// layout gives it; it never asks for more width, so a long name cannot widen
+// the dialog.
+class TFileNameLabel : public QLabel {
+public:
+    explicit TFileNameLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    // before, then name as far as it fits, then after.
+    void SetParts(const QString& before, const QString& name, const QString& after)
+    {
+        before_ = before;
+        name_ = name;
+        after_ = after;
+        Elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide()
+    {
+        const QFontMetrics metrics(font());
+        const int room = contentsRect().width() - metrics.horizontalAdvance(before_ + after_);
+        setText(before_ + metrics.elidedText(name_, Qt::ElideMiddle, std::max(room, 0)) + after_);
+    }
+
+    QString before_;
+    QString name_;
+    QString after_;
+};
 
 // A read-only cell; a number's cell keeps the value itself beside its text.
 QTableWidgetItem* ResultItem(const QString& text, std::optional<double> value = std::nullopt)
@@ -165,9 +216,8 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     setModal(false);
 
     auto* layout = new QVBoxLayout(this);
-    DataLabel = new QLabel(sc::DataText(points_, fileName_), this);
+    DataLabel = new sc::TFileNameLabel(this);
     DataLabel->setObjectName(QStringLiteral("DataLabel"));
-    DataLabel->setToolTip(fileName_);
     layout->addWidget(DataLabel);
     ModelLabel = new QLabel(this);
     ModelLabel->setObjectName(QStringLiteral("ModelLabel"));
@@ -178,16 +228,24 @@ TFitDialog::TFitDialog(std::vector<sc::TMeasuredPoint> points, const QString& fi
     CreateResults();
     CreateButtons();
 
+    ShowMeasuredData();
     (carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton)->setChecked(true);
     SetDefaultFreeParameters();
-    const std::string* texts[] = {&startTexts.DeltaEd1, &startTexts.DeltaEa1, &startTexts.Nd1, &startTexts.Na1};
-    for (std::size_t i = 0; i < StartEdits.size(); ++i)
-        StartEdits[i]->setText(QString::fromStdString(*texts[i]));
+    SetStartTexts(startTexts);
+    SetUndoAvailable(false);
 
     ReportDialog = {QFileDialog::AcceptSave,
                     {std::begin(sc::ReportFilters), std::end(sc::ReportFilters)},
                     {std::begin(sc::ReportSuffixes), std::end(sc::ReportSuffixes)}};
-    AskReportFileName = [this] { return sc::RunFileDialog(this, ReportDialog); };
+    AskReportFileName = [this]() -> std::optional<QString> {
+        const std::unique_ptr<QFileDialog> dialog = sc::CreateFileDialog(this, ReportDialog);
+        const QFileInfo suggested(SuggestedReportFileName());
+        dialog->setDirectory(suggested.absolutePath());
+        dialog->selectFile(suggested.fileName());
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog->selectedFiles().constFirst();
+    };
     ConnectHandlers();
     SetFitting(false);
     ClearResults();
@@ -226,7 +284,7 @@ void TFitDialog::CreateInputs()
         const int gridRow = int(i) + 1;
         FreeBoxes[i] = new QCheckBox(sc::FitParameterLabel(parameter), parameterGroup);
         FreeBoxes[i]->setObjectName(QStringLiteral("FreeBox%1").arg(gridRow));
-        StartEdits[i] = new QLineEdit(parameterGroup);
+        StartEdits[i] = new sc::TParameterEdit(parameterGroup);
         StartEdits[i]->setObjectName(QStringLiteral("StartEdit%1").arg(gridRow));
         StartEdits[i]->setMinimumWidth(sc::StartEditWidth);
         grid->addWidget(FreeBoxes[i], gridRow, 0);
@@ -286,6 +344,13 @@ void TFitDialog::CreateResults()
     const int rowsHeight = sc::FitParameterCount * ResultTable->verticalHeader()->defaultSectionSize();
     ResultTable->setFixedHeight(rowsHeight + ResultTable->horizontalHeader()->sizeHint().height() +
                                 2 * ResultTable->frameWidth());
+    auto* copy = new QAction(QStringLiteral("表をコピー(&C)"), ResultTable);
+    copy->setObjectName(QStringLiteral("CopyTableAction"));
+    ResultTable->addAction(copy);
+    ResultTable->setContextMenuPolicy(Qt::ActionsContextMenu);
+    sc::ConnectGuarded(copy, &QAction::triggered, this, &TFitDialog::CopyResultTable);
+    // Before the table's own Ctrl+C, which copies one cell's shown text.
+    ResultTable->installEventFilter(this);
     layout->addWidget(ResultTable);
 
     StatisticsLabel = new QLabel(this);
@@ -317,9 +382,11 @@ void TFitDialog::CreateButtons()
 {
     auto* row = new QHBoxLayout;
     ApplyButton = sc::CreateButton(this, "ApplyButton", QStringLiteral("パラメータに適用(&A)"));
+    UndoApplyButton = sc::CreateButton(this, "UndoApplyButton", QStringLiteral("適用を元に戻す(&U)"));
     SaveButton = sc::CreateButton(this, "SaveButton", QStringLiteral("レポートを保存(&S)..."));
     CloseButton = sc::CreateButton(this, "CloseButton", QStringLiteral("閉じる"));
     row->addWidget(ApplyButton);
+    row->addWidget(UndoApplyButton);
     row->addWidget(SaveButton);
     row->addStretch();
     row->addWidget(CloseButton);
@@ -335,7 +402,45 @@ void TFitDialog::ConnectHandlers()
     sc::ConnectGuarded(&watcher_, &QFutureWatcher<void>::finished, this, &TFitDialog::FitFinished);
     sc::ConnectGuarded(HolesButton, &QRadioButton::toggled, this, &TFitDialog::SetDefaultFreeParameters);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(UndoApplyButton, &QPushButton::clicked, this, &TFitDialog::UndoApplyRequested);
 }
+
+void TFitDialog::ShowMeasuredData()
+{
+    static_cast<sc::TFileNameLabel*>(DataLabel)->SetParts(
+        QStringLiteral("測定データ: "), QFileInfo(fileName_).fileName(), sc::DataSummaryText(points_));
+    DataLabel->setToolTip(fileName_);
+}
+
+void TFitDialog::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)
+{
+    if (job_) {
+        job_->Cancel = true;
+        job_->Superseded = true;
+    }
+    points_ = std::move(points);
+    fileName_ = fileName;
+    ShowMeasuredData();
+    QRadioButton* carrierButton = carrier == sc::TCarrier::Holes ? HolesButton : ElectronsButton;
+    if (!carrierButton->isChecked())
+        carrierButton->setChecked(true); // its defaults of the free parameters follow
+    last_.reset();
+    ClearResults();
+    SetFitting(IsFitting());
+    if (!IsFitting())
+        StatusLabel->clear();
+}
+
+void TFitDialog::SetStartTexts(const sc::TParameterTexts& texts)
+{
+    const std::string* parts[] = {&texts.DeltaEd1, &texts.DeltaEa1, &texts.Nd1, &texts.Na1};
+    for (std::size_t i = 0; i < StartEdits.size(); ++i) {
+        StartEdits[i]->setText(QString::fromStdString(*parts[i]));
+        StartEdits[i]->setCursorPosition(0);
+    }
+}
+
+void TFitDialog::SetUndoAvailable(bool available) { UndoApplyButton->setEnabled(available); }
 
 void TFitDialog::SetDefaultFreeParameters()
 {
@@ -429,6 +534,12 @@ void TFitDialog::done(int result)
 void TFitDialog::FitFinished()
 {
     const std::shared_ptr<sc::TFitJob> job = std::move(job_);
+    if (job->Superseded) {
+        SetFitting(false);
+        StatusLabel->setText(QStringLiteral("状態: 測定データが変わったため、フィットを中止しました"));
+        emit FitEnded();
+        return;
+    }
     if (job->Result && job->Curve && !job->Error) {
         last_ = sc::TCompletedFit{job->Setup, *job->Result, job->Regimes, job->RegimesReason};
         last_->Setup.Cancel = nullptr;
@@ -521,6 +632,69 @@ void TFitDialog::ApplyButtonClick()
     for (const int index : last_->Result.FreeIndices)
         sc::ParameterValue(params, index) = sc::ParameterValue(last_->Result.Best, index);
     emit ParametersApplied(params);
+}
+
+bool TFitDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ResultTable && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            sc::RunGuarded([this] { CopyResultTable(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString TFitDialog::ResultTableText() const
+{
+    if (!last_)
+        return QString();
+    const sc::TFitResult& result = last_->Result;
+    const QString none = QStringLiteral("—");
+    const auto number = [this](double value) {
+        if (!std::isfinite(value))
+            return QStringLiteral("—");
+        return QString::fromStdString(sc::FormatShortestNumber(value)).replace(QLatin1Char('.'), decimalSeparator_);
+    };
+    const auto end = [&](const std::optional<double>& v) { return v ? number(*v) : QStringLiteral("境界"); };
+    QStringList lines{QStringList{sc::ResultHeaders[ParameterColumn], sc::ResultHeaders[ValueColumn],
+                                  sc::ResultHeaders[ErrorColumn], QStringLiteral("区間の下端"),
+                                  QStringLiteral("区間の上端"), sc::ResultHeaders[StartColumn],
+                                  sc::ResultHeaders[UnitColumn]}
+                          .join(QLatin1Char('\t'))};
+    for (const sc::TFitParameter parameter : sc::FitParameters) {
+        const int index = int(sc::ParameterIndex(parameter));
+        const auto free = std::find(result.FreeIndices.begin(), result.FreeIndices.end(), index);
+        QStringList cells{sc::FitParameterLabel(parameter)};
+        if (free == result.FreeIndices.end()) {
+            cells << number(sc::ParameterValue(last_->Setup.Values, parameter)) << none << none << none
+                  << sc::StartSourceText(sc::TStartSource::Fixed);
+        } else {
+            const auto k = std::size_t(free - result.FreeIndices.begin());
+            cells << number(sc::ParameterValue(result.Best, parameter)) << number(result.StdError[k]);
+            if (result.Profiled)
+                cells << end(result.Interval[k].Lo) << end(result.Interval[k].Hi);
+            else
+                cells << none << none;
+            cells << sc::StartSourceText(result.StartSource[std::size_t(index)]);
+        }
+        cells << sc::FitParameterUnit(parameter);
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TFitDialog::CopyResultTable()
+{
+    if (last_)
+        QGuiApplication::clipboard()->setText(ResultTableText());
+}
+
+QString TFitDialog::SuggestedReportFileName() const
+{
+    const QFileInfo data(fileName_);
+    return data.dir().filePath(data.completeBaseName() + QStringLiteral("-fit.") + sc::ReportSuffixes[0]);
 }
 
 void TFitDialog::SaveButtonClick()

@@ -80,12 +80,36 @@ public:
     void ApplyButtonClick();  // ParametersApplied with the fitted and fixed values (asks first if not converged)
     void SaveButtonClick();   // the report to the file AskReportFileName names, its format from the suffix
 
+    // Follows the measured data the window shows: points read from fileName
+    // (as the user named it) of carrier. A running fit is cancelled and the
+    // last fit's result cleared, as they belong to the data before.
+    void SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier);
+    // The points and the file the next fit uses.
+    const std::vector<sc::TMeasuredPoint>& MeasuredPoints() const { return points_; }
+    const QString& MeasuredFileName() const { return fileName_; }
+
+    // The last fit's table as a spreadsheet takes it: a header line, then a
+    // line per parameter, tab-separated: name, value, standard error, the
+    // interval's ends ("境界" at a bound, "—" where there is none), start,
+    // unit; numbers in full precision (the shortest text of the double) with
+    // the window's decimal separator. Empty before a fit.
+    QString ResultTableText() const;
+    // Puts ResultTableText on the clipboard (Ctrl+C on the table, or its menu).
+    void CopyResultTable();
+    // The report name the save dialog offers: "<data name>-fit.txt" in the data's folder.
+    QString SuggestedReportFileName() const;
+
     // Whether a fit runs: from its start until the dialog has shown its end.
     bool IsFitting() const { return job_ != nullptr; }
     // Whether the fit's worker still computes (its end not yet come).
     bool IsComputing() const { return job_ && !watcher_.future().isFinished(); }
     // The last fit that ended with a result (none after a start, a cancel or an error).
     const std::optional<sc::TCompletedFit>& LastFit() const { return last_; }
+    // The start boxes take texts (the parameter boxes' after an apply or its undo).
+    void SetStartTexts(const sc::TParameterTexts& texts);
+    // Whether UndoApplyButton offers to undo the last apply.
+    void SetUndoAvailable(bool available);
+
     // The setup the controls give: carrier, free parameters, values read from the texts.
     // Throws ConversionError (or FloatOverflowError) for the first bad text, in the boxes' order.
     sc::TFitSetup SetupFromControls() const;
@@ -99,6 +123,11 @@ public:
     // running fit is cancelled first.
     void done(int result) override;
 
+protected:
+    // Ctrl+C on the result table copies the whole table (CopyResultTable).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // Controls (objectName alike).
     QLabel* DataLabel = nullptr;
     QLabel* ModelLabel = nullptr;
@@ -116,6 +145,7 @@ public:
     QPlainTextEdit* WarningsText = nullptr;
     sc::TResidualPlot* ResidualPlot = nullptr;
     QPushButton* ApplyButton = nullptr;
+    QPushButton* UndoApplyButton = nullptr;
     QPushButton* SaveButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
@@ -127,6 +157,8 @@ public:
 signals:
     // The user applies the fit: the fitted values and the fixed ones.
     void ParametersApplied(const sc::TDopingParams& params);
+    // The user asks to undo the last apply (UndoApplyButton).
+    void UndoApplyRequested();
     // A fit ended with a result: its curve for the window's chart.
     void CurveFitted(const sc::TFittedCurveRun& curve);
     // A fit's end has been shown: a result, a cancel or an error.
@@ -141,6 +173,7 @@ private:
     void SetDefaultFreeParameters();
     void SetFitting(bool fitting);
     void ClearResults();
+    void ShowMeasuredData();
     void FitFinished();
     void ShowResult(const sc::TCompletedFit& fit);
     void ShowResultRow(int row, sc::TFitParameter parameter, const sc::TCompletedFit& fit);

@@ -11,12 +11,18 @@
 #include "tests/common/FitTestData.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/FitResultText.h"
+#include "ui/ParameterEdit.h"
 #include "ui/Unit3.h"
 #include "ui/platform/Chart.h"
 #include "ui/platform/ResidualPlot.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,6 +43,7 @@ using sc::uitest::TypeText;
 namespace {
 
 const QString HallFile = QStringLiteral(SC_TEST_DATA_DIR "/../../docs/examples/hall-n-type.txt");
+const QString SecondHallFile = QStringLiteral(SC_TEST_DATA_DIR "/../../docs/examples/hall-si-p.txt");
 // Long enough to wait for a worker that runs for seconds.
 constexpr int FitTimeoutMs = 120000;
 // The parameters the synthetic data are made with, and a large set's size.
@@ -118,6 +125,13 @@ class TFitDialogTest : public QObject {
 private slots:
     void initTestCase() { sc::uitest::QuietOffscreenWarnings(); }
     void fitShowsTheLibrarysResultAndFeedsTheWindow();
+    void dialogFollowsTheMeasuredDataShown();
+    void startKeepsTheMeasuredPointsAndFits();
+    void undoRestoresTheTextsBeforeApply_data();
+    void undoRestoresTheTextsBeforeApply();
+    void probabilityBelowTheDoublesShowsAsABound_data();
+    void probabilityBelowTheDoublesShowsAsABound();
+    void tableCopiesWholeAndReportIsNamedBesideTheData();
     void regimesOfTheFittedValues_data();
     void regimesOfTheFittedValues();
     void savedReportsAreTheCommandLinesBytes_data();
@@ -194,17 +208,284 @@ void TFitDialogTest::fitShowsTheLibrarysResultAndFeedsTheWindow()
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet2);
 
     // Apply: texts that read back as the fitted doubles, then START runs on them.
+    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    for (QLineEdit* edit : edits) // the default texts show as typed
+        QCOMPARE(static_cast<sc::TParameterEdit*>(edit)->ShownText(), edit->text());
     QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
     const std::string separator = form.DecimalSeparator().toStdString();
-    QLineEdit* const edits[] = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
     for (const sc::TFitParameter parameter : sc::FitParameters)
         QCOMPARE(Exact(sc::ParseParameterText(edits[sc::ParameterIndex(parameter)]->text().toStdString(), separator)),
                  Exact(sc::ParameterValue(expected.Best, parameter)));
+    // A concentration's whole text is wider than its box: it shows its leading digits and its exponent.
+    for (QLineEdit* edit : {form.Edit3, form.Edit4}) {
+        const QString whole = edit->text();
+        const QString shown = static_cast<sc::TParameterEdit*>(edit)->ShownText();
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(whole) > edit->width(), qPrintable(whole));
+        QVERIFY2(whole.contains(QLatin1Char('e')) && shown.startsWith(whole.left(3)) && shown.contains(QChar(0x2026)) &&
+                     shown.endsWith(whole.mid(whole.indexOf(QLatin1Char('e')))),
+                 qPrintable(shown));
+        QVERIFY(edit->fontMetrics().horizontalAdvance(shown) < edit->width());
+    }
     TModalBoxReader reader;
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QVERIFY(reader.boxes.empty());
     QCOMPARE(form.Edit5->text(), QStringLiteral(" n-type"));
     QCOMPARE(form.ComputedTable.Row(1).T, 10.0);
+}
+
+// Opening another measured file while the dialog is open: the dialog fits
+// the new file's points, says which file in a line that elides a long name
+// instead of widening the dialog, and drops the result of the old data.
+void TFitDialogTest::dialogFollowsTheMeasuredDataShown()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    QString opened = HallFile;
+    form.AskMeasuredFileName = [&] { return std::optional<QString>(opened); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    QVERIFY(dialog->LastFit().has_value());
+    QTRY_VERIFY(dialog->isVisible());
+    const QSize smallest = dialog->minimumSizeHint();
+    const int width = dialog->width();
+
+    opened = SecondHallFile;
+    TModalBoxReader reader;
+    form.OpenMeasured1->trigger();
+    QCOMPARE(OpenFitDialog(form), dialog);
+    const std::vector<sc::TMeasuredPoint> second = sc::LoadMeasuredFile(SecondHallFile.toStdString());
+    QCOMPARE(dialog->MeasuredFileName(), SecondHallFile);
+    QCOMPARE(dialog->MeasuredPoints().size(), second.size());
+    QCOMPARE(dialog->DataLabel->text(),
+             QStringLiteral("測定データ: hall-si-p.txt（%1 点、不確かさつき）").arg(second.size()));
+    QVERIFY(!dialog->LastFit() && !dialog->ApplyButton->isEnabled() && !dialog->SaveButton->isEnabled());
+    QVERIFY(dialog->ResultTable->item(0, TFitDialog::ValueColumn) == nullptr);
+    FitAndWait(*dialog);
+    QCOMPARE(dialog->LastFit()->Result.Points.size(), second.size());
+    QCOMPARE(dialog->LastFit()->Result.Points.front().T, second.front().T);
+
+    // A long name is elided in the middle; the whole path is the tooltip.
+    QTemporaryDir dir;
+    const QString longName = QStringLiteral("hall-") + QString(200, QLatin1Char('x')) + QStringLiteral("-end.txt");
+    const QString longPath = dir.filePath(longName);
+    QVERIFY(QFile::copy(SecondHallFile, longPath));
+    opened = longPath;
+    form.OpenMeasured1->trigger();
+    QCOMPARE(dialog->minimumSizeHint(), smallest);
+    QCOMPARE(dialog->width(), width);
+    const QString shown = dialog->DataLabel->text();
+    QVERIFY2(shown.startsWith(QStringLiteral("測定データ: hall-")) && shown.contains(QChar(0x2026)) &&
+                 shown.endsWith(QStringLiteral("-end.txt（%1 点、不確かさつき）").arg(second.size())),
+             qPrintable(shown));
+    QVERIFY(dialog->DataLabel->fontMetrics().horizontalAdvance(shown) <= dialog->DataLabel->contentsRect().width());
+    QCOMPARE(dialog->DataLabel->toolTip(), longPath);
+}
+
+// The runs of a series as (label, points) in order, to compare before and after.
+QVector<QPair<QString, QVector<QPointF>>> RunsOf(const sc::TFastLineSeries& series)
+{
+    QVector<QPair<QString, QVector<QPointF>>> runs(series.RunCount());
+    for (int r = 0; r < series.RunCount(); ++r)
+        runs[r].first = series.RunLabel(r);
+    for (const sc::TChartPoint& p : series.Points())
+        runs[p.run].second.append({p.x, p.y});
+    return runs;
+}
+
+// パラメータに適用 then START: the model's new run meets the measured points
+// and the fit on n(T), which a second same fit does not double; START replaces only its own run, the other charts
+// show START alone; an opened results file and CLEAR take the data off.
+void TFitDialogTest::startKeepsTheMeasuredPointsAndFits()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    sc::TFastLineSeries& n = form.Series2();
+    const auto before = RunsOf(n);
+    QCOMPARE(before.size(), 3); // START, the measured points, the fit
+    FitAndWait(*dialog);
+    QCOMPARE(RunsOf(n), before); // the same fit again replaces its curve
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    const auto after = RunsOf(n);
+    QCOMPARE(after.size(), 3);
+    QVERIFY(after[0].first.startsWith(QStringLiteral("START ⊿Ed1=") + form.Edit1->text()));
+    QCOMPARE(after[0].second.size(), sc::TResultTable::RowCount);
+    QCOMPARE(after.mid(1), before.mid(1));
+    QCOMPARE(n.RunStyle(1), sc::TRunStyle::Markers);
+    QCOMPARE(n.RunStyle(2), sc::TRunStyle::Line);
+    for (sc::TFastLineSeries* other : {&form.Series1(), &form.Series3(), &form.Series4()})
+        QCOMPARE(other->RunCount(), 1);
+    // A START that fails keeps them as well.
+    TypeText(form.Edit3, QStringLiteral("abc"));
+    TModalBoxReader reader;
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(int(reader.boxes.size()), 1);
+    QCOMPARE(RunsOf(n), before.mid(1));
+    form.Button3->click();
+
+    // An opened results file leaves the computed runs alone.
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("results.txt"));
+    form.AskSaveFileName = [&] { return std::optional<QString>(results); };
+    form.AskOpenFileName = [&] { return std::optional<QString>(results); };
+    form.SaveAs1->trigger();
+    form.N1->trigger();
+    QCOMPARE(n.RunCount(), 1);
+    QCOMPARE(n.RunLabel(0), QStringLiteral("results.txt"));
+    form.OpenMeasured1->trigger();
+    form.Button2->click();
+    QCOMPARE(n.RunCount(), 0);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(n.RunCount(), 1);
+}
+
+QStringList TextsOf(const std::array<QLineEdit*, sc::FitParameterCount>& edits)
+{
+    QStringList texts;
+    for (const QLineEdit* edit : edits)
+        texts << edit->text();
+    return texts;
+}
+
+void TFitDialogTest::undoRestoresTheTextsBeforeApply_data()
+{
+    QTest::addColumn<bool>("byKey"); // Ctrl+Z in the main window, else the dialog's button
+    QTest::newRow("Ctrl+Z") << true;
+    QTest::newRow("the dialog's button") << false;
+}
+
+// Undo puts back the texts before the last apply, in the main window and
+// in the dialog's start boxes, which follow each apply; once the user has
+// changed a box there is nothing to undo.
+void TFitDialogTest::undoRestoresTheTextsBeforeApply()
+{
+    QFETCH(bool, byKey);
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TypeText(form.Edit1, QStringLiteral("40"));
+    TFitDialog* dialog = OpenFitDialog(form);
+    FitAndWait(*dialog);
+    const std::array<QLineEdit*, sc::FitParameterCount> edits = {form.Edit1, form.Edit2, form.Edit3, form.Edit4};
+    const QStringList before = TextsOf(edits);
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    const QStringList applied = TextsOf(edits);
+    QVERIFY(applied[0] != before[0] && applied[2] != before[2]);
+    QCOMPARE(TextsOf(dialog->StartEdits), applied);
+    QVERIFY(form.UndoApply1->isEnabled() && dialog->UndoApplyButton->isEnabled());
+    if (byKey) {
+        form.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+        QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(dialog->UndoApplyButton, Qt::LeftButton);
+    }
+    QCOMPARE(TextsOf(edits), before);
+    QCOMPARE(TextsOf(dialog->StartEdits), before);
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+
+    // The user's own change ends what apply did.
+    QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
+    TypeText(form.Edit2, QStringLiteral("46"));
+    QVERIFY(!form.UndoApply1->isEnabled() && !dialog->UndoApplyButton->isEnabled());
+    form.UndoApply1->trigger();
+    QCOMPARE(form.Edit1->text(), applied[0]);
+    QCOMPARE(form.Edit2->text(), QStringLiteral("46"));
+}
+
+void TFitDialogTest::probabilityBelowTheDoublesShowsAsABound_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<QString>("shown"); // after "p"
+    QTest::newRow("ordinary") << 0.398399 << QStringLiteral("= 0.398399");
+    QTest::newRow("rejected") << 2.5e-7 << QStringLiteral("= 2.5e-07");
+    QTest::newRow("the bound itself") << 1e-300 << QStringLiteral("= 1e-300");
+    QTest::newRow("subnormal") << 4.9e-324 << QStringLiteral("< 1e-300");
+    QTest::newRow("underflowed to zero") << 0.0 << QStringLiteral("< 1e-300");
+}
+
+// The statistics line and the rejection warning say "p < 1e-300" where the
+// probability underflows, never "p = 0".
+void TFitDialogTest::probabilityBelowTheDoublesShowsAsABound()
+{
+    QFETCH(double, p);
+    QFETCH(QString, shown);
+    sc::TFitResult r;
+    r.Outcome = sc::TFitOutcome::Converged;
+    r.UncertaintiesGiven = true;
+    r.ChiSquare = 26.0;
+    r.Dof = 25;
+    r.ReducedChiSquare = r.ChiSquare / r.Dof;
+    r.PValue = p;
+    const QString dot = QStringLiteral(".");
+    QVERIFY2(sc::FitStatisticsText(r, dot).contains(QStringLiteral("\nχ² の確率 p ") + shown + QStringLiteral("（")),
+             qPrintable(sc::FitStatisticsText(r, dot)));
+    const QStringList warnings = sc::FitWarningTexts(r, {}, dot);
+    const bool rejected = p < sc::ModelRejectionProbability;
+    QCOMPARE(warnings.size(), rejected ? 1 : 0);
+    if (rejected)
+        QVERIFY2(warnings[0].contains(QStringLiteral("（p ") + shown + QStringLiteral(" < 0.001）")),
+                 qPrintable(warnings[0]));
+}
+
+// Ctrl+C on any cell copies the whole table, tab-separated, each number the
+// fitted double itself; the report's save dialog offers "<data>-fit.txt"
+// beside the data.
+void TFitDialogTest::tableCopiesWholeAndReportIsNamedBesideTheData()
+{
+    TWindowFixture fixture;
+    TForm1& form = fixture.form();
+    form.AskMeasuredFileName = [] { return std::optional<QString>(HallFile); };
+    TFitDialog* dialog = OpenFitDialog(form);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(dialog->ResultTable, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before")); // nothing fitted yet
+    FitAndWait(*dialog);
+    dialog->ResultTable->setCurrentCell(2, TFitDialog::ErrorColumn);
+    QTest::keyClick(dialog->ResultTable, Qt::Key_C, Qt::ControlModifier);
+
+    const sc::TFitResult expected = sc::FitCarrierDensity(sc::LoadMeasuredFile(HallFile.toStdString()), DefaultSetup());
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + sc::FitParameterCount);
+    QCOMPARE(lines[0], QStringLiteral("パラメータ\t値\t標準誤差\t区間の下端\t区間の上端\t開始値\t単位"));
+    QCOMPARE(lines[2], QStringLiteral("⊿Ea1\t45\t—\t—\t—\t固定\tmeV"));
+    for (std::size_t k = 0; k < expected.FreeIndices.size(); ++k) {
+        const auto parameter = static_cast<sc::TFitParameter>(expected.FreeIndices[k]);
+        const QStringList cells = lines[1 + expected.FreeIndices[k]].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 7);
+        QCOMPARE(cells[0], sc::FitParameterLabel(parameter));
+        QCOMPARE(cells[1], Exact(sc::ParameterValue(expected.Best, parameter)));
+        QCOMPARE(cells[2], Exact(expected.StdError[k]));
+        QCOMPARE(cells[3], Exact(*expected.Interval[k].Lo));
+        QCOMPARE(cells[4], Exact(*expected.Interval[k].Hi));
+        QCOMPARE(cells[6], sc::FitParameterUnit(parameter));
+    }
+    // The table's menu copies the same.
+    QGuiApplication::clipboard()->clear();
+    dialog->ResultTable->findChild<QAction*>(QStringLiteral("CopyTableAction"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), dialog->ResultTableText());
+
+    const QString suggested = QDir(QFileInfo(HallFile).absolutePath()).filePath(QStringLiteral("hall-n-type-fit.txt"));
+    QCOMPARE(QFileInfo(dialog->SuggestedReportFileName()).absoluteFilePath(), suggested);
+    QStringList offered;
+    QTimer::singleShot(0, dialog, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(files);
+        offered = files->selectedFiles();
+        files->reject();
+    });
+    QTest::mouseClick(dialog->SaveButton, Qt::LeftButton);
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(QFileInfo(offered[0]).absoluteFilePath(), suggested);
+    QVERIFY(!QFile::exists(suggested));
 }
 
 void TFitDialogTest::regimesOfTheFittedValues_data()
