@@ -70,6 +70,8 @@ namespace {
 constexpr int WarningLines = 4; // the warnings' box shows this many lines before it scrolls
 constexpr int ResidualPlotHeight = 170;
 constexpr int StartEditWidth = 110;
+// The residual plot's least half range for residuals weighted by their uncertainties.
+constexpr double OneUncertainty = 1.0;
 
 const QString ReportFilters[] = {QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("CSV ファイル(*.csv)"),
                                  QStringLiteral("JSON ファイル(*.json)")};
@@ -572,7 +574,10 @@ void TFitDialog::ShowResult(const sc::TCompletedFit& fit)
     QVector<QPointF> residuals;
     for (const sc::TFittedPoint& p : result.Points)
         residuals.append({sc::ChartAbscissa(p.T), p.WeightedResidual});
-    ResidualPlot->SetPoints(residuals);
+    // Residuals in units of their uncertainties keep ±1 in view (within one
+    // uncertainty); without uncertainties the plot scales to their size.
+    const bool weighted = !points_.empty() && points_.front().Uncertainty.has_value();
+    ResidualPlot->SetPoints(residuals, weighted ? sc::OneUncertainty : 0.0);
     UpdateRegimeMarkers();
 }
 
