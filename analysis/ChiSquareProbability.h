@@ -11,4 +11,8 @@ namespace sc {
 // chiSquare, which no fit gives a probability.
 double ChiSquareProbability(double chiSquare, int dof);
 
+// Probabilities below this are given as "< 1e-300": the tail's last digits
+// are lost near the doubles' range, and an underflow gives 0.
+inline constexpr double SmallestShownProbability = 1e-300;
+
 } // namespace sc

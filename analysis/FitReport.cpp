@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/FitReport.h"
 
+#include "analysis/ChiSquareProbability.h"
 #include "base/ReportText.h"
 
 #include <algorithm>
@@ -84,6 +85,14 @@ std::string OutsideGapNote(const TFitResult& r, const TLevelOutsideGap& level)
            "), where the gap is narrower than its depth";
 }
 
+// What follows "p": "= 0.398", or "< 1e-300" below the shown range.
+std::string ProbabilityRelation(double p)
+{
+    if (p < SmallestShownProbability)
+        return "< " + FormatDouble("%g", SmallestShownProbability);
+    return "= " + FormatDouble("%.3g", p);
+}
+
 // The sentences the report adds below its statistics: the verdict on the
 // model, a note on the temperature range, on intervals that are not
 // connected and on fitted levels outside the gap, each without a final line
@@ -92,8 +101,8 @@ std::vector<std::string> Notes(const TFitResult& r, const std::vector<TMeasuredP
 {
     std::vector<std::string> notes;
     if (ModelRejected(r)) {
-        std::string warning = "Warning: the model does not describe the data within their uncertainties (p = " +
-                              FormatDouble("%.3g", r.PValue) + " < " + FormatDouble("%g", ModelRejectionProbability) +
+        std::string warning = "Warning: the model does not describe the data within their uncertainties (p " +
+                              ProbabilityRelation(r.PValue) + " < " + FormatDouble("%g", ModelRejectionProbability) +
                               ")";
         const std::vector<TFittedPoint> outlying = OutlyingPoints(r);
         if (!outlying.empty()) {
@@ -220,7 +229,7 @@ std::string WithoutTrailingBlanks(const std::string& text)
 std::string ProbabilityText(const TFitResult& r)
 {
     if (std::isfinite(r.PValue))
-        return "p = " + FormatDouble("%.3g", r.PValue) + " (the probability of a chi^2 this high by chance)";
+        return "p " + ProbabilityRelation(r.PValue) + " (the probability of a chi^2 this high by chance)";
     return r.UncertaintiesGiven ? "p = n/a" : "p = n/a (no uncertainties given)";
 }
 

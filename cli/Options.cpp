@@ -163,9 +163,11 @@ Report (standard output or -o; --format text, csv or json):
 p (json "p_value"):
   The probability that chi-square comes out this high by chance if the
   model is right and the uncertainties are true; given only when the file
-  gives uncertainties. Below 0.001 the text report warns that the model does
-  not describe the data within their uncertainties and lists the points
-  whose weighted residual exceeds 3 in size; the fit itself stands (exit 0).
+  gives uncertainties; the text gives one below 1e-300 as "p < 1e-300" (csv
+  and json keep the number). Below 0.001 the text report warns that the
+  model does not describe the data within their uncertainties and lists the
+  points whose weighted residual exceeds 3 in size; the fit itself stands
+  (exit 0).
 
 68.3 % interval (json "interval": [low, high]):
   Profile likelihood: the values either side of the fit at which chi-square,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "analysis/CarrierFit.h"
+#include "analysis/ChiSquareProbability.h"
 #include "analysis/MeasuredData.h"
 #include "analysis/Regimes.h"
 
@@ -21,10 +22,6 @@ namespace sc {
 
 // Significant digits of every number the dialog shows.
 inline constexpr int FitShownDigits = 6;
-
-// The smallest χ² probability shown as a number; below it (a tail that
-// underflows the doubles comes back as 0) the dialog says "p < 1e-300".
-inline constexpr double SmallestShownProbability = 1e-300;
 
 // value with FitShownDigits significant digits ("—" when not finite).
 QString FitNumberText(double value, const QString& decimalSeparator);

@@ -4,6 +4,7 @@
 // names), the curve file, what is written when something cannot be, exit
 // statuses and messages, and a sweep whose output stays the same with
 // --regimes.
+#include "analysis/ChiSquareProbability.h"
 #include "analysis/PreciseNeutrality.h"
 #include "cli/FitCommand.h"
 #include "cli/RegimesCommand.h"
@@ -304,7 +305,9 @@ TEST_F(AnalysisProgram, EveryFormatGivesTheProbabilityTheIntervalsAndTheVerdict)
 
         const double p = JsonValue(json.out, "p_value");
         EXPECT_EQ(std::strtod(CsvStatistic(csv.out, "p_value").c_str(), nullptr), p);
-        EXPECT_NE(text.out.find("\np = "), std::string::npos) << text.out;
+        // "p = 0.398", or "p < 1e-300" where the tail lies below the shown range (the outlier's 0 here).
+        const std::string shownP = p < SmallestShownProbability ? "\np < 1e-300 " : "\np = ";
+        EXPECT_NE(text.out.find(shownP), std::string::npos) << text.out;
         const std::string warning = "Warning: the model does not describe the data within their uncertainties";
         const std::string outlier = "T = " + FormatDouble("%g", points[12].T) + " K";
         if (outlying) {
