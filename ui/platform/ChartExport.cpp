@@ -119,29 +119,11 @@ bool InView(const QPointF& f)
 }
 
 // The part [enter, leave] of the segment from a to b (axis fractions) that
-// lies in the view (Liang and Barsky's clipping); nullopt when none does.
+// lies in the view; nullopt when none does.
 std::optional<std::pair<double, double>> PartInView(const QPointF& a, const QPointF& b)
 {
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    double enter = 0, leave = 1;
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {a.x() + EdgeTolerance, 1 + EdgeTolerance - a.x(), a.y() + EdgeTolerance,
-                        1 + EdgeTolerance - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return std::nullopt; // parallel to this edge and outside it
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-    }
-    if (enter > leave)
-        return std::nullopt;
-    return std::make_pair(enter, leave);
+    const QRectF view(-EdgeTolerance, -EdgeTolerance, 1 + 2 * EdgeTolerance, 1 + 2 * EdgeTolerance);
+    return SegmentPartIn(a, b, view);
 }
 
 // A graph's line cut at the view's edges: where it leaves the view it ends at

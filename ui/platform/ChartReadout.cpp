@@ -80,20 +80,29 @@ QString ReadoutValue(double y, double error, const QLocale& locale)
     return text;
 }
 
-// The length of the segment from a to b inside rectangle r (Liang and
-// Barsky's clipping); a lone point inside counts as one pixel.
+// The length of the segment from a to b inside rectangle r; a lone point
+// inside counts as one pixel.
 double LengthInside(const QPointF& a, const QPointF& b, const QRectF& r)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     if (dx == 0 && dy == 0)
         return r.contains(a) ? 1 : 0;
+    const std::optional<std::pair<double, double>> part = SegmentPartIn(a, b, r);
+    return part ? (part->second - part->first) * std::hypot(dx, dy) : 0;
+}
+
+} // namespace
+
+std::optional<std::pair<double, double>> SegmentPartIn(const QPointF& a, const QPointF& b, const QRectF& r)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
     double enter = 0, leave = 1;
     const double p[] = {-dx, dx, -dy, dy};
     const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0)
-                return 0; // parallel to this edge and outside it
+                return std::nullopt; // parallel to this edge and outside it
             continue;
         }
         const double t = q[i] / p[i];
@@ -102,10 +111,10 @@ double LengthInside(const QPointF& a, const QPointF& b, const QRectF& r)
         else
             leave = std::min(leave, t);
     }
-    return leave > enter ? (leave - enter) * std::hypot(dx, dy) : 0;
+    if (enter > leave)
+        return std::nullopt;
+    return std::make_pair(enter, leave);
 }
-
-} // namespace
 
 double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough)
 {

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+#include <utility>
+
 namespace sc {
 
 // The pixel size of the legend, the note, the hover readout and the marker labels.
@@ -31,6 +34,11 @@ using TPixelLines = QVector<QVector<QPointF>>;
 // How much of lines (pixels of length) lies inside box; counting stops once
 // more than enough is found (ChartReadout.cpp).
 double LineLengthIn(const TPixelLines& lines, const QRectF& box, double enough);
+
+// The part [enter, leave] (0 <= enter <= leave <= 1, along the segment) of the
+// segment from a to b that lies in rectangle r, by Liang and Barsky's
+// clipping; nullopt when none does (ChartReadout.cpp).
+std::optional<std::pair<double, double>> SegmentPartIn(const QPointF& a, const QPointF& b, const QRectF& r);
 
 // The name of run r in the legend, the readout and the points text: its
 // label, or "系列 <r + 1>" for a run begun without one.
