@@ -600,14 +600,8 @@ void TForm1::GeneralRun1Click()
     const QString label = sc::GeneralRunLabel(choice, texts);
     for (sc::TFastLineSeries* series : {&Series1(), &Series2(), &Series3(), &Series4()})
         series->BeginRun(label);
-    for (const sc::TSolvedRow& row : outcome.Rows) {
-        const sc::TResultRow& values = row.Values;
-        const double x = sc::ChartAbscissa(values.T);
-        Series1().AddPoint(x, values.Ef, values.T);
-        Series2().AddPoint(x, values.n, values.T);
-        Series3().AddPoint(x, values.p, values.T);
-        Series4().AddPoint(x, values.Eg, values.T);
-    }
+    for (const sc::TSolvedRow& row : outcome.Rows)
+        AddPointsAt(sc::ChartAbscissa(row.Values.T), row.Values);
 }
 
 void TForm1::SetMeasuredData(std::vector<sc::TMeasuredPoint> points, const QString& fileName, sc::TCarrier carrier)
@@ -623,12 +617,8 @@ void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
 {
     const sc::TParameterTexts before = ParameterTexts();
     const std::string separator = decimalSeparator_.toStdString();
-    const std::pair<QLineEdit*, double> boxes[] = {
-        {Edit1, params.DeltaEd1}, {Edit2, params.DeltaEa1}, {Edit3, params.Nd1}, {Edit4, params.Na1}};
-    for (const auto& [edit, value] : boxes) {
-        edit->setText(QString::fromStdString(sc::FormatParameterText(value, separator)));
-        edit->setCursorPosition(0); // while edited, a long value shows its leading digits
-    }
+    const auto text = [&](double value) { return sc::FormatParameterText(value, separator); };
+    ShowParameterTexts({text(params.DeltaEd1), text(params.DeltaEa1), text(params.Nd1), text(params.Na1)});
     textsBeforeApply_ = before;
     UndoApply1->setEnabled(true);
     if (fitDialog_) {
@@ -637,17 +627,22 @@ void TForm1::ApplyFittedParameters(const sc::TDopingParams& params)
     }
 }
 
+void TForm1::ShowParameterTexts(const sc::TParameterTexts& texts)
+{
+    const std::pair<QLineEdit*, const std::string*> boxes[] = {
+        {Edit1, &texts.DeltaEd1}, {Edit2, &texts.DeltaEa1}, {Edit3, &texts.Nd1}, {Edit4, &texts.Na1}};
+    for (const auto& [edit, text] : boxes) {
+        edit->setText(QString::fromStdString(*text));
+        edit->setCursorPosition(0); // while edited, a long value shows its leading digits
+    }
+}
+
 void TForm1::UndoApply1Click()
 {
     if (!textsBeforeApply_)
         return;
     const sc::TParameterTexts& texts = *textsBeforeApply_;
-    const std::pair<QLineEdit*, const std::string*> boxes[] = {
-        {Edit1, &texts.DeltaEd1}, {Edit2, &texts.DeltaEa1}, {Edit3, &texts.Nd1}, {Edit4, &texts.Na1}};
-    for (const auto& [edit, text] : boxes) {
-        edit->setText(QString::fromStdString(*text));
-        edit->setCursorPosition(0);
-    }
+    ShowParameterTexts(texts);
     if (fitDialog_)
         fitDialog_->SetStartTexts(texts);
     ForgetApply();
@@ -707,6 +702,11 @@ void TForm1::ShowResultRow(int row, const sc::TResultRow& values)
     for (int col = 0; col < sc::TStringGrid::ColCount; ++col)
         StringGrid1->SetCell(col, row, sc::FormatGridNumber(columns[col], decimalSeparator_));
     BeginNextRunOnCharts();
+    AddPointsAt(x, values);
+}
+
+void TForm1::AddPointsAt(double x, const sc::TResultRow& values)
+{
     Series1().AddPoint(x, values.Ef, values.T);
     Series2().AddPoint(x, values.n, values.T);
     Series3().AddPoint(x, values.p, values.T);

@@ -233,6 +233,10 @@ private:
     // The fit dialog's results: values into Edit1..Edit4, the curve as a run of n(T) or p(T).
     void ApplyFittedParameters(const sc::TDopingParams& params);
     void ShowFittedCurve(const sc::TFittedCurveRun& curve);
+    // texts into Edit1..Edit4, each showing its leading digits.
+    void ShowParameterTexts(const sc::TParameterTexts& texts);
+    // One point of values at x on each of the four charts' current runs.
+    void AddPointsAt(double x, const sc::TResultRow& values);
     // The kind of the series' last run is kind; runs never marked are Computed.
     void MarkLastRun(const sc::TFastLineSeries& series, TRunKind kind);
     // The series' runs with at least one point, in order, those kept tells.
